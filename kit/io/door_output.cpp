@@ -1,0 +1,133 @@
+#include "kit/io/door_output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/session/door_session.h"
+#include "kit/supervisor/door_kernel.h"
+#include "platform/console.h"
+#include "platform/fossil.h"
+
+uint8_t current_colour = no_colour;
+char printf_buffer[printf_buffer_size];
+char colour_sequence[colour_sequence_size];
+uint8_t ansi_started;
+
+namespace {
+
+constexpr uint8_t attribute_bright = 0x08;
+constexpr uint8_t attribute_blink = 0x80;
+constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
+
+// PC colour number to its ANSI foreground number; background is ten more.
+constexpr int ansi_foreground[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+
+void send_avatar_colour(uint8_t attribute)
+{
+    const char code[] = {static_cast<char>(avatar_colour[0]), static_cast<char>(avatar_colour[1]),
+                         static_cast<char>(attribute)};
+    door_send(code, sizeof code, false);
+}
+
+} // namespace
+
+void door_send(const char* bytes, size_t count, bool local_echo)
+{
+    if (!door_started)
+        door_start();
+    door_kernel();
+    for (size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        if (local_echo)
+            console_put_char(byte);
+        if (door_session.baud_rate != 0)
+            fossil_transmit(door_session.port, byte);
+    }
+    door_kernel();
+}
+
+void door_send_string(const char* text) { door_send(text, std::strlen(text), true); }
+
+void door_printf(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    // A longer text is cut to the buffer: the caller gets its first 254 characters.
+    vsnprintf(printf_buffer, sizeof printf_buffer, format, arguments);
+    va_end(arguments);
+    door_send_string(printf_buffer);
+}
+
+void door_clear_screen()
+{
+    if (!door_started)
+        door_start();
+    if ((door_session.user_attributes & 0x02) == 0)
+        return;
+    const char form_feed = 0x0C;
+    door_send(&form_feed, 1, false);
+    console_clear_window();
+    // An AVATAR terminal resets its colour on a form feed; send the current one again, which
+    // door_set_colour would not, since to it the colour looks unchanged.
+    if (door_session.avatar && current_colour != no_colour)
+        send_avatar_colour(current_colour);
+}
+
+void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
+{
+    if (!ansi_started) {
+        std::snprintf(sequence, sizeof sequence, "x[%d", number);
+        sequence[0] = 0x1B;
+        ansi_started = 1;
+        return;
+    }
+    const size_t used = std::strlen(sequence);
+    std::snprintf(sequence + used, sizeof sequence - used, ";%d", number);
+}
+
+void door_set_colour(uint8_t attribute)
+{
+    if (door_session.avatar && attribute != current_colour) {
+        current_colour = attribute;
+        console_set_attribute(attribute);
+        send_avatar_colour(attribute);
+    }
+    if (!door_session.ansi)
+        return;
+
+    ansi_started = 0;
+    colour_sequence[0] = '\0';
+    uint8_t current = current_colour;
+    const auto changed = [&](uint8_t mask) {
+        return current == no_colour || (current & mask) != (attribute & mask);
+    };
+    const bool bright = attribute & attribute_bright;
+    const bool blink = attribute & attribute_blink;
+
+    // A reset is the only way to turn bright or blink off; after it every part must be sent.
+    if (changed(attribute_bright) && !bright) {
+        door_add_ansi_code(colour_sequence, 0);
+        current = no_colour;
+    }
+    if (changed(attribute_blink) && !blink) {
+        door_add_ansi_code(colour_sequence, 0);
+        current = no_colour;
+    }
+    if (changed(attribute_bright) && bright)
+        door_add_ansi_code(colour_sequence, 1);
+    if (changed(attribute_blink) && blink)
+        door_add_ansi_code(colour_sequence, 5);
+    if (changed(0x07))
+        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & 0x07]);
+    if (changed(0x70))
+        door_add_ansi_code(colour_sequence, ansi_foreground[(attribute >> 4) & 0x07] + 10);
+
+    if (ansi_started) {
+        const size_t used = std::strlen(colour_sequence);
+        std::snprintf(colour_sequence + used, sizeof colour_sequence - used, "m");
+        door_send(colour_sequence, std::strlen(colour_sequence), false);
+    }
+    current_colour = attribute;
+    console_set_attribute(attribute);
+}

@@ -1,0 +1,34 @@
+// The DOS services: files, the current directory, running a program, ending the program.
+// Names are DOS names: a backslash separates directories and ".\" is the current one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+enum class dos_open_mode : uint8_t {
+    read_text,    // carriage returns are dropped and a Ctrl-Z ends the file
+    read_binary,
+    write_binary, // an existing file, written from its start; never created or truncated
+    replace_text, // a new file whose lines end in CR LF; it replaces the old one when closed
+};
+
+constexpr int dos_no_handle = -1;
+
+// A handle, or dos_no_handle when the file cannot be opened.
+int dos_open(const char* name, dos_open_mode mode);
+// Reads one line, the line feed included, into `buffer`: at most size - 1 bytes, then a NUL.
+// A longer line is left to the next read. False at the end of the file, with nothing read.
+bool dos_read_line(int handle, char* buffer, size_t size);
+// The number of bytes read or written.
+size_t dos_read(int handle, void* buffer, size_t count);
+size_t dos_write(int handle, const void* data, size_t count);
+// False when anything written could not be kept: a replaced file then stays as it was.
+bool dos_close(int handle);
+
+bool dos_get_directory(char* buffer, size_t size);
+bool dos_set_directory(const char* path);
+
+// Runs `program` with `arguments` and waits for it; false when it could not be started.
+bool dos_run(const char* program, const char* arguments);
+
+// Ends the program with the low 8 bits of `code` as its status.
+[[noreturn]] void dos_exit(int code);

@@ -1,0 +1,28 @@
+// The FOSSIL serial driver: the only way the kit reaches the caller's line.
+#pragma once
+#include <cstdint>
+
+// Registers of one INT 14h call, as the driver reads and writes them.
+struct fossil_regs {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+};
+
+// The driver itself, provided by the platform (real line or simulated).
+void fossil_int14(fossil_regs& regs);
+
+constexpr uint16_t fossil_signature = 0x1954;   // initialise answers this when the port opened
+constexpr uint16_t fossil_data_waiting = 0x0100; // status AH bit 0
+constexpr uint16_t fossil_carrier = 0x0080;      // status AL bit 7
+
+// The eight functions the kit uses; each passes `port` in DX, widened with its sign.
+uint16_t fossil_initialise(int8_t port);                // 04h: AX as answered
+void fossil_set_line(int8_t port, uint8_t line_code);   // 00h
+void fossil_transmit(int8_t port, uint8_t byte);        // 01h, waits for room
+uint8_t fossil_receive(int8_t port);                    // 02h, only after status said data
+uint16_t fossil_status(int8_t port);                    // 03h: AH line status, AL modem status
+void fossil_deinitialise(int8_t port);                  // 05h
+void fossil_set_dtr(int8_t port, bool raised);          // 06h
+void fossil_purge_input(int8_t port);                   // 0Ah

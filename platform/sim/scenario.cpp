@@ -1,0 +1,33 @@
+#include "platform/sim/scenario.h"
+
+scenario_result run_scenario(const scenario& scene)
+{
+    sim_reset();
+    sim().driver_present = scene.driver_present;
+    sim().start_tick = scene.start_tick;
+    for (const auto& [name, data] : scene.files)
+        sim_put_file(name, data);
+    for (const sim_event& event : scene.events)
+        sim_schedule(event);
+    if (scene.before)
+        scene.before();
+
+    const int code = sim_run(scene.body);
+    const sim_platform& after = sim();
+    return scenario_result{
+        code,          after.line_output, after.fossil_calls, after.files, after.files_written,
+        after.sysop_text, console_screen(), after.elapsed,
+    };
+}
+
+sim_event caller_sends(uint32_t tick, std::string bytes)
+{
+    return sim_event{tick, sim_event_kind::caller_bytes, std::move(bytes), 0};
+}
+
+sim_event sysop_presses(uint32_t tick, uint16_t key)
+{
+    return sim_event{tick, sim_event_kind::local_key, {}, key};
+}
+
+sim_event carrier_drops(uint32_t tick) { return sim_event{tick, sim_event_kind::carrier_lost, {}, 0}; }

@@ -1,0 +1,391 @@
+#include "platform/sim/sim.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/screen/screen.h"
+#include "platform/wait.h"
+
+namespace {
+
+sim_platform state;
+std::jmp_buf* run_exit = nullptr;
+
+// A run that reads the clock this often without waiting is spinning.
+constexpr uint32_t spin_limit = 10'000'000;
+// A wait this long past the last scripted event can only be a hang.
+constexpr uint32_t hang_limit = 20 * 60 * 60 * 18; // about 20 hours of ticks
+
+[[noreturn]] void end_run(int code)
+{
+    state.exit_code = code;
+    if (run_exit == nullptr) {
+        std::fprintf(stderr, "simulated program ended (%d) outside sim_run\n", code);
+        std::abort();
+    }
+    std::longjmp(*run_exit, 1);
+}
+
+void apply(const sim_event& event)
+{
+    switch (event.kind) {
+    case sim_event_kind::caller_bytes:
+        for (char c : event.bytes)
+            state.line_input.push_back(static_cast<uint8_t>(c));
+        break;
+    case sim_event_kind::local_key:
+        state.keys.push_back(event.key);
+        break;
+    case sim_event_kind::carrier_lost:
+        state.carrier = false;
+        break;
+    case sim_event_kind::carrier_back:
+        state.carrier = true;
+        break;
+    }
+}
+
+void apply_due_events()
+{
+    while (state.next_event < state.events.size() &&
+           state.events[state.next_event].tick <= state.elapsed)
+        apply(state.events[state.next_event++]);
+}
+
+uint16_t line_status()
+{
+    uint16_t ax = 0x6008; // transmitter empty, and the bit a FOSSIL always sets
+    if (!state.line_input.empty())
+        ax |= fossil_data_waiting;
+    if (state.carrier)
+        ax |= fossil_carrier;
+    return ax;
+}
+
+std::string file_key(const char* name)
+{
+    while (name[0] == '.' && name[1] == '\\')
+        name += 2;
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+struct open_file {
+    bool in_use;
+    dos_open_mode mode;
+    std::string key;
+    std::string name;
+    std::string data; // what is read, or what a replacement has gathered
+    size_t position;
+};
+
+constexpr int max_open_files = 8;
+open_file open_files[max_open_files];
+
+open_file* handle_file(int handle)
+{
+    if (handle < 0 || handle >= max_open_files || !open_files[handle].in_use)
+        return nullptr;
+    return &open_files[handle];
+}
+
+// DOS text mode: carriage returns are dropped and a Ctrl-Z ends the text.
+std::string as_text(const std::string& data)
+{
+    std::string text;
+    for (char c : data) {
+        if (c == '\x1a')
+            break;
+        if (c != '\r')
+            text += c;
+    }
+    return text;
+}
+
+} // namespace
+
+sim_platform& sim() { return state; }
+
+void sim_reset()
+{
+    state = sim_platform{};
+    for (open_file& file : open_files)
+        file = open_file{};
+    screen_reset(console_screen());
+}
+
+void sim_schedule(const sim_event& event)
+{
+    auto at = std::upper_bound(state.events.begin() + static_cast<long>(state.next_event),
+                               state.events.end(), event.tick,
+                               [](uint32_t tick, const sim_event& e) { return tick < e.tick; });
+    state.events.insert(at, event);
+    apply_due_events();
+}
+
+void sim_advance(uint32_t ticks)
+{
+    state.elapsed += ticks;
+    state.clock_reads_unwaited = 0;
+    apply_due_events();
+}
+
+void sim_put_file(const std::string& name, const std::string& data)
+{
+    state.files[file_key(name.c_str())] = sim_file{name, data};
+}
+
+const std::string* sim_file_data(const std::string& name)
+{
+    auto found = state.files.find(file_key(name.c_str()));
+    return found == state.files.end() ? nullptr : &found->second.data;
+}
+
+std::vector<uint8_t> sim_fossil_functions()
+{
+    std::vector<uint8_t> functions;
+    for (const sim_fossil_call& call : state.fossil_calls)
+        functions.push_back(call.function());
+    return functions;
+}
+
+int sim_run(const std::function<void()>& body)
+{
+    std::jmp_buf here;
+    std::jmp_buf* outer = run_exit;
+    run_exit = &here;
+    if (setjmp(here) == 0) {
+        body();
+        state.exit_code = sim_returned;
+    }
+    run_exit = outer;
+    return state.exit_code;
+}
+
+// --- the FOSSIL driver ---
+
+void fossil_int14(fossil_regs& regs)
+{
+    sim_fossil_call call{regs, regs};
+    const uint8_t function = static_cast<uint8_t>(regs.ax >> 8);
+    const uint8_t al = static_cast<uint8_t>(regs.ax);
+    switch (function) {
+    case 0x04:
+        if (state.driver_present) {
+            state.port_open = true;
+            regs.ax = fossil_signature;
+        }
+        break;
+    case 0x00:
+        state.line_code = al;
+        regs.ax = line_status();
+        break;
+    case 0x01:
+        state.line_output += static_cast<char>(al);
+        regs.ax = line_status();
+        break;
+    case 0x02:
+        if (state.line_input.empty()) {
+            regs.ax = 0x8000; // timeout: the kit asked with nothing waiting
+        } else {
+            regs.ax = state.line_input.front();
+            state.line_input.pop_front();
+        }
+        break;
+    case 0x03:
+        regs.ax = line_status();
+        break;
+    case 0x05:
+        state.port_open = false;
+        break;
+    case 0x06:
+        state.dtr = al != 0;
+        break;
+    case 0x0A:
+        state.line_input.clear();
+        break;
+    default:
+        break;
+    }
+    call.out = regs;
+    state.fossil_calls.push_back(call);
+}
+
+// --- the keyboard and the sysop's texts ---
+
+uint16_t console_key_waiting() { return state.keys.empty() ? 0 : state.keys.front(); }
+
+uint16_t console_take_key()
+{
+    if (state.keys.empty())
+        return 0;
+    const uint16_t key = state.keys.front();
+    state.keys.pop_front();
+    return key;
+}
+
+void console_sysop_text(const char* text) { state.sysop_text += text; }
+
+// --- the clocks and the wait ---
+
+uint32_t clock_ticks()
+{
+    if (++state.clock_reads_unwaited > spin_limit)
+        end_run(sim_spinning);
+    return state.start_tick + state.elapsed;
+}
+
+uint32_t clock_seconds()
+{
+    const uint64_t ticks = uint64_t{clock_ticks()};
+    return static_cast<uint32_t>(ticks * 10000 / 182065);
+}
+
+void wait_for_input(uint32_t ticks)
+{
+    ++state.waits;
+    state.clock_reads_unwaited = 0;
+    if (!state.line_input.empty() || !state.keys.empty())
+        return;
+    uint32_t step = ticks;
+    if (state.next_event < state.events.size()) {
+        step = std::min(step, state.events[state.next_event].tick - state.elapsed);
+    } else {
+        const uint32_t last = state.events.empty() ? 0 : state.events.back().tick;
+        if (state.elapsed - last > hang_limit)
+            end_run(sim_hung);
+    }
+    sim_advance(step);
+}
+
+// --- DOS ---
+
+int dos_open(const char* name, dos_open_mode mode)
+{
+    int handle = 0;
+    while (handle < max_open_files && open_files[handle].in_use)
+        ++handle;
+    if (handle == max_open_files)
+        return dos_no_handle;
+
+    const std::string key = file_key(name);
+    auto existing = state.files.find(key);
+    open_file& file = open_files[handle];
+    file = open_file{true, mode, key, name, {}, 0};
+    switch (mode) {
+    case dos_open_mode::read_text:
+    case dos_open_mode::read_binary:
+    case dos_open_mode::write_binary:
+        if (existing == state.files.end()) {
+            file = open_file{};
+            return dos_no_handle;
+        }
+        file.name = existing->second.name;
+        if (mode == dos_open_mode::read_text)
+            file.data = as_text(existing->second.data);
+        else if (mode == dos_open_mode::read_binary)
+            file.data = existing->second.data;
+        break;
+    case dos_open_mode::replace_text:
+        if (existing != state.files.end())
+            file.name = existing->second.name;
+        break;
+    }
+    return handle;
+}
+
+bool dos_read_line(int handle, char* buffer, size_t size)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr || size == 0 || file->position >= file->data.size())
+        return false;
+    size_t n = 0;
+    while (n + 1 < size && file->position < file->data.size()) {
+        const char c = file->data[file->position++];
+        buffer[n++] = c;
+        if (c == '\n')
+            break;
+    }
+    buffer[n] = '\0';
+    return true;
+}
+
+size_t dos_read(int handle, void* buffer, size_t count)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr || file->position >= file->data.size())
+        return 0;
+    const size_t n = std::min(count, file->data.size() - file->position);
+    std::memcpy(buffer, file->data.data() + file->position, n);
+    file->position += n;
+    return n;
+}
+
+size_t dos_write(int handle, const void* data, size_t count)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr)
+        return 0;
+    const char* bytes = static_cast<const char*>(data);
+    if (file->mode == dos_open_mode::replace_text) {
+        for (size_t i = 0; i < count; ++i) {
+            if (bytes[i] == '\n')
+                file->data += '\r';
+            file->data += bytes[i];
+        }
+        return count;
+    }
+    if (file->mode == dos_open_mode::write_binary) {
+        std::string& disk = state.files[file->key].data;
+        if (disk.size() < file->position + count)
+            disk.resize(file->position + count);
+        disk.replace(file->position, count, bytes, count);
+        file->position += count;
+        return count;
+    }
+    return 0;
+}
+
+bool dos_close(int handle)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr)
+        return false;
+    if (file->mode == dos_open_mode::replace_text)
+        state.files[file->key] = sim_file{file->name, file->data};
+    if (file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary)
+        state.files_written.push_back(file->name);
+    *file = open_file{};
+    return true;
+}
+
+bool dos_get_directory(char* buffer, size_t size)
+{
+    if (state.directory.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, state.directory.c_str(), state.directory.size() + 1);
+    return true;
+}
+
+bool dos_set_directory(const char* path)
+{
+    state.directory = path;
+    return true;
+}
+
+bool dos_run(const char* program, const char* arguments)
+{
+    state.runs.push_back(std::string(program) + " " + arguments);
+    return true;
+}
+
+void dos_exit(int code) { end_run(code & 0xFF); }

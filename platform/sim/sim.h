@@ -1,0 +1,93 @@
+// The simulated platform: a scripted line, a scripted local keyboard, clocks that only the
+// test moves, files in memory, and the program's end captured instead of taken.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fossil.h"
+
+struct sim_fossil_call {
+    fossil_regs in;
+    fossil_regs out;
+    uint8_t function() const { return static_cast<uint8_t>(in.ax >> 8); }
+};
+
+enum class sim_event_kind : uint8_t {
+    caller_bytes, // `bytes` arrive from the caller
+    local_key,    // `key` is pressed on the local keyboard
+    carrier_lost,
+    carrier_back,
+};
+
+struct sim_event {
+    uint32_t tick; // ticks after the start of the run
+    sim_event_kind kind;
+    std::string bytes;
+    uint16_t key;
+};
+
+struct sim_file {
+    std::string name; // as it was created or last written
+    std::string data; // the bytes on disk
+};
+
+// Why a run ended other than through the program's exit.
+constexpr int sim_returned = -1; // the body returned
+constexpr int sim_hung = -2;     // waited with nothing left that could ever arrive
+constexpr int sim_spinning = -3; // read the clock over and over without waiting
+
+struct sim_platform {
+    // The line.
+    bool driver_present = true;     // initialise answers 0x1954
+    bool port_open = false;
+    bool carrier = true;
+    bool dtr = true;
+    int line_code = -1;             // the last set-line parameter byte, -1 before any
+    std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
+    std::string line_output;        // every byte transmitted, in order
+    std::vector<sim_fossil_call> fossil_calls;
+
+    // The local keyboard: key words pressed and not yet taken.
+    std::deque<uint16_t> keys;
+
+    // The clocks: the tick count started at `start_tick` and moved by `elapsed`.
+    uint32_t start_tick = 0;
+    uint32_t elapsed = 0;
+    uint32_t waits = 0;              // calls of wait_for_input
+    uint32_t clock_reads_unwaited = 0;
+
+    // Scripted events, in order of their tick; `next_event` is the first not yet applied.
+    std::vector<sim_event> events;
+    size_t next_event = 0;
+
+    // Files, by their name in upper case; the current directory; programs run.
+    std::map<std::string, sim_file> files;
+    std::vector<std::string> files_written; // names, in the order they were closed
+    std::string directory = "C:\\DOOR";
+    std::vector<std::string> runs;          // "program arguments"
+
+    std::string sysop_text;
+    int exit_code = sim_returned;
+};
+
+sim_platform& sim();
+// A fresh machine: nothing on the line, no keys, no files, a blank screen.
+void sim_reset();
+// Adds an event; events may be added in any order.
+void sim_schedule(const sim_event& event);
+// Moves the clocks on and applies every event that is due.
+void sim_advance(uint32_t ticks);
+void sim_put_file(const std::string& name, const std::string& data);
+// The bytes of a file, or nullptr when there is none.
+const std::string* sim_file_data(const std::string& name);
+// The FOSSIL functions called, in order (AH of each call).
+std::vector<uint8_t> sim_fossil_functions();
+
+// Runs `body` until it returns or the program ends; the result is the exit code or one of
+// the sim_ codes above. The body must hold nothing that needs a destructor across a call
+// that may end the program: the end leaves it by longjmp.
+int sim_run(const std::function<void()>& body);

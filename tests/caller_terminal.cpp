@@ -1,0 +1,106 @@
+#include "tests/caller_terminal.h"
+
+#include <vterm.h>
+
+namespace {
+
+// ANSI colour index (red 1, green 2, ...) to the PC colour number (blue 1, green 2, ...).
+constexpr uint8_t pc_from_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int ansi_from_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+} // namespace
+
+caller_terminal::caller_terminal(mode terminal_mode, int rows, int columns)
+    : mode_(terminal_mode), vt_(vterm_new(rows, columns)), screen_(vterm_obtain_screen(vt_))
+{
+    vterm_set_utf8(vt_, 0);
+    vterm_screen_reset(screen_, 1);
+}
+
+caller_terminal::~caller_terminal() { vterm_free(vt_); }
+
+void caller_terminal::write(const std::string& bytes)
+{
+    if (!bytes.empty())
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void caller_terminal::set_attribute(uint8_t attribute)
+{
+    std::string sgr = "\x1b[0";
+    if (attribute & 0x08)
+        sgr += ";1";
+    if (attribute & 0x80)
+        sgr += ";5";
+    sgr += ";" + std::to_string(30 + ansi_from_pc[attribute & 7]);
+    sgr += ";" + std::to_string(40 + ansi_from_pc[(attribute >> 4) & 7]) + "m";
+    write(sgr);
+}
+
+void caller_terminal::feed(const std::string& bytes)
+{
+    std::string text;
+    for (char c : bytes) {
+        if (mode_ == mode::avatar && avatar_state_ > 0) {
+            if (avatar_state_ == 1 && c == 0x01) {
+                avatar_state_ = 2;
+            } else {
+                if (avatar_state_ == 2)
+                    set_attribute(static_cast<uint8_t>(c));
+                avatar_state_ = 0;
+            }
+            continue;
+        }
+        if (mode_ == mode::avatar && c == 0x16) {
+            write(text);
+            text.clear();
+            avatar_state_ = 1;
+        } else if (c == 0x0C) {
+            write(text);
+            text.clear();
+            if (mode_ == mode::avatar)
+                set_attribute(0x03);
+            write("\x1b[2J\x1b[H");
+        } else {
+            text += c;
+        }
+    }
+    write(text);
+}
+
+std::string caller_terminal::row_text(int row) const
+{
+    int rows = 0, columns = 0;
+    vterm_get_size(vt_, &rows, &columns);
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        text += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+uint8_t caller_terminal::attribute(int row, int column) const
+{
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    const uint8_t fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : pc_from_ansi[cell.fg.indexed.idx & 7];
+    const uint8_t bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : pc_from_ansi[cell.bg.indexed.idx & 7];
+    return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | bg << 4 | (cell.attrs.bold ? 0x08 : 0) | fg);
+}
+
+int caller_terminal::cursor_row() const
+{
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row;
+}
+
+int caller_terminal::cursor_column() const
+{
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col;
+}

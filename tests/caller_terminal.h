@@ -1,0 +1,38 @@
+// What the caller's terminal shows: the line's bytes fed into libvterm, read back as PC
+// characters and attributes so that tests compare them with what the door meant to show.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct VTerm;
+struct VTermScreen;
+
+class caller_terminal {
+public:
+    enum class mode { ansi, avatar };
+
+    explicit caller_terminal(mode terminal_mode = mode::ansi, int rows = 25, int columns = 80);
+    ~caller_terminal();
+    caller_terminal(const caller_terminal&) = delete;
+    caller_terminal& operator=(const caller_terminal&) = delete;
+
+    // Feeds bytes as they came off the line. A form feed clears the screen; an AVATAR
+    // terminal also sets its colour back to 3, as AVATAR terminals do.
+    void feed(const std::string& bytes);
+
+    // The text of a row (from 0), trailing blanks dropped.
+    std::string row_text(int row) const;
+    // The PC attribute the terminal shows a cell in.
+    uint8_t attribute(int row, int column) const;
+    int cursor_row() const;
+    int cursor_column() const;
+
+private:
+    void write(const std::string& bytes);
+    void set_attribute(uint8_t attribute);
+
+    mode mode_;
+    VTerm* vt_;
+    VTermScreen* screen_;
+    int avatar_state_ = 0; // bytes of an AVATAR colour code seen so far
+};
