@@ -27,8 +27,17 @@ bool dos_close(int handle);
 bool dos_get_directory(char* buffer, size_t size);
 bool dos_set_directory(const char* path);
 
-// Runs `program` with `arguments` and waits for it; false when it could not be started.
+// An environment variable, or nullptr when it is not set. COMSPEC names the command
+// processor the shell hotkey runs; a platform answers nullptr where no shell may be run.
+const char* dos_getenv(const char* name);
+// The DOS switch character that starts an option, normally a slash.
+char dos_switch_character();
+// Runs `program` with the DOS command tail `arguments` and waits for it to end; false when
+// it could not be started.
 bool dos_run(const char* program, const char* arguments);
+
+// Whether the DESQview multitasker runs (it never does on today's systems).
+bool dos_desqview_running();
 
 // Ends the program with the low 8 bits of `code` as its status.
 [[noreturn]] void dos_exit(int code);

@@ -382,6 +382,16 @@ bool dos_set_directory(const char* path)
     return true;
 }
 
+const char* dos_getenv(const char* name)
+{
+    auto found = state.environment.find(name);
+    return found == state.environment.end() ? nullptr : found->second.c_str();
+}
+
+char dos_switch_character() { return '/'; }
+
+bool dos_desqview_running() { return false; }
+
 bool dos_run(const char* program, const char* arguments)
 {
     state.runs.push_back(std::string(program) + " " + arguments);

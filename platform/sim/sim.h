@@ -69,6 +69,7 @@ struct sim_platform {
     std::vector<std::string> files_written; // names, in the order they were closed
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs;          // "program arguments"
+    std::map<std::string, std::string> environment;
 
     std::string sysop_text;
     int exit_code = sim_returned;
