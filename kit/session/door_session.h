@@ -128,3 +128,6 @@ extern int16_t chain_flag_13;
 
 // Prepares the kit for this run's caller; only the first call does anything.
 void door_start();
+// Writes the caller information back, releases the line, restores the screen and ends the
+// program with the low 8 bits of `exit_code`; a nonzero `hang_up` drops the line first.
+[[noreturn]] void door_shutdown(int16_t exit_code, uint8_t hang_up);

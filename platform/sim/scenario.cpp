@@ -15,7 +15,8 @@ scenario_result run_scenario(const scenario& scene)
     const int code = sim_run(scene.body);
     const sim_platform& after = sim();
     return scenario_result{
-        code,          after.line_output, after.fossil_calls, after.files, after.files_written,
+        code,          after.line_output, after.fossil_calls, after.files, after.files_opened,
+        after.files_written,
         after.sysop_text, console_screen(), after.elapsed,
     };
 }

@@ -24,6 +24,7 @@ struct scenario_result {
     std::string line_output;
     std::vector<sim_fossil_call> fossil_calls;
     std::map<std::string, sim_file> files;
+    std::vector<std::string> files_opened;
     std::vector<std::string> files_written;
     std::string sysop_text;
     screen_model screen;

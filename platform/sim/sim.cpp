@@ -277,6 +277,7 @@ int dos_open(const char* name, dos_open_mode mode)
     if (handle == max_open_files)
         return dos_no_handle;
 
+    state.files_opened.push_back(name);
     const std::string key = file_key(name);
     auto existing = state.files.find(key);
     open_file& file = open_files[handle];
@@ -303,11 +304,11 @@ int dos_open(const char* name, dos_open_mode mode)
     return handle;
 }
 
-bool dos_read_line(int handle, char* buffer, size_t size)
+size_t dos_read_line(int handle, char* buffer, size_t size)
 {
     open_file* file = handle_file(handle);
     if (file == nullptr || size == 0 || file->position >= file->data.size())
-        return false;
+        return 0;
     size_t n = 0;
     while (n + 1 < size && file->position < file->data.size()) {
         const char c = file->data[file->position++];
@@ -316,7 +317,7 @@ bool dos_read_line(int handle, char* buffer, size_t size)
             break;
     }
     buffer[n] = '\0';
-    return true;
+    return n;
 }
 
 size_t dos_read(int handle, void* buffer, size_t count)

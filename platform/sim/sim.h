@@ -66,6 +66,7 @@ struct sim_platform {
 
     // Files, by their name in upper case; the current directory; programs run.
     std::map<std::string, sim_file> files;
+    std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs;          // "program arguments"

@@ -1,0 +1,4 @@
+// CALLINFO.BBS.
+#include "kit/formats/formats.h"
+
+bool door_read_callinfo_bbs() { return false; }

@@ -1,0 +1,4 @@
+#include "kit/supervisor/door_status.h"
+
+void door_status_line() {}
+void door_status_refresh() {}
