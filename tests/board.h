@@ -63,3 +63,30 @@ inline scenario door_scenario(std::map<std::string, std::string> files, std::fun
     scene.body = std::move(body);
     return scene;
 }
+
+// DORINFO1.DEF for a plain-text caller on COM2 at `baud` (0: a local session) with `minutes` left.
+inline std::string plain_dorinfo(int minutes = 60, const char* baud = "2400 BAUD,N,8,1")
+{
+    std::vector<std::string> lines = dorinfo_lines();
+    lines[4] = baud;
+    lines[9] = "0";
+    lines[11] = std::to_string(minutes);
+    return dos_lines(lines);
+}
+
+// The tick at which the text `what` began on the line, or -1.
+inline long sent_at(const std::string& what)
+{
+    const size_t at = sim().line_output.find(what);
+    return at == std::string::npos ? -1 : static_cast<long>(sim().line_output_ticks[at]);
+}
+
+// How often `what` was sent.
+inline int times_sent(const std::string& what)
+{
+    int n = 0;
+    for (size_t at = sim().line_output.find(what); at != std::string::npos;
+         at = sim().line_output.find(what, at + 1))
+        ++n;
+    return n;
+}

@@ -2,3 +2,4 @@
 
 void door_status_line() {}
 void door_status_refresh() {}
+void door_status_help() {}

@@ -5,3 +5,5 @@
 void door_status_line();
 // Rewrites the fields of the normal page that change.
 void door_status_refresh();
+// Shows the help page in row 24.
+void door_status_help();

@@ -191,6 +191,10 @@ void fossil_int14(fossil_regs& regs)
         break;
     case 0x01:
         state.line_output += static_cast<char>(al);
+        state.line_output_ticks.push_back(state.elapsed);
+        if (state.carrier_after_transmits >= 0 &&
+            state.line_output.size() >= static_cast<size_t>(state.carrier_after_transmits))
+            state.carrier = false;
         regs.ax = line_status();
         break;
     case 0x02:
@@ -253,6 +257,7 @@ uint32_t clock_seconds()
 void wait_for_input(uint32_t ticks)
 {
     ++state.waits;
+    state.wait_requests.push_back(ticks);
     state.clock_reads_unwaited = 0;
     if (!state.line_input.empty() || !state.keys.empty())
         return;
@@ -265,6 +270,12 @@ void wait_for_input(uint32_t ticks)
             end_run(sim_hung);
     }
     sim_advance(step);
+}
+
+void wait_ticks(uint32_t ticks)
+{
+    ++state.waits;
+    sim_advance(ticks);
 }
 
 // --- DOS ---

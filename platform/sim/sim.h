@@ -49,6 +49,8 @@ struct sim_platform {
     int line_code = -1;             // the last set-line parameter byte, -1 before any
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
+    std::vector<uint32_t> line_output_ticks; // the elapsed tick of each byte transmitted
+    long carrier_after_transmits = -1; // the carrier drops after this many bytes, -1 never
     std::vector<sim_fossil_call> fossil_calls;
 
     // The local keyboard: key words pressed and not yet taken.
@@ -57,7 +59,8 @@ struct sim_platform {
     // The clocks: the tick count started at `start_tick` and moved by `elapsed`.
     uint32_t start_tick = 0;
     uint32_t elapsed = 0;
-    uint32_t waits = 0;              // calls of wait_for_input
+    uint32_t waits = 0;              // calls of wait_for_input and wait_ticks
+    std::vector<uint32_t> wait_requests; // the ticks each wait_for_input was given
     uint32_t clock_reads_unwaited = 0;
 
     // Scripted events, in order of their tick; `next_event` is the first not yet applied.
