@@ -32,3 +32,5 @@ sim_event sysop_presses(uint32_t tick, uint16_t key)
 }
 
 sim_event carrier_drops(uint32_t tick) { return sim_event{tick, sim_event_kind::carrier_lost, {}, 0}; }
+
+sim_event screen_snapshot(uint32_t tick) { return sim_event{tick, sim_event_kind::snapshot, {}, 0}; }

@@ -37,3 +37,4 @@ scenario_result run_scenario(const scenario& scene);
 sim_event caller_sends(uint32_t tick, std::string bytes);
 sim_event sysop_presses(uint32_t tick, uint16_t key);
 sim_event carrier_drops(uint32_t tick);
+sim_event screen_snapshot(uint32_t tick);

@@ -49,6 +49,9 @@ void apply(const sim_event& event)
     case sim_event_kind::carrier_back:
         state.carrier = true;
         break;
+    case sim_event_kind::snapshot:
+        state.snapshots.push_back(console_screen());
+        break;
     }
 }
 

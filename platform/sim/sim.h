@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fossil.h"
+#include "platform/screen/screen.h"
 
 struct sim_fossil_call {
     fossil_regs in;
@@ -21,6 +22,7 @@ enum class sim_event_kind : uint8_t {
     local_key,    // `key` is pressed on the local keyboard
     carrier_lost,
     carrier_back,
+    snapshot,     // the screen is copied into `snapshots`
 };
 
 struct sim_event {
@@ -76,6 +78,7 @@ struct sim_platform {
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
+    std::vector<screen_model> snapshots;
     int exit_code = sim_returned;
 };
 
