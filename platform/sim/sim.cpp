@@ -41,7 +41,9 @@ void apply(const sim_event& event)
             state.line_input.push_back(static_cast<uint8_t>(c));
         break;
     case sim_event_kind::local_key:
-        state.keys.push_back(event.key);
+        // A key word of 0 means "no key" to the keyboard's callers; no key makes it.
+        if (event.key != 0)
+            state.keys.push_back(event.key);
         break;
     case sim_event_kind::carrier_lost:
         state.carrier = false;
@@ -262,8 +264,13 @@ void wait_for_input(uint32_t ticks)
     ++state.waits;
     state.wait_requests.push_back(ticks);
     state.clock_reads_unwaited = 0;
-    if (!state.line_input.empty() || !state.keys.empty())
+    if (!state.line_input.empty() || !state.keys.empty()) {
+        // Input that waits and is never taken would make every wait return at once.
+        if (++state.waits_unanswered > spin_limit)
+            end_run(sim_spinning);
         return;
+    }
+    state.waits_unanswered = 0;
     uint32_t step = ticks;
     if (state.next_event < state.events.size()) {
         step = std::min(step, state.events[state.next_event].tick - state.elapsed);
