@@ -138,7 +138,8 @@ TEST(chain_txt, lines_read_and_go_back)
         SCOPED_TRACE(c.name);
         const scenario_result r =
             run_door({{"CHAIN.TXT", chain_file(with_line(chain_lines(), c.line, c.value))}});
-        ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
+        // No time left ends the session at start-up's first poll; the file still goes back.
+        ASSERT_EQ(r.exit_code, door_session.time_left < 1 ? 3 : 0) << r.sysop_text;
         EXPECT_EQ(c.actual(), c.expected);
         const std::vector<std::string> written = written_lines(r);
         ASSERT_EQ(written.size(), 30u);

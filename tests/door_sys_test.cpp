@@ -119,7 +119,8 @@ TEST(door_sys, long_form_lines_fill_the_session)
         SCOPED_TRACE(testing::Message() << "line " << c.line << " \"" << c.value.substr(0, 20)
                                         << "\"");
         const scenario_result r = start_with(with_line(long_form(), c.line, c.value));
-        ASSERT_EQ(r.exit_code, sim_returned) << r.sysop_text;
+        // No time left ends the session at start-up's first poll, after the file was read.
+        ASSERT_EQ(r.exit_code, door_session.time_left < 1 ? 3 : sim_returned) << r.sysop_text;
         EXPECT_EQ(c.actual(), c.expected);
         // A cut line never moves the lines after it.
         EXPECT_EQ(door_session.today_kb, c.line == 29 ? std::stoi(c.value) : 120);

@@ -18,9 +18,11 @@ TEST(write_back, a_file_that_cannot_be_replaced_is_left_and_the_end_goes_on)
     std::vector<std::string> chain(30, "0");
     chain[19] = "2400";
     chain[20] = "2";
+    chain[15] = "1800"; // time to spare, so no poll ends the session first
     std::vector<std::string> sfdoors(32, "0");
     sfdoors[4] = "2400";
     sfdoors[5] = "2";
+    sfdoors[6] = "30";
     const format_case cases[] = {
         {"DOOR.SYS", {"JOHN SMITH", "2", "2400", "45", "GR"}},
         {"CHAIN.TXT", chain},
