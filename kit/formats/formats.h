@@ -8,6 +8,7 @@ bool door_read_chain_txt();
 bool door_read_sfdoors_dat();
 bool door_read_door_sys();
 bool door_read_callinfo_bbs();
+bool door_read_door32_sys();
 
 // EXITINFO.BBS beside whichever text file was read: its values replace the text file's.
 void door_read_exitinfo();

@@ -13,6 +13,7 @@ enum : uint8_t {
     info_callinfo_bbs = 5,
     info_door_sys_long = 6,     // first line: COM, the port digit, a colon
     info_door_sys_short = 7,
+    info_door32_sys = 8,        // DOOR32.SYS, read only
 };
 
 constexpr int raw_line_count = 15; // lines a text format keeps verbatim for write-back

@@ -31,7 +31,7 @@ const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
 void read_caller_information()
 {
     if (door_read_dorinfo() || door_read_chain_txt() || door_read_sfdoors_dat() ||
-        door_read_door_sys() || door_read_callinfo_bbs())
+        door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
         return;
     door_critical_error(text_info_missing);
 }

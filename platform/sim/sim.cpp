@@ -229,6 +229,12 @@ void fossil_int14(fossil_regs& regs)
     state.fossil_calls.push_back(call);
 }
 
+void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
+{
+    state.offered_line = std::string(kind == fossil_line_telnet ? "telnet:" : "serial:") +
+                         std::to_string(handle) + "@" + std::to_string(port);
+}
+
 // --- the keyboard and the sysop's texts ---
 
 uint16_t console_key_waiting() { return state.keys.empty() ? 0 : state.keys.front(); }

@@ -49,6 +49,7 @@ struct sim_platform {
     bool carrier = true;
     bool dtr = true;
     int line_code = -1;             // the last set-line parameter byte, -1 before any
+    std::string offered_line;       // what a drop file offered: "serial:N@port", "telnet:N@port"
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
     std::vector<uint32_t> line_output_ticks; // the elapsed tick of each byte transmitted
