@@ -423,6 +423,8 @@ bool dos_desqview_running() { return false; }
 bool dos_run(const char* program, const char* arguments)
 {
     state.runs.push_back(std::string(program) + " " + arguments);
+    if (state.on_run)
+        state.on_run();
     return true;
 }
 

@@ -77,6 +77,7 @@ struct sim_platform {
     std::vector<std::string> files_written; // names, in the order they were closed
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs;          // "program arguments"
+    std::function<void()> on_run;           // what a program run does, inside dos_run
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
