@@ -153,6 +153,9 @@ void to_image(uint8_t* image, const field& f)
 
 const char exitinfo_name[] = "exitinfo.bbs";
 
+// The record and the extension side by side, as they are written back.
+uint8_t exitinfo_file[exitinfo_record_size + exitinfo_extension_size];
+
 } // namespace
 
 void door_read_exitinfo()
@@ -193,11 +196,22 @@ void door_write_exitinfo()
         to_image(exitinfo_image, f);
     const int handle =
         dos_open(door_join_path(s.info_path, exitinfo_name), dos_open_mode::write_binary);
-    dos_write(handle, exitinfo_image, sizeof exitinfo_image);
+    if (handle == dos_no_handle) {
+        info_report_unwritten(exitinfo_name);
+        return;
+    }
+    // Record and extension go in one write, so that a failing disk cannot keep one of them
+    // new and the other old. The end goes on whatever happens, but the sysop must hear that
+    // the BBS will not see this session's changes.
+    std::memcpy(exitinfo_file, exitinfo_image, sizeof exitinfo_image);
+    size_t size = sizeof exitinfo_image;
     if (s.exitinfo_extended) {
         for (const field& f : extension_fields)
             to_image(exitinfo_ext_image, f);
-        dos_write(handle, exitinfo_ext_image, sizeof exitinfo_ext_image);
+        std::memcpy(exitinfo_file + size, exitinfo_ext_image, sizeof exitinfo_ext_image);
+        size += sizeof exitinfo_ext_image;
     }
-    dos_close(handle);
+    const bool written = dos_write(handle, exitinfo_file, size) == size;
+    if (!dos_close(handle) || !written)
+        info_report_unwritten(exitinfo_name);
 }

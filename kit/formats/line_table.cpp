@@ -56,12 +56,8 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
     // A failed replacement leaves the BBS's file whole; only the session's changes are lost.
     if (handle != dos_no_handle && !dos_close(handle))
         written = false;
-    if (!written) {
-        char message[joined_path_size + 48];
-        std::snprintf(message, sizeof message, "DoorKit: %s could not be written back.\n",
-                      file_name);
-        console_sysop_text(message);
-    }
+    if (!written)
+        info_report_unwritten(file_name);
 }
 
 void info_ignore(const info_row&) {}

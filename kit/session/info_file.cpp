@@ -90,6 +90,13 @@ const char* door_join_path(const char* directory, const char* file_name)
     return joined_path;
 }
 
+void info_report_unwritten(const char* file_name)
+{
+    char message[joined_path_size + 48];
+    std::snprintf(message, sizeof message, "DoorKit: %s could not be written back.\n", file_name);
+    console_sysop_text(message);
+}
+
 void door_critical_error(const char* message)
 {
     console_sysop_text(message);

@@ -23,6 +23,9 @@ uint8_t* door_to_counted_string(uint8_t* dst, uint8_t max_length, const char* sr
 // `directory`, a backslash unless it ends in one, and `file_name`, in the kit's buffer.
 const char* door_join_path(const char* directory, const char* file_name);
 
+// Tells the sysop that a caller information file could not be written back.
+void info_report_unwritten(const char* file_name);
+
 // Prints one of the texts above and one more line end for the sysop, and ends with 0.
 [[noreturn]] void door_critical_error(const char* message);
 

@@ -91,6 +91,7 @@ struct open_file {
     std::string name;
     std::string data; // what is read, or what a replacement has gathered
     size_t position;
+    bool failed;      // a write failed: a replacement is not kept
 };
 
 constexpr int max_open_files = 8;
@@ -208,6 +209,8 @@ void fossil_int14(fossil_regs& regs)
         } else {
             regs.ax = state.line_input.front();
             state.line_input.pop_front();
+            if (++state.receives == state.faults.carrier_after_receives)
+                state.carrier = false;
         }
         break;
     case 0x03:
@@ -306,9 +309,15 @@ int dos_open(const char* name, dos_open_mode mode)
 
     state.files_opened.push_back(name);
     const std::string key = file_key(name);
+    const std::vector<std::string>& unopenable = state.faults.unopenable;
+    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end())
+        return dos_no_handle;
+    if (state.faults.read_only &&
+        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text))
+        return dos_no_handle;
     auto existing = state.files.find(key);
     open_file& file = open_files[handle];
-    file = open_file{true, mode, key, name, {}, 0};
+    file = open_file{true, mode, key, name, {}, 0, false};
     switch (mode) {
     case dos_open_mode::read_text:
     case dos_open_mode::read_binary:
@@ -364,6 +373,17 @@ size_t dos_write(int handle, const void* data, size_t count)
     if (file == nullptr)
         return 0;
     const char* bytes = static_cast<const char*>(data);
+    if (file->mode != dos_open_mode::replace_text && file->mode != dos_open_mode::write_binary)
+        return 0;
+    ++state.writes;
+    const bool disk_full = state.faults.disk_space >= 0 &&
+                           static_cast<long>(count) > state.faults.disk_space;
+    if (state.writes == state.faults.fail_write || disk_full) {
+        file->failed = true;
+        return 0;
+    }
+    if (state.faults.disk_space >= 0)
+        state.faults.disk_space -= static_cast<long>(count);
     if (file->mode == dos_open_mode::replace_text) {
         for (size_t i = 0; i < count; ++i) {
             if (bytes[i] == '\n')
@@ -388,12 +408,15 @@ bool dos_close(int handle)
     open_file* file = handle_file(handle);
     if (file == nullptr)
         return false;
-    if (file->mode == dos_open_mode::replace_text)
+    const bool written =
+        file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
+    const bool kept = !written || (!file->failed && !state.faults.fail_close);
+    if (kept && file->mode == dos_open_mode::replace_text)
         state.files[file->key] = sim_file{file->name, file->data};
-    if (file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary)
+    if (kept && written)
         state.files_written.push_back(file->name);
     *file = open_file{};
-    return true;
+    return kept;
 }
 
 bool dos_get_directory(char* buffer, size_t size)

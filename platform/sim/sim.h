@@ -42,6 +42,16 @@ constexpr int sim_returned = -1; // the body returned
 constexpr int sim_hung = -2;     // waited with nothing left that could ever arrive
 constexpr int sim_spinning = -3; // read the clock over and over without waiting
 
+// Faults the simulated machine can be told to make, so that a test can walk every point.
+struct sim_faults {
+    long fail_write = -1;      // the n-th write, counted from 1, fails; -1: none does
+    long disk_space = -1;      // bytes that new writes may still take; -1: no limit
+    bool read_only = false;    // no file can be replaced or written
+    std::vector<std::string> unopenable; // names, in upper case, that no open finds
+    bool fail_close = false;   // closing a written file fails
+    long carrier_after_receives = -1; // the carrier drops after this many bytes taken
+};
+
 struct sim_platform {
     // The line.
     bool driver_present = true;     // initialise answers 0x1954
@@ -82,6 +92,9 @@ struct sim_platform {
 
     std::string sysop_text;
     std::vector<screen_model> snapshots;
+    sim_faults faults;
+    long writes = 0;          // dos_write calls so far
+    long receives = 0;        // bytes taken from the line so far
     int exit_code = sim_returned;
 };
 
