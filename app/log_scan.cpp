@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/log_reader.h"
 #include "app/vok_door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
@@ -152,20 +153,22 @@ void show_match(const char* line, size_t length, const char* text, int choice)
 void search_log(int log, char* text, int choice)
 {
     upper_case(text, std::strlen(text));
-    long length = read_whole_line(log, log_line, sizeof log_line);
+    log_reader_start(log, text);
+    long length = log_next_line(log_line, sizeof log_line);
     // An empty log still shows its (empty) earliest entry and the headings.
-    const bool empty = length < 0;
-    if (empty)
+    if (length < 0)
         log_line[0] = '\0';
-    upper_case(log_line, empty ? 0 : static_cast<size_t>(length));
+    else
+        upper_case(log_line, static_cast<size_t>(length));
     show_earliest_entry(log_line, choice);
     door_set_colour(11);
-    while (length >= 0) {
+    if (length >= 0 && contains(log_line, static_cast<size_t>(length), text))
+        show_match(log_line, static_cast<size_t>(length), text, choice);
+    // Only lines that hold the text somewhere come back; what the line keeps decides.
+    while ((length = log_next_candidate(log_line, sizeof log_line)) >= 0) {
         const auto n = static_cast<size_t>(length);
+        upper_case(log_line, n);
         if (contains(log_line, n, text))
             show_match(log_line, n, text, choice);
-        length = read_whole_line(log, log_line, sizeof log_line);
-        if (length >= 0)
-            upper_case(log_line, static_cast<size_t>(length));
     }
 }
