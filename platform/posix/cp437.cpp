@@ -46,9 +46,9 @@ int cp437_from_unicode(char32_t code)
 {
     if (code >= 0x20 && code < 0x7F)
         return static_cast<int>(code);
-    // The blank glyphs of 0x00 and 0xFF are not looked for: a typed blank is 0x20.
+    // 0x00 is not looked for: its blank glyph typed is a blank.
     for (int byte = 1; byte < 256; ++byte)
-        if (byte != 0xFF && cp437_to_unicode(static_cast<uint8_t>(byte)) == code)
+        if (cp437_to_unicode(static_cast<uint8_t>(byte)) == code)
             return byte;
     return -1;
 }
