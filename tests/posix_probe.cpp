@@ -64,7 +64,8 @@ void note_key(const char* file, uint16_t key)
 
 int run_console(const char* key_file)
 {
-    const bool remote = std::getenv("DOOR_COM1") != nullptr;
+    const char* line = std::getenv("DOOR_COM1");
+    const bool remote = line != nullptr && *line != '\0';
     if (remote && fossil_initialise(0) != fossil_signature)
         dos_exit(3);
     console_set_attribute(0x07);
