@@ -171,12 +171,19 @@ TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_th
     ASSERT_FALSE(pty.slave.empty());
     set_port(1, pty.slave);
     ASSERT_EQ(fossil_initialise(1), fossil_signature);
-    fossil_set_line(1, 0xA3);
-    termios settings{};
     const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    const struct {
+        uint8_t code;
+        speed_t speed;
+    } rates[] = {{0x43, B300},  {0x63, B600},  {0x83, B1200},  {0xA3, B2400},
+                 {0xC3, B4800}, {0xE3, B9600}, {0x03, B19200}, {0x23, B38400}};
+    termios settings{};
+    for (const auto& rate : rates) {
+        fossil_set_line(1, rate.code);
+        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        EXPECT_EQ(cfgetospeed(&settings), rate.speed) << std::hex << int{rate.code};
+    }
     close(slave);
-    EXPECT_EQ(cfgetospeed(&settings), B2400);
     EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(settings.c_oflag & OPOST, 0u);

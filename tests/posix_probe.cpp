@@ -3,7 +3,8 @@
 //
 //   posix_probe line PORT          greet the caller, echo every byte back; 'q' ends with 0,
 //                                  'h' hangs up, a lost carrier ends with 1, no line with 3
-//   posix_probe console KEYFILE    draw rows, write each local key word to KEYFILE; Alt-J
+//   posix_probe console KEYFILE    draw rows and a text for the sysop, write each local key
+//                                  word to KEYFILE; Alt-J
 //                                  runs the shell, Alt-H ends with 2; with DOOR_COM1 set the
 //                                  session is remote on port 0
 //   posix_probe headless           check for keys and wait, then echo standard input
@@ -81,6 +82,8 @@ int run_console(const char* key_file)
     console_set_attribute(0x07);
     if (remote)
         send(0, "remote\r\n");
+    console_key_waiting(); // the console is settled from here on
+    console_sysop_text("sysop: hello\nnext\n");
     for (;;) {
         wait_for_input(18 * 60);
         const uint16_t key = console_take_key();

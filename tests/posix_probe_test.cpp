@@ -371,6 +371,8 @@ TEST_F(tmux_console, a_local_session_is_drawn_in_colour_and_real_keys_arrive_as_
     ASSERT_TRUE(wait_for_screen("READY row one"));
     EXPECT_EQ(row(1), "READY row one");
     EXPECT_EQ(row(2), "yellow on blue \u263A\u2591\u2588");
+    EXPECT_EQ(row(3), "sysop: hello"); // the sysop's text in the window, a new line per line feed
+    EXPECT_EQ(row(4), "next");
     EXPECT_EQ(row(25), "STATUS");
     const std::string coloured = screen(true);
     EXPECT_NE(coloured.find("\033[30m\033[47mSTATUS"), std::string::npos) << coloured;
