@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -277,7 +278,10 @@ TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
         poll(nullptr, 0, 100);
         write_far(pair.far, "k");
     });
-    wait_for_input(18 * 3600); // an hour: only the byte can end it in the test's time
+    const auto before = std::chrono::steady_clock::now();
+    wait_for_input(18 * 20);
+    // Twenty seconds' deadline: a wait that ended in half of it ended because of the byte.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     far.join();
     ASSERT_NE(fossil_status(8) & fossil_data_waiting, 0);
     EXPECT_EQ(fossil_receive(8), 'k');
@@ -285,7 +289,7 @@ TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
 
     // A purge throws away what has arrived, read or not.
     write_far(pair.far, "junk");
-    wait_for_input(18 * 3600);
+    wait_for_input(18 * 20);
     fossil_purge_input(8);
     EXPECT_EQ(fossil_status(8) & fossil_data_waiting, 0);
     fossil_deinitialise(8);
