@@ -359,6 +359,13 @@ protected:
         return "";
     }
     std::string keys_file() const { return dir_ + "/keys"; }
+    // A fresh server for the next case of a test.
+    void restart()
+    {
+        std::system((tmux_ + "kill-server 2>/dev/null").c_str());
+        fs::remove(keys_file());
+        fs::remove(dir_ + "/status");
+    }
 
     std::string dir_, tmux_;
 };
@@ -429,14 +436,30 @@ TEST_F(tmux_console, an_allowed_shell_runs_on_the_console_and_the_screen_comes_b
 
 TEST_F(tmux_console, a_remote_session_draws_on_the_terminal_door_console_names)
 {
-    pty_pair line;
-    start("DOOR_COM1=" + shell_quoted(line.slave) + " DOOR_CONSOLE=$(tty)");
-    EXPECT_EQ(read_some(line.master, 8), "remote\r\n");
-    ASSERT_TRUE(wait_for_screen("READY row one"));
-    send("F9");
-    EXPECT_EQ(wait_for_keys(1), std::vector<std::string>{"4300"});
-    send("M-h");
-    EXPECT_EQ(exit_status(), "2\n");
+    for (const char* console : {"$(tty)", "/dev/tty"}) {
+        SCOPED_TRACE(console);
+        pty_pair line;
+        start("DOOR_COM1=" + shell_quoted(line.slave) + " DOOR_CONSOLE=" + console);
+        EXPECT_EQ(read_some(line.master, 8), "remote\r\n");
+        ASSERT_TRUE(wait_for_screen("READY row one"));
+        send("F9");
+        EXPECT_EQ(wait_for_keys(1), std::vector<std::string>{"4300"});
+        send("M-h");
+        EXPECT_EQ(exit_status(), "2\n");
+        restart();
+    }
+}
+
+TEST_F(tmux_console, door_console_never_draws_on_the_callers_line)
+{
+    for (const char* console : {"$(tty)", "/dev/tty"}) {
+        SCOPED_TRACE(console);
+        start(std::string("DOOR_COM1=stdio DOOR_CONSOLE=") + console);
+        ASSERT_TRUE(wait_for_screen("remote")); // the line is the pane
+        poll(nullptr, 0, 300);
+        EXPECT_EQ(screen().find("READY"), std::string::npos);
+        restart();
+    }
 }
 
 TEST_F(tmux_console, a_remote_session_draws_nothing_and_takes_no_keys_by_default)

@@ -419,10 +419,18 @@ void transmit(line& l, uint8_t byte)
         flush(l);
 }
 
+// Terminals are the same device whatever node reached them; other files the same inode.
+bool same(const struct stat& a, const struct stat& b)
+{
+    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
+        return a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool same_file(int fd, const struct stat& file)
 {
     struct stat st {};
-    return fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+    return fd >= 0 && fstat(fd, &st) == 0 && same(st, file);
 }
 
 // Whether a DOOR_COM value names `file`.
@@ -437,7 +445,7 @@ bool value_names(const char* value, const struct stat& file)
     if (std::strncmp(value, "tcp:", 4) == 0)
         return false;
     struct stat st {};
-    return stat(value, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+    return stat(value, &st) == 0 && same(st, file);
 }
 
 } // namespace

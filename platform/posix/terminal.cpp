@@ -8,6 +8,7 @@
 // takes the console down again, since the terminal might then be the caller's.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,6 +163,32 @@ void stop_drawing()
     term.state = console_state::headless;
 }
 
+// The terminal behind `st`: /dev/tty stands for the controlling terminal, whose device
+// number only the kernel's process status tells.
+bool real_terminal(struct stat& st)
+{
+    if (st.st_rdev != makedev(5, 0))
+        return true;
+    std::FILE* status = std::fopen("/proc/self/stat", "r");
+    if (status == nullptr)
+        return false;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, status);
+    std::fclose(status);
+    text[n] = '\0';
+    // pid (name) state ppid pgrp session tty_nr: the name may hold blanks and parentheses.
+    const char* after_name = std::strrchr(text, ')');
+    char state;
+    int ppid, pgrp, session;
+    unsigned tty;
+    if (after_name == nullptr ||
+        std::sscanf(after_name + 1, " %c %d %d %d %u", &state, &ppid, &pgrp, &session, &tty) != 5 ||
+        tty == 0)
+        return false;
+    st.st_rdev = makedev(tty >> 8 & 0xFFF, (tty & 0xFF) | (tty >> 12 & 0xFFF00));
+    return true;
+}
+
 bool start_drawing(const char* path)
 {
     term.fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -169,7 +196,8 @@ bool start_drawing(const char* path)
         return false;
     struct stat st {};
     // Never on the caller's line, whatever DOOR_CONSOLE says.
-    if (!isatty(term.fd) || fstat(term.fd, &st) != 0 || lines_use_file(st)) {
+    if (!isatty(term.fd) || fstat(term.fd, &st) != 0 || !real_terminal(st) ||
+        lines_use_file(st)) {
         close(term.fd);
         term.fd = -1;
         return false;
