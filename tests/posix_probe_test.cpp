@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -186,6 +187,25 @@ TEST(posix_probe, a_stdio_line_ends_when_standard_input_ends)
     EXPECT_EQ(read_some(line.far, greeting.size()), greeting);
     shutdown(line.far, SHUT_WR);
     EXPECT_EQ(wait_exit(pid), 1);
+}
+
+TEST(posix_probe, a_stdio_tty_is_raw_for_the_session_and_set_back_at_hang_up)
+{
+    pty_pair pty;
+    const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    spawn_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
+    o.in = o.out = slave;
+    const pid_t pid = spawn(o);
+    ASSERT_EQ(read_some(pty.master, greeting.size()), greeting);
+    termios settings{};
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u); // the caller's keys one by one, unechoed
+    put(pty.master, "h");
+    EXPECT_EQ(wait_exit(pid), 1); // hung up: no carrier
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    close(slave);
 }
 
 TEST(posix_probe, sysop_texts_go_to_standard_output_unless_it_is_the_line)

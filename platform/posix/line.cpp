@@ -335,6 +335,9 @@ void hang_up(line& l)
     } else if (is_socket(l.out_fd)) {
         shutdown(l.out_fd, SHUT_RDWR);
     } else if (l.kind == line_kind::stdio) {
+        if (l.restore_tty)
+            tcsetattr(l.in_fd, TCSADRAIN, &l.saved);
+        l.restore_tty = false;
         // Standard input and output stay taken, so that no file opened later lands on them.
         const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
