@@ -6,7 +6,7 @@
 //   posix_probe console KEYFILE    draw rows and a text for the sysop, write each local key
 //                                  word to KEYFILE; Alt-J
 //                                  runs the shell, Alt-H ends with 2; with DOOR_COM1 set the
-//                                  session is remote on port 0
+//                                  session is remote on port 0 and a lost carrier ends with 1
 //   posix_probe headless           check for keys and wait, then echo standard input
 //   posix_probe sysop              one text for the sysop alone
 #include <unistd.h>
@@ -86,6 +86,8 @@ int run_console(const char* key_file)
     console_sysop_text("sysop: hello\nnext\n");
     for (;;) {
         wait_for_input(18 * 60);
+        if (remote && (fossil_status(0) & fossil_carrier) == 0)
+            dos_exit(1);
         const uint16_t key = console_take_key();
         if (key == 0)
             continue;
