@@ -315,12 +315,23 @@ protected:
         char name[] = "/tmp/posix_tmux_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
-        tmux_ = "tmux -S " + shell_quoted(dir_ + "/socket") + " -f /dev/null ";
+        use_server(0);
+    }
+    void use_server(int number)
+    {
+        tmux_ = "tmux -S " + shell_quoted(dir_ + "/socket" + std::to_string(number)) +
+                " -f /dev/null ";
     }
     void TearDown() override
     {
         std::system((tmux_ + "kill-server 2>/dev/null").c_str());
-        fs::remove_all(dir_);
+        // The pane's last words (its status file) may still be on their way.
+        std::error_code error;
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            if (fs::remove_all(dir_, error) != static_cast<std::uintmax_t>(-1) && !error)
+                break;
+            poll(nullptr, 0, 20);
+        }
     }
 
     // Runs the probe's console in the pane with `settings` before it (shell words).
@@ -328,7 +339,7 @@ protected:
     {
         const std::string command = "env LANG=C.UTF-8 " + settings + " " + shell_quoted(POSIX_PROBE) +
                                     " console " + shell_quoted(keys_file()) + "; echo $? > " +
-                                    shell_quoted(dir_ + "/status");
+                                    shell_quoted(status_file());
         ASSERT_EQ(std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()), 0);
     }
     std::string screen(bool colours = false)
@@ -371,23 +382,26 @@ protected:
     std::string exit_status()
     {
         for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            const std::string status = slurp(dir_ + "/status");
+            const std::string status = slurp(status_file());
             if (!status.empty())
                 return status;
             poll(nullptr, 0, 20);
         }
         return "";
     }
-    std::string keys_file() const { return dir_ + "/keys"; }
-    // A fresh server for the next case of a test.
+    // Each server's files are its own: a pane on its way out may still write.
+    std::string keys_file() const { return dir_ + "/keys" + std::to_string(servers_); }
+    std::string status_file() const { return dir_ + "/status" + std::to_string(servers_); }
+    // A fresh server for the next case of a test: on a socket of its own, since the old
+    // server may still be on its way out.
     void restart()
     {
         std::system((tmux_ + "kill-server 2>/dev/null").c_str());
-        fs::remove(keys_file());
-        fs::remove(dir_ + "/status");
+        use_server(++servers_);
     }
 
     std::string dir_, tmux_;
+    int servers_ = 0;
 };
 
 } // namespace
