@@ -1,11 +1,15 @@
 # make        build into build/
-# make test   build and run every test, then again under AddressSanitizer and UBSan
+# make test   build and run every test, then again under AddressSanitizer and UBSan, and
+#             every fuzz target for a few seconds
+# make fuzz   every fuzz target for FUZZ_SECONDS seconds
 # make demo   run the door in a local session on the sample board
 
 JOBS ?= 4
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps build build-sanitize test demo clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build build-sanitize build-fuzz test fuzz demo clean
 
 all: build
 
@@ -20,13 +24,21 @@ build-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
 
-test: build build-sanitize
+build-fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+
+test: build build-sanitize build-fuzz
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	./scripts/run-fuzz 3
+
+fuzz: build-fuzz
+	./scripts/run-fuzz $(FUZZ_SECONDS)
 
 demo: build
 	@echo "The door cannot run a session yet: the program and the sample board come with the log search door."
 	@exit 1
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -16,8 +16,9 @@ constexpr int dos_no_handle = -1;
 // A handle, or dos_no_handle when the file cannot be opened.
 int dos_open(const char* name, dos_open_mode mode);
 // Reads one line, the line feed included, into `buffer`: at most size - 1 bytes, then a NUL.
-// A longer line is left to the next read. False at the end of the file, with nothing read.
-bool dos_read_line(int handle, char* buffer, size_t size);
+// A longer line is left to the next read. Returns the bytes read (a line may hold NULs),
+// 0 at the end of the file.
+size_t dos_read_line(int handle, char* buffer, size_t size);
 // The number of bytes read or written.
 size_t dos_read(int handle, void* buffer, size_t count);
 size_t dos_write(int handle, const void* data, size_t count);

@@ -17,6 +17,11 @@ constexpr uint16_t fossil_signature = 0x1954;   // initialise answers this when 
 constexpr uint16_t fossil_data_waiting = 0x0100; // status AH bit 0
 constexpr uint16_t fossil_carrier = 0x0080;      // status AL bit 7
 
+// The line a caller information file names for `port`: a descriptor the door inherited from
+// the BBS. The sysop's own setting for that port, where there is one, wins.
+enum fossil_line_kind : uint8_t { fossil_line_serial, fossil_line_telnet };
+void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle);
+
 // The eight functions the kit uses; each passes `port` in DX, widened with its sign.
 uint16_t fossil_initialise(int8_t port);                // 04h: AX as answered
 void fossil_set_line(int8_t port, uint8_t line_code);   // 00h

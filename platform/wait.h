@@ -6,3 +6,6 @@
 // whichever comes first. It never consumes input: the next poll sees exactly what it would
 // have seen without the wait.
 void wait_for_input(uint32_t ticks);
+
+// Sleeps for `ticks` timer ticks, whatever arrives meanwhile.
+void wait_ticks(uint32_t ticks);

@@ -18,10 +18,14 @@ protected:
         door_kit_reset();
     }
 
-    // A session as start-up leaves it, without reading any file: the door's window in
-    // rows 1 to 23 and, for a nonzero baud rate, the line on COM2.
+    // A session as start-up leaves it, without reading any file: an hour left, the door's
+    // window in rows 1 to 23 and, for a nonzero baud rate, the line on COM2.
     static void begin_session(uint16_t baud_rate, bool ansi = false, bool avatar = false)
     {
+        door_session.time_left = 60;
+        door_session.status_minutes = 60;
+        door_session.inactivity_timeout = 200;
+        door_session.remote_keyboard = 1;
         door_session.baud_rate = baud_rate;
         door_session.port = 1;
         door_session.ansi = ansi;

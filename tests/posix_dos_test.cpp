@@ -107,22 +107,24 @@ TEST_F(dos_dir, an_exact_name_wins_over_other_cases_and_the_rest_choose_alike)
 
 TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
 {
-    put("DORINFO1.DEF", "BOARD\r\nJOHN\r\r\n\x1a" "after\r\n");
+    put("DORINFO1.DEF", std::string("BOARD\r\nJOHN\r\r\nA\0B\r\n\x1a" "after\r\n", 28));
     const int handle = dos_open("dorinfo1.def", dos_open_mode::read_text);
     ASSERT_NE(handle, dos_no_handle);
     char line[8];
-    ASSERT_TRUE(dos_read_line(handle, line, sizeof line));
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 6u);
     EXPECT_STREQ(line, "BOARD\n");
-    ASSERT_TRUE(dos_read_line(handle, line, 4)); // a bounded read leaves the rest
+    ASSERT_EQ(dos_read_line(handle, line, 4), 3u); // a bounded read leaves the rest
     EXPECT_STREQ(line, "JOH");
-    ASSERT_TRUE(dos_read_line(handle, line, sizeof line));
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 2u);
     EXPECT_STREQ(line, "N\n");
-    EXPECT_FALSE(dos_read_line(handle, line, sizeof line));
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 4u); // a NUL is a byte of the line
+    EXPECT_EQ(std::string(line, 4), std::string("A\0B\n", 4));
+    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 0u);
     EXPECT_TRUE(dos_close(handle));
 
     const int binary = dos_open("DORINFO1.DEF", dos_open_mode::read_binary);
     char all[32];
-    EXPECT_EQ(dos_read(binary, all, sizeof all), 22u); // binary keeps every byte
+    EXPECT_EQ(dos_read(binary, all, sizeof all), 28u); // binary keeps every byte
     dos_close(binary);
 }
 
@@ -139,7 +141,7 @@ TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
     ASSERT_NE(handle, dos_no_handle);
     std::string read;
     char line[256];
-    while (dos_read_line(handle, line, sizeof line))
+    while (dos_read_line(handle, line, sizeof line) > 0)
         read += line;
     dos_close(handle);
     EXPECT_EQ(read, expected);

@@ -294,3 +294,26 @@ TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
     EXPECT_EQ(fossil_status(8) & fossil_data_waiting, 0);
     fossil_deinitialise(8);
 }
+
+TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_the_port)
+{
+    socket_pair offered, configured;
+    // Port 8 (COM9): nothing set, so the offered telnet socket is the line.
+    unsetenv("DOOR_COM9");
+    fossil_offer_line(8, fossil_line_telnet, offered.door);
+    ASSERT_EQ(fossil_initialise(8), fossil_signature);
+    transmit(8, "\xff");
+    EXPECT_TRUE(carrier(8));
+    EXPECT_EQ(read_far(offered.far, 2), "\xff\xff"); // telnet, as offered
+    fossil_deinitialise(8);
+
+    // Port 7 (COM8): the sysop's setting wins over the offer.
+    socket_pair ignored;
+    set_port(7, "fd:" + std::to_string(configured.door));
+    fossil_offer_line(7, fossil_line_serial, ignored.door);
+    ASSERT_EQ(fossil_initialise(7), fossil_signature);
+    transmit(7, "s");
+    EXPECT_TRUE(carrier(7));
+    EXPECT_EQ(read_far(configured.far, 1), "s");
+    fossil_deinitialise(7);
+}

@@ -16,13 +16,13 @@ TEST(sim_dos, text_mode_drops_carriage_returns_and_stops_at_ctrl_z)
     const int handle = dos_open(".\\dorinfo1.def", dos_open_mode::read_text);
     ASSERT_NE(handle, dos_no_handle);
     char line[8];
-    ASSERT_TRUE(dos_read_line(handle, line, sizeof line));
+    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 6u);
     EXPECT_STREQ(line, "BOARD\n");
-    ASSERT_TRUE(dos_read_line(handle, line, 4)); // a bounded read leaves the rest
+    EXPECT_EQ(dos_read_line(handle, line, 4), 3u); // a bounded read leaves the rest
     EXPECT_STREQ(line, "JOH");
-    ASSERT_TRUE(dos_read_line(handle, line, sizeof line));
+    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 2u);
     EXPECT_STREQ(line, "N\n");
-    EXPECT_FALSE(dos_read_line(handle, line, sizeof line));
+    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 0u);
     EXPECT_TRUE(dos_close(handle));
 }
 

@@ -13,6 +13,7 @@ enum : uint8_t {
     info_callinfo_bbs = 5,
     info_door_sys_long = 6,     // first line: COM, the port digit, a colon
     info_door_sys_short = 7,
+    info_door32_sys = 8,        // DOOR32.SYS, read only
 };
 
 constexpr int raw_line_count = 15; // lines a text format keeps verbatim for write-back
@@ -128,3 +129,6 @@ extern int16_t chain_flag_13;
 
 // Prepares the kit for this run's caller; only the first call does anything.
 void door_start();
+// Writes the caller information back, releases the line, restores the screen and ends the
+// program with the low 8 bits of `exit_code`; a nonzero `hang_up` drops the line first.
+[[noreturn]] void door_shutdown(int16_t exit_code, uint8_t hang_up);

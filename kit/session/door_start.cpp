@@ -1,8 +1,119 @@
+#include "kit/formats/formats.h"
+#include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
+#include "kit/session/info_file.h"
+#include "kit/supervisor/door_kernel.h"
+#include "kit/supervisor/door_status.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/fossil.h"
+
+namespace {
+
+struct rate {
+    uint16_t baud_rate;
+    uint8_t line_code; // FOSSIL speed in the top three bits, then 8 data bits, no parity, 1 stop
+};
+
+constexpr rate rate_table[] = {
+    {300, 0x43},  {600, 0x63},  {1200, 0x83},  {2400, 0xA3},  {4800, 0xC3},
+    {9600, 0xE3}, {14400, 0x03}, {19200, 0x03}, {38400, 0x23},
+};
+
+const char text_shell_wait[] = "\n\rPlease wait a moment...\n\r";
+const char text_shell_back[] = "\n\r...Thanks for waiting\n\r\n\r";
+const char text_help_line[] =
+    "  Alt: [C]hat [H]angup [L]ockout [J]Dos [K]eyboard-Off [D]rop to BBS            ";
+const char text_chat_begin[] = "\n\rSysop breaking in for chat...\n\r\n\r";
+const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
+
+void read_caller_information()
+{
+    if (door_read_dorinfo() || door_read_chain_txt() || door_read_sfdoors_dat() ||
+        door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
+        return;
+    door_critical_error(text_info_missing);
+}
+
+void open_line()
+{
+    door_session_record& s = door_session;
+    if (fossil_initialise(s.port) != fossil_signature)
+        door_critical_error(text_no_fossil);
+    for (const rate& r : rate_table)
+        if (r.baud_rate == s.baud_rate) {
+            fossil_set_line(s.port, r.line_code);
+            return;
+        }
+    door_critical_error(text_bad_baud);
+}
+
+} // namespace
 
 void door_start()
 {
     if (door_started)
         return;
     door_started = 1;
+    door_session_record& s = door_session;
+
+    // A DOS door would move its screen writes into DESQview's shadow buffer here; the screen
+    // model has no video segment, so there is nothing to move.
+    (void)dos_desqview_running();
+
+    s.wants_chat = 0;
+    s.ansi = 0;
+    s.remote_keyboard = 1;
+    s.sn_flag = 0;
+    s.avatar = 0;
+    s.user_attributes = 6;
+    s.screen_length = 23;
+    s.hotkey_hangup = 0x2300;
+    s.hotkey_drop = 0x2000;
+    s.hotkey_shell = 0x2400;
+    s.hotkey_chat = 0x2E00;
+    s.hotkey_sn = 0x3100;
+    s.hotkey_lockout = 0x2600;
+    s.hotkey_help = 0x4300;
+    s.hotkey_status = 0x3B00;
+    s.hotkey_keyboard = 0x2500;
+    s.hotkey_more_time = 0x4800;
+    s.hotkey_less_time = 0x5000;
+
+    if (s.info_path[0] == '\0')
+        info_copy(s.info_path, sizeof s.info_path, ".\\");
+    if (s.dorinfo_node < 1 || s.dorinfo_node > 9)
+        s.dorinfo_node = 1;
+
+    read_caller_information();
+    s.status_minutes = s.time_left;
+    door_read_exitinfo();
+
+    s.inactivity_timeout = 200;
+    s.clear_on_exit = 1;
+    s.chat_sysop_colour = 0x0C;
+    s.chat_caller_colour = 0x0F;
+    s.text_shell_wait = text_shell_wait;
+    s.text_shell_back = text_shell_back;
+    s.text_help_line = text_help_line;
+    s.text_chat_begin = text_chat_begin;
+    s.text_chat_end = text_chat_end;
+
+    const uint32_t now = clock_ticks();
+    last_activity_tick = now;
+    last_minute_tick = now;
+    last_status_tick = now;
+
+    console_set_attribute(0x07);
+    console_set_window(1, 1, 80, 25);
+    console_clear_window();
+    console_set_window(1, 1, 80, 23);
+    if (s.status_line == 1)
+        door_status_line();
+
+    if (s.baud_rate != 0)
+        open_line();
+
+    door_set_colour(0x07);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -20,6 +21,11 @@ void door_kit_reset()
     std::memset(printf_buffer, 0, sizeof printf_buffer);
     std::memset(colour_sequence, 0, sizeof colour_sequence);
     ansi_started = 0;
+
+    std::memset(input_ring, 0, sizeof input_ring);
+    input_write = 0;
+    input_read = 0;
+    input_length = 0;
 
     kernel_busy = 0;
     idle_warned = 0;

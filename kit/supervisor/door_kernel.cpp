@@ -1,5 +1,17 @@
 #include "kit/supervisor/door_kernel.h"
 
+#include <cstdio>
+
+#include "kit/io/door_input.h"
+#include "kit/io/door_output.h"
+#include "kit/session/door_session.h"
+#include "kit/supervisor/door_chat.h"
+#include "kit/supervisor/door_status.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fossil.h"
+#include "platform/wait.h"
+
 uint8_t kernel_busy;
 uint8_t idle_warned;
 uint32_t last_activity_tick;
@@ -11,10 +23,250 @@ uint8_t chat_active;
 uint8_t last_key_local;
 char kernel_message[kernel_message_size];
 
+namespace {
+
+constexpr int64_t idle_factor = 18;       // ticks per second of the inactivity limit
+constexpr int64_t idle_warning = 90;      // the warning comes this many ticks before
+constexpr int64_t minute_ticks = 1092;
+constexpr int64_t status_ticks = 100;
+
+const char text_sleeping[] = "User sleeping at keyboard, inactivity timeout...\n\r\n\r";
+const char text_idle_warning[] = "Inactivity timeout in 5 seconds...\n\r\n\r";
+const char text_time_warning[] = "Warning, only %d minute(s) remaining today...\n\r\n\r";
+const char text_time_up[] = "Sorry, you have used up your time for today...\n\r\n\r";
+
+door_session_record& s = door_session;
+
+// The tick at which "more than `ticks` have passed since `mark`" first holds.
+int64_t due(uint32_t mark, int64_t ticks) { return int64_t{mark} + ticks + 1; }
+bool passed(uint32_t mark, int64_t ticks, uint32_t now) { return now >= due(mark, ticks); }
+
+int64_t idle_limit() { return int64_t{s.inactivity_timeout} * idle_factor; }
+
+// A local key against the hotkeys. Each action answers whether the status line must be
+// refreshed at once; the rows that end the session do not come back.
+struct hotkey_row {
+    uint16_t door_session_record::*key; // nullptr: the row tests for the Esc character
+    bool (*condition)();
+    bool (*action)();
+};
+
+bool always() { return true; }
+
+bool hang_up() { door_shutdown(2, 1); }
+bool drop_to_bbs() { door_shutdown(5, 0); }
+bool shell()
+{
+    door_shell();
+    return false;
+}
+bool chat()
+{
+    if (chat_active) {
+        chat_active = 0;
+        return false;
+    }
+    // Chat's own key reads must poll in full.
+    kernel_busy = 0;
+    chat_active = 1;
+    door_chat();
+    kernel_busy = 1;
+    return false;
+}
+bool toggle_sn()
+{
+    s.sn_flag = !s.sn_flag;
+    return true;
+}
+bool in_chat() { return chat_active; }
+bool end_chat()
+{
+    chat_active = 0;
+    return false;
+}
+bool lock_out()
+{
+    s.security_level = 0;
+    door_shutdown(2, 1);
+}
+bool normal_page_up() { return s.status_line; }
+bool show_help()
+{
+    s.status_line = 0;
+    help_page_shown = 1;
+    door_status_help();
+    return false;
+}
+bool help_page_up() { return help_page_shown; }
+bool show_normal_page()
+{
+    s.status_line = 1;
+    help_page_shown = 0;
+    return false;
+}
+bool toggle_keyboard()
+{
+    s.remote_keyboard = !s.remote_keyboard;
+    return true;
+}
+bool below_a_day() { return s.time_left < 1440; }
+bool more_time()
+{
+    ++s.time_left;
+    ++s.status_minutes;
+    return true;
+}
+bool some_time_left() { return s.time_left > 0; }
+bool less_time()
+{
+    --s.time_left;
+    --s.status_minutes;
+    return true;
+}
+
+constexpr hotkey_row hotkey_rows[] = {
+    {&door_session_record::hotkey_hangup, always, hang_up},
+    {&door_session_record::hotkey_drop, always, drop_to_bbs},
+    {&door_session_record::hotkey_shell, always, shell},
+    {&door_session_record::hotkey_chat, always, chat},
+    {&door_session_record::hotkey_sn, always, toggle_sn},
+    {nullptr, in_chat, end_chat},
+    {&door_session_record::hotkey_lockout, always, lock_out},
+    {&door_session_record::hotkey_help, normal_page_up, show_help},
+    {&door_session_record::hotkey_status, help_page_up, show_normal_page},
+    {&door_session_record::hotkey_keyboard, always, toggle_keyboard},
+    {&door_session_record::hotkey_more_time, below_a_day, more_time},
+    {&door_session_record::hotkey_less_time, some_time_left, less_time},
+};
+
+constexpr uint8_t esc = 0x1B;
+
+// Acts on one local key; true when the status line is to be refreshed at once.
+bool local_key(uint16_t key)
+{
+    for (const hotkey_row& row : hotkey_rows) {
+        const bool matches = row.key == nullptr ? (key & 0xFF) == esc : key == s.*row.key;
+        if (matches && row.condition())
+            return row.action();
+    }
+    // Extended keys put a 0 here, which the door's key reads pass over.
+    door_push_key(static_cast<uint8_t>(key & 0xFF));
+    last_key_local = 1;
+    return false;
+}
+
+void check_inactivity()
+{
+    if (s.inactivity_timeout == 0)
+        return;
+    const uint32_t now = clock_ticks();
+    if (passed(last_activity_tick, idle_limit(), now)) {
+        door_send_string(text_sleeping);
+        door_shutdown(4, 1);
+    }
+    if (passed(last_activity_tick, idle_limit() - idle_warning, now)) {
+        if (!idle_warned) {
+            door_send_string(text_idle_warning);
+            idle_warned = 1;
+        }
+    } else {
+        idle_warned = 0;
+    }
+}
+
+void charge_minute()
+{
+    const uint32_t now = clock_ticks();
+    if (!passed(last_minute_tick, minute_ticks, now))
+        return;
+    last_minute_tick = now;
+    --s.status_minutes;
+    --s.time_left;
+    if (s.time_left <= 3) {
+        std::snprintf(kernel_message, sizeof kernel_message, text_time_warning, s.time_left);
+        door_send_string(kernel_message);
+    }
+}
+
+void keep_status_line(bool refresh_now)
+{
+    if (!refresh_now) {
+        if (s.status_line && !status_was_on)
+            door_status_line();
+        status_was_on = s.status_line;
+    }
+    const uint32_t now = clock_ticks();
+    if (refresh_now || passed(last_status_tick, status_ticks, now)) {
+        last_status_tick = now;
+        if (s.status_line)
+            door_status_refresh();
+    }
+}
+
+void take_caller_bytes()
+{
+    while (fossil_status(s.port) & fossil_data_waiting) {
+        last_activity_tick = clock_ticks();
+        const uint8_t byte = fossil_receive(s.port);
+        if (s.remote_keyboard)
+            door_push_key(byte);
+        last_key_local = 0;
+    }
+}
+
+} // namespace
+
+void door_push_key(uint8_t byte)
+{
+    const auto next = static_cast<uint8_t>((input_write + 1) % input_ring_size);
+    if (next == input_read)
+        return;
+    input_ring[input_write] = byte;
+    input_write = next;
+}
+
 void door_kernel()
 {
     if (kernel_busy)
         return;
     kernel_busy = 1;
+
+    if (s.baud_rate != 0 && !(fossil_status(s.port) & fossil_carrier))
+        door_shutdown(1, 0);
+    check_inactivity();
+    charge_minute();
+
+    bool refresh_now = false;
+    if (console_key_waiting() != 0) {
+        const uint16_t key = console_take_key();
+        last_activity_tick = clock_ticks();
+        refresh_now = local_key(key);
+    }
+    keep_status_line(refresh_now);
+
+    if (s.baud_rate != 0)
+        take_caller_bytes();
+
+    if (s.status_minutes < 1 || s.time_left < 1) {
+        door_send_string(text_time_up);
+        door_shutdown(3, 0);
+    }
     kernel_busy = 0;
+}
+
+void door_kernel_wait()
+{
+    const uint32_t now = clock_ticks();
+    int64_t next = due(last_minute_tick, minute_ticks);
+    if (due(last_status_tick, status_ticks) < next)
+        next = due(last_status_tick, status_ticks);
+    if (s.inactivity_timeout != 0) {
+        const int64_t timeout = due(last_activity_tick, idle_limit());
+        const int64_t warning = due(last_activity_tick, idle_limit() - idle_warning);
+        if (timeout < next)
+            next = timeout;
+        if (!idle_warned && warning < next)
+            next = warning;
+    }
+    wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }

@@ -17,3 +17,8 @@ extern char kernel_message[kernel_message_size];
 
 // Runs one poll.
 void door_kernel();
+// Puts a byte into the input ring; a full ring drops it.
+void door_push_key(uint8_t byte);
+// Blocks until input arrives or the next poll has something to do on its own (a warning, a
+// timeout, a minute to charge, a status refresh), so that a waiting door uses no CPU.
+void door_kernel_wait();

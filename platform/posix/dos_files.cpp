@@ -192,11 +192,11 @@ int dos_open(const char* name, dos_open_mode mode)
     return handle;
 }
 
-bool dos_read_line(int handle, char* buffer, size_t size)
+size_t dos_read_line(int handle, char* buffer, size_t size)
 {
     dos_file* f = file_of(handle);
-    if (f == nullptr || !reading(*f) || size == 0 || !fill(*f))
-        return false;
+    if (f == nullptr || !reading(*f) || size == 0)
+        return 0;
     size_t n = 0;
     while (n + 1 < size && fill(*f)) {
         const uint8_t c = f->buffer[f->start++];
@@ -205,7 +205,7 @@ bool dos_read_line(int handle, char* buffer, size_t size)
             break;
     }
     buffer[n] = '\0';
-    return true;
+    return n;
 }
 
 size_t dos_read(int handle, void* buffer, size_t count)

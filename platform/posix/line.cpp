@@ -59,6 +59,10 @@ struct line {
 line lines[port_count];
 bool any_opened = false;
 
+// What a caller information file named for each port (DOOR32.SYS passes the descriptor of
+// the caller's connection): used when the sysop set no DOOR_COM variable for the port.
+std::string offered[port_count];
+
 volatile sig_atomic_t hangup_signalled = 0; // SIGHUP or SIGTERM came: the caller is gone
 int hangup_pipe[2] = {-1, -1};              // written by the handler so poll wakes up
 
@@ -467,6 +471,9 @@ void fossil_int14(fossil_regs& regs)
             char name[16];
             std::snprintf(name, sizeof name, "DOOR_COM%d", static_cast<int16_t>(regs.dx) + 1);
             const char* value = std::getenv(name);
+            const std::string& offer = offered[static_cast<int16_t>(regs.dx) - lowest_port];
+            if ((value == nullptr || *value == '\0') && !offer.empty())
+                value = offer.c_str();
             char device[32];
             if (value == nullptr || *value == '\0') {
                 std::snprintf(device, sizeof device, "/dev/ttyS%d", static_cast<int16_t>(regs.dx));
@@ -522,6 +529,14 @@ void fossil_int14(fossil_regs& regs)
     default:
         break;
     }
+}
+
+void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
+{
+    if (port_line(port) == nullptr || handle < 0)
+        return;
+    offered[port - lowest_port] =
+        (kind == fossil_line_telnet ? "telnet:fd:" : "fd:") + std::to_string(handle);
 }
 
 void lines_flush()

@@ -1,6 +1,6 @@
-// The wait between polls: poll(2) on the lines, the sysop's terminal and the hang-up
-// signals. What it reads goes into the lines' and the terminal's own buffers, where the next
-// status, receive or key check finds it.
+// The waits: between polls, poll(2) on the lines, the sysop's terminal and the hang-up
+// signals, and a plain sleep. What a wait reads goes into the lines' and the terminal's own
+// buffers, where the next status, receive or key check finds it.
 #include <cerrno>
 
 #include "platform/posix/posix.h"
@@ -45,4 +45,15 @@ void wait_for_input(uint32_t ticks)
         if (left <= 0)
             return; // the deadline passed while a lone Esc settled
     }
+}
+
+void wait_ticks(uint32_t ticks)
+{
+    // A pause shows what the door sent before it, on the line and on the console.
+    terminal_draw(true);
+    lines_flush();
+    const int64_t deadline = monotonic_ms() + int64_t{ticks} * 10'000'000 / 182065;
+    for (int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms())
+        if (poll(nullptr, 0, static_cast<int>(left)) < 0 && errno != EINTR)
+            return;
 }

@@ -15,7 +15,8 @@ scenario_result run_scenario(const scenario& scene)
     const int code = sim_run(scene.body);
     const sim_platform& after = sim();
     return scenario_result{
-        code,          after.line_output, after.fossil_calls, after.files, after.files_written,
+        code,          after.line_output, after.fossil_calls, after.files, after.files_opened,
+        after.files_written,
         after.sysop_text, console_screen(), after.elapsed,
     };
 }
@@ -31,3 +32,5 @@ sim_event sysop_presses(uint32_t tick, uint16_t key)
 }
 
 sim_event carrier_drops(uint32_t tick) { return sim_event{tick, sim_event_kind::carrier_lost, {}, 0}; }
+
+sim_event screen_snapshot(uint32_t tick) { return sim_event{tick, sim_event_kind::snapshot, {}, 0}; }

@@ -24,6 +24,7 @@ struct scenario_result {
     std::string line_output;
     std::vector<sim_fossil_call> fossil_calls;
     std::map<std::string, sim_file> files;
+    std::vector<std::string> files_opened;
     std::vector<std::string> files_written;
     std::string sysop_text;
     screen_model screen;
@@ -36,3 +37,4 @@ scenario_result run_scenario(const scenario& scene);
 sim_event caller_sends(uint32_t tick, std::string bytes);
 sim_event sysop_presses(uint32_t tick, uint16_t key);
 sim_event carrier_drops(uint32_t tick);
+sim_event screen_snapshot(uint32_t tick);

@@ -41,13 +41,18 @@ void apply(const sim_event& event)
             state.line_input.push_back(static_cast<uint8_t>(c));
         break;
     case sim_event_kind::local_key:
-        state.keys.push_back(event.key);
+        // A key word of 0 means "no key" to the keyboard's callers; no key makes it.
+        if (event.key != 0)
+            state.keys.push_back(event.key);
         break;
     case sim_event_kind::carrier_lost:
         state.carrier = false;
         break;
     case sim_event_kind::carrier_back:
         state.carrier = true;
+        break;
+    case sim_event_kind::snapshot:
+        state.snapshots.push_back(console_screen());
         break;
     }
 }
@@ -86,6 +91,7 @@ struct open_file {
     std::string name;
     std::string data; // what is read, or what a replacement has gathered
     size_t position;
+    bool failed;      // a write failed: a replacement is not kept
 };
 
 constexpr int max_open_files = 8;
@@ -191,6 +197,10 @@ void fossil_int14(fossil_regs& regs)
         break;
     case 0x01:
         state.line_output += static_cast<char>(al);
+        state.line_output_ticks.push_back(state.elapsed);
+        if (state.carrier_after_transmits >= 0 &&
+            state.line_output.size() >= static_cast<size_t>(state.carrier_after_transmits))
+            state.carrier = false;
         regs.ax = line_status();
         break;
     case 0x02:
@@ -199,6 +209,8 @@ void fossil_int14(fossil_regs& regs)
         } else {
             regs.ax = state.line_input.front();
             state.line_input.pop_front();
+            if (++state.receives == state.faults.carrier_after_receives)
+                state.carrier = false;
         }
         break;
     case 0x03:
@@ -218,6 +230,12 @@ void fossil_int14(fossil_regs& regs)
     }
     call.out = regs;
     state.fossil_calls.push_back(call);
+}
+
+void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
+{
+    state.offered_line = std::string(kind == fossil_line_telnet ? "telnet:" : "serial:") +
+                         std::to_string(handle) + "@" + std::to_string(port);
 }
 
 // --- the keyboard and the sysop's texts ---
@@ -253,9 +271,15 @@ uint32_t clock_seconds()
 void wait_for_input(uint32_t ticks)
 {
     ++state.waits;
+    state.wait_requests.push_back(ticks);
     state.clock_reads_unwaited = 0;
-    if (!state.line_input.empty() || !state.keys.empty())
+    if (!state.line_input.empty() || !state.keys.empty()) {
+        // Input that waits and is never taken would make every wait return at once.
+        if (++state.waits_unanswered > spin_limit)
+            end_run(sim_spinning);
         return;
+    }
+    state.waits_unanswered = 0;
     uint32_t step = ticks;
     if (state.next_event < state.events.size()) {
         step = std::min(step, state.events[state.next_event].tick - state.elapsed);
@@ -265,6 +289,12 @@ void wait_for_input(uint32_t ticks)
             end_run(sim_hung);
     }
     sim_advance(step);
+}
+
+void wait_ticks(uint32_t ticks)
+{
+    ++state.waits;
+    sim_advance(ticks);
 }
 
 // --- DOS ---
@@ -277,10 +307,17 @@ int dos_open(const char* name, dos_open_mode mode)
     if (handle == max_open_files)
         return dos_no_handle;
 
+    state.files_opened.push_back(name);
     const std::string key = file_key(name);
+    const std::vector<std::string>& unopenable = state.faults.unopenable;
+    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end())
+        return dos_no_handle;
+    if (state.faults.read_only &&
+        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text))
+        return dos_no_handle;
     auto existing = state.files.find(key);
     open_file& file = open_files[handle];
-    file = open_file{true, mode, key, name, {}, 0};
+    file = open_file{true, mode, key, name, {}, 0, false};
     switch (mode) {
     case dos_open_mode::read_text:
     case dos_open_mode::read_binary:
@@ -303,11 +340,11 @@ int dos_open(const char* name, dos_open_mode mode)
     return handle;
 }
 
-bool dos_read_line(int handle, char* buffer, size_t size)
+size_t dos_read_line(int handle, char* buffer, size_t size)
 {
     open_file* file = handle_file(handle);
     if (file == nullptr || size == 0 || file->position >= file->data.size())
-        return false;
+        return 0;
     size_t n = 0;
     while (n + 1 < size && file->position < file->data.size()) {
         const char c = file->data[file->position++];
@@ -316,7 +353,7 @@ bool dos_read_line(int handle, char* buffer, size_t size)
             break;
     }
     buffer[n] = '\0';
-    return true;
+    return n;
 }
 
 size_t dos_read(int handle, void* buffer, size_t count)
@@ -336,6 +373,17 @@ size_t dos_write(int handle, const void* data, size_t count)
     if (file == nullptr)
         return 0;
     const char* bytes = static_cast<const char*>(data);
+    if (file->mode != dos_open_mode::replace_text && file->mode != dos_open_mode::write_binary)
+        return 0;
+    ++state.writes;
+    const bool disk_full = state.faults.disk_space >= 0 &&
+                           static_cast<long>(count) > state.faults.disk_space;
+    if (state.writes == state.faults.fail_write || disk_full) {
+        file->failed = true;
+        return 0;
+    }
+    if (state.faults.disk_space >= 0)
+        state.faults.disk_space -= static_cast<long>(count);
     if (file->mode == dos_open_mode::replace_text) {
         for (size_t i = 0; i < count; ++i) {
             if (bytes[i] == '\n')
@@ -360,12 +408,15 @@ bool dos_close(int handle)
     open_file* file = handle_file(handle);
     if (file == nullptr)
         return false;
-    if (file->mode == dos_open_mode::replace_text)
+    const bool written =
+        file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
+    const bool kept = !written || (!file->failed && !state.faults.fail_close);
+    if (kept && file->mode == dos_open_mode::replace_text)
         state.files[file->key] = sim_file{file->name, file->data};
-    if (file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary)
+    if (kept && written)
         state.files_written.push_back(file->name);
     *file = open_file{};
-    return true;
+    return kept;
 }
 
 bool dos_get_directory(char* buffer, size_t size)
@@ -395,6 +446,8 @@ bool dos_desqview_running() { return false; }
 bool dos_run(const char* program, const char* arguments)
 {
     state.runs.push_back(std::string(program) + " " + arguments);
+    if (state.on_run)
+        state.on_run();
     return true;
 }
 

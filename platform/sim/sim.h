@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fossil.h"
+#include "platform/screen/screen.h"
 
 struct sim_fossil_call {
     fossil_regs in;
@@ -21,6 +22,7 @@ enum class sim_event_kind : uint8_t {
     local_key,    // `key` is pressed on the local keyboard
     carrier_lost,
     carrier_back,
+    snapshot,     // the screen is copied into `snapshots`
 };
 
 struct sim_event {
@@ -40,6 +42,16 @@ constexpr int sim_returned = -1; // the body returned
 constexpr int sim_hung = -2;     // waited with nothing left that could ever arrive
 constexpr int sim_spinning = -3; // read the clock over and over without waiting
 
+// Faults the simulated machine can be told to make, so that a test can walk every point.
+struct sim_faults {
+    long fail_write = -1;      // the n-th write, counted from 1, fails; -1: none does
+    long disk_space = -1;      // bytes that new writes may still take; -1: no limit
+    bool read_only = false;    // no file can be replaced or written
+    std::vector<std::string> unopenable; // names, in upper case, that no open finds
+    bool fail_close = false;   // closing a written file fails
+    long carrier_after_receives = -1; // the carrier drops after this many bytes taken
+};
+
 struct sim_platform {
     // The line.
     bool driver_present = true;     // initialise answers 0x1954
@@ -47,8 +59,11 @@ struct sim_platform {
     bool carrier = true;
     bool dtr = true;
     int line_code = -1;             // the last set-line parameter byte, -1 before any
+    std::string offered_line;       // what a drop file offered: "serial:N@port", "telnet:N@port"
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
+    std::vector<uint32_t> line_output_ticks; // the elapsed tick of each byte transmitted
+    long carrier_after_transmits = -1; // the carrier drops after this many bytes, -1 never
     std::vector<sim_fossil_call> fossil_calls;
 
     // The local keyboard: key words pressed and not yet taken.
@@ -57,8 +72,10 @@ struct sim_platform {
     // The clocks: the tick count started at `start_tick` and moved by `elapsed`.
     uint32_t start_tick = 0;
     uint32_t elapsed = 0;
-    uint32_t waits = 0;              // calls of wait_for_input
+    uint32_t waits = 0;              // calls of wait_for_input and wait_ticks
+    std::vector<uint32_t> wait_requests; // the ticks each wait_for_input was given
     uint32_t clock_reads_unwaited = 0;
+    uint32_t waits_unanswered = 0;   // waits in a row that returned at once for input
 
     // Scripted events, in order of their tick; `next_event` is the first not yet applied.
     std::vector<sim_event> events;
@@ -66,12 +83,18 @@ struct sim_platform {
 
     // Files, by their name in upper case; the current directory; programs run.
     std::map<std::string, sim_file> files;
+    std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs;          // "program arguments"
+    std::function<void()> on_run;           // what a program run does, inside dos_run
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
+    std::vector<screen_model> snapshots;
+    sim_faults faults;
+    long writes = 0;          // dos_write calls so far
+    long receives = 0;        // bytes taken from the line so far
     int exit_code = sim_returned;
 };
 

@@ -1,0 +1,171 @@
+#include <cstdio>
+#include <cstring>
+
+#include "app/vok_door.h"
+#include "kit/io/door_input.h"
+#include "kit/io/door_output.h"
+#include "kit/session/door_session.h"
+
+namespace {
+
+constexpr int page_rows = 15;
+constexpr size_t date_length = 10;
+
+char log_line[log_line_size];
+
+const char* user_heading(int choice)
+{
+    return choice == log_download ? "Downloaded By: \n\r" : "Uploaded By: \n\r";
+}
+
+// Finds `needle` in the first `length` bytes of `text`; the texts may hold NULs.
+bool contains(const char* text, size_t length, const char* needle)
+{
+    const size_t n = std::strlen(needle);
+    if (n > length)
+        return false;
+    for (size_t i = 0; i + n <= length; ++i)
+        if (std::memcmp(text + i, needle, n) == 0)
+            return true;
+    return false;
+}
+
+// Copies at most `size` - 1 bytes of text[from, to) into `field` and ends it.
+void cut(char* field, size_t size, const char* text, size_t from, size_t to)
+{
+    size_t n = to > from ? to - from : 0;
+    if (n > size - 1)
+        n = size - 1;
+    std::memcpy(field, text + from, n);
+    field[n] = '\0';
+}
+
+bool same_name(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+void page_prompt(int choice)
+{
+    door_set_colour(13);
+    door_printf("\n\r\n\r Press ");
+    door_set_colour(15);
+    door_printf("\"Q\"");
+    door_set_colour(13);
+    door_printf(" to Quit, any other key to continue...");
+    const uint8_t key = door_get_key(true);
+    if (key == 'Q' || key == 'q')
+        door_shutdown(1, 0);
+    door_clear_screen();
+    door_set_colour(9);
+    door_printf("\n\r Date:            File Name:           ");
+    door_printf("%s", choice == log_download ? "Downloaded By: \n\r" : "Uploaded By:\n\r");
+    page_lines = 0;
+}
+
+} // namespace
+
+void show_earliest_entry(const char* line, int choice)
+{
+    char date[date_size];
+    std::memset(date, ' ', date_length);
+    date[date_length] = '\0';
+    const size_t length = std::strlen(line);
+    std::memcpy(date, line, length < date_length ? length : date_length);
+    if (length < date_length)
+        date[length] = '\0';
+
+    door_set_colour(11);
+    door_clear_screen();
+    door_printf("\n\r Earliest entry in log file: ");
+    door_set_colour(13);
+    door_printf(" %s\n\r", date);
+    door_set_colour(9);
+    door_printf("\n\r\n\r Date:            File Name:           %s", user_heading(choice));
+}
+
+void show_match(const char* line, size_t length, const char* text, int choice)
+{
+    char date[date_size] = {};
+    char file_name[file_name_size] = {};
+    char user[user_size] = {};
+
+    cut(date, sizeof date, line, 0, date_length);
+    // One scan from the end finds the last backslash and the last "-" after it. Without a
+    // backslash the name follows the date, so a date written with "-" is never the separator.
+    size_t backslash = 0, dash = 0;
+    bool found_backslash = false, found_dash = false;
+    for (size_t i = length; i-- > 1;) {
+        if (line[i] == '\\') {
+            backslash = i;
+            found_backslash = true;
+            break;
+        }
+        if (line[i] == '-' && !found_dash) {
+            dash = i;
+            found_dash = true;
+        }
+    }
+    size_t name_start = found_backslash ? backslash + 1 : date_length;
+    if (!found_backslash) {
+        while (name_start < length && line[name_start] == ' ')
+            ++name_start;
+        if (found_dash && dash < name_start)
+            found_dash = false;
+    }
+    if (found_dash) {
+        cut(file_name, sizeof file_name, line, name_start, dash);
+        cut(user, sizeof user, line, dash + 2, length);
+    } else {
+        cut(file_name, sizeof file_name, line, name_start, length);
+    }
+
+    if (!contains(user, std::strlen(user), text) && !contains(file_name, std::strlen(file_name), text))
+        return;
+    bool hidden = false;
+    for (int i = 0; i < ignore_count && !hidden; ++i)
+        hidden = contains(line, length, ignore_list[i]);
+    if (hidden && !same_name(user, door_session.user_name))
+        return;
+
+    ++total_matches;
+    if (page_lines >= page_rows)
+        page_prompt(choice);
+    ++page_lines;
+    door_set_colour(10);
+    door_printf("\n\r%11s", date);
+    door_set_colour(11);
+    door_printf("       %-13s", file_name);
+    door_set_colour(12);
+    door_printf("        %s", user);
+}
+
+void search_log(int log, char* text, int choice)
+{
+    upper_case(text, std::strlen(text));
+    long length = read_whole_line(log, log_line, sizeof log_line);
+    // An empty log still shows its (empty) earliest entry and the headings.
+    const bool empty = length < 0;
+    if (empty)
+        log_line[0] = '\0';
+    upper_case(log_line, empty ? 0 : static_cast<size_t>(length));
+    show_earliest_entry(log_line, choice);
+    door_set_colour(11);
+    while (length >= 0) {
+        const auto n = static_cast<size_t>(length);
+        if (contains(log_line, n, text))
+            show_match(log_line, n, text, choice);
+        length = read_whole_line(log, log_line, sizeof log_line);
+        if (length >= 0)
+            upper_case(log_line, static_cast<size_t>(length));
+    }
+}

@@ -1,0 +1,3 @@
+#include "app/vok_door.h"
+
+int main() { door_main(); }

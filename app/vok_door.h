@@ -1,0 +1,40 @@
+// The log search door: asks the caller which log and what text, and lists the matches.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int config_line_size = 256;   // one vok_door.cfg line: a path of up to 254 characters
+constexpr int search_text_size = 31;    // up to 30 characters typed by the caller
+constexpr int ignore_capacity = 50;     // entries of the ignore list
+constexpr int ignore_entry_size = 50;   // one entry: up to 49 characters
+constexpr int log_line_size = 1024;     // one log line; what lies past it is dropped
+constexpr int date_size = 11;           // the date column: 10 characters
+constexpr int file_name_size = 14;      // the file name column: 13 characters
+constexpr int user_size = 37;           // the user column: 36 characters
+
+enum : int { log_download = 1, log_upload = 2 };
+
+extern int32_t total_matches;  // matches shown
+extern int16_t page_lines;     // rows shown since the last headings
+extern char ignore_list[ignore_capacity][ignore_entry_size];
+extern int ignore_count;
+
+// The whole session; it never returns.
+[[noreturn]] void door_main();
+
+// Reads the download and upload log paths; no vok_door.cfg ends the program.
+void read_door_config(char* download_path, char* upload_path);
+// The title and the two questions; the log choice, or the session ends.
+int prompt_for_search(char* search_text);
+void load_ignore_list();
+
+// Scans the open log and lists the matches, fifteen rows to a page.
+void search_log(int log, char* search_text, int choice);
+void show_earliest_entry(const char* line, int choice);
+void show_match(const char* line, size_t length, const char* search_text, int choice);
+
+// Reads a line into `buffer`; a longer one keeps what fits and loses the rest. The bytes read,
+// the line end taken off (never a real character), or -1 at the end of the file.
+long read_whole_line(int handle, char* buffer, size_t size);
+// A to Z for a to z, nothing else changed.
+void upper_case(char* text, size_t length);

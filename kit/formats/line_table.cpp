@@ -1,0 +1,153 @@
+#include "kit/formats/line_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/session/door_session.h"
+#include "kit/session/info_file.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace {
+
+// The longest line any format writes: a kept line, or a number.
+constexpr size_t written_line_size = raw_line_size + 16;
+// A kept line's text: what a raw_lines slot holds beside its line feed and NUL, as a
+// verbatim read of raw_read_size bytes keeps it.
+constexpr size_t verbatim_length = raw_read_size - 2;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters of `info_line` before its line feed.
+size_t text_length()
+{
+    const size_t length = std::strlen(info_line);
+    return length > 0 && info_line[length - 1] == '\n' ? length - 1 : length;
+}
+
+uint16_t field16(const info_row& row)
+{
+    uint16_t value;
+    std::memcpy(&value, row.field, sizeof value);
+    return value;
+}
+
+} // namespace
+
+void info_read_rows(int handle, const info_row* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        info_read_line(handle, info_line, info_read_size);
+        rows[i].read(rows[i]);
+    }
+}
+
+void info_write_rows(const char* file_name, const info_row* rows, size_t count)
+{
+    const int handle =
+        dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::replace_text);
+    bool written = handle != dos_no_handle;
+    for (size_t i = 0; written && i < count; ++i) {
+        char line[written_line_size];
+        rows[i].write(line, sizeof line, rows[i]);
+        const size_t length = std::strlen(line);
+        written = dos_write(handle, line, length) == length;
+    }
+    // A failed replacement leaves the BBS's file whole; only the session's changes are lost.
+    if (handle != dos_no_handle && !dos_close(handle))
+        written = false;
+    if (!written)
+        info_report_unwritten(file_name);
+}
+
+void info_ignore(const info_row&) {}
+
+void info_keep_verbatim(const info_row& row)
+{
+    size_t length = text_length();
+    if (length > verbatim_length)
+        length = verbatim_length;
+    char* slot = static_cast<char*>(row.field);
+    std::memcpy(slot, info_line, length);
+    slot[length] = '\n'; // a last line without one still goes back as a whole line
+    slot[length + 1] = '\0';
+}
+
+void info_take_name(const info_row& row)
+{
+    if (std::strlen(info_line) > row.size - 1u)
+        info_line[row.size - 1] = '\0';
+    door_capitalise_name(info_line);
+    info_copy(static_cast<char*>(row.field), row.size, info_line);
+}
+
+void info_take_text(const info_row& row)
+{
+    info_line[text_length()] = '\0';
+    info_copy(static_cast<char*>(row.field), row.size, info_line);
+}
+
+void info_take_number(const info_row& row)
+{
+    long value;
+    if (!info_leading_integer(info_line, value))
+        return;
+    const auto low_bits = static_cast<uint16_t>(value);
+    std::memcpy(row.field, &low_bits, sizeof low_bits);
+}
+
+void info_take_port(const info_row& row)
+{
+    // A line too short to hold the port leaves it at its start-up value: the character
+    // there would be one an earlier line left in the buffer.
+    if (text_length() <= row.size)
+        return;
+    const char* at = info_line + row.size;
+    int8_t& port = *static_cast<int8_t*>(row.field);
+    if (!is_digit(*at)) {
+        // Not a number: the BBSes' doors took the character's distance from the digit 1.
+        port = static_cast<int8_t>(*at - '1');
+        return;
+    }
+    // A port above 9 has two digits, and COM10 must not be COM1.
+    long number = 0;
+    for (; is_digit(*at) && number < 1000; ++at)
+        number = number * 10 + (*at - '0');
+    port = info_small(number - 1);
+}
+
+bool info_line_is(const char* text)
+{
+    const size_t length = text_length();
+    return std::strlen(text) == length && std::strncmp(info_line, text, length) == 0;
+}
+
+int8_t info_small(long value)
+{
+    return static_cast<int8_t>(value < -128 ? -128 : value > 127 ? 127 : value);
+}
+
+void info_put_verbatim(char* out, size_t size, const info_row& row)
+{
+    info_copy(out, size, static_cast<const char*>(row.field));
+}
+
+void info_put_text(char* out, size_t size, const info_row& row)
+{
+    std::snprintf(out, size, "%s\n", static_cast<const char*>(row.field));
+}
+
+void info_put_signed(char* out, size_t size, const info_row& row)
+{
+    std::snprintf(out, size, "%d\n", static_cast<int16_t>(field16(row)));
+}
+
+void info_put_unsigned(char* out, size_t size, const info_row& row)
+{
+    std::snprintf(out, size, "%u\n", field16(row));
+}
+
+void info_put_port(char* out, size_t size, const info_row& row)
+{
+    std::snprintf(out, size, "%d\n", *static_cast<const int8_t*>(row.field) + 1);
+}

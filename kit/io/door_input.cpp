@@ -1,0 +1,84 @@
+#include "kit/io/door_input.h"
+
+#include "kit/io/door_output.h"
+#include "kit/session/door_session.h"
+#include "kit/supervisor/door_kernel.h"
+#include "platform/clock.h"
+#include "platform/fossil.h"
+#include "platform/wait.h"
+
+uint8_t input_ring[input_ring_size];
+uint8_t input_write;
+uint8_t input_read;
+int input_length;
+
+uint8_t door_pop_key()
+{
+    if (input_read == input_write)
+        return 0;
+    const uint8_t byte = input_ring[input_read];
+    input_read = static_cast<uint8_t>((input_read + 1) % input_ring_size);
+    return byte;
+}
+
+uint8_t door_get_key(bool wait)
+{
+    if (!door_started)
+        door_start();
+    for (;;) {
+        door_kernel();
+        const uint8_t byte = door_pop_key();
+        if (byte != 0 || !wait)
+            return byte;
+        if (input_read == input_write)
+            door_kernel_wait();
+    }
+}
+
+void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highest)
+{
+    input_length = 0;
+    if (!door_started)
+        door_start();
+    for (;;) {
+        const uint8_t key = door_get_key(true);
+        if (key == '\r') {
+            buffer[input_length] = '\0';
+            door_send_string("\n\r");
+            return;
+        }
+        if (key == '\b' && input_length > 0) {
+            door_send_string("\b \b");
+            --input_length;
+            continue;
+        }
+        if (key >= lowest && key <= highest && input_length < max_length) {
+            const char echo[] = {static_cast<char>(key), '\0'};
+            door_send_string(echo);
+            buffer[input_length++] = static_cast<char>(key);
+        }
+    }
+}
+
+void door_clear_input()
+{
+    input_write = 0;
+    input_read = 0;
+    if (!door_started)
+        door_start();
+    if (door_session.baud_rate != 0)
+        fossil_purge_input(door_session.port);
+    door_kernel();
+}
+
+void door_sleep(int seconds)
+{
+    if (seconds <= 0)
+        return;
+    const uint32_t start = clock_seconds();
+    const uint32_t end = start + static_cast<uint32_t>(seconds);
+    // Sleep a tick at a time rather than spin. A clock that went back (midnight) ends the
+    // pause, where a wait for the old end would last the whole day.
+    for (uint32_t now = start; now < end && now >= start; now = clock_seconds())
+        wait_ticks(1);
+}

@@ -1,0 +1,22 @@
+// Door input: keys from the caller and the sysop arrive in one ring, filled by the poll.
+#pragma once
+#include <cstdint>
+
+constexpr int input_ring_size = 64; // one slot stays free, so 63 bytes wait at most
+
+extern uint8_t input_ring[input_ring_size];
+extern uint8_t input_write;  // where the next byte goes
+extern uint8_t input_read;   // where the oldest byte waits; equal to input_write when empty
+extern int input_length;     // characters door_input_str has taken so far
+
+// The oldest byte of the ring, or 0 when it is empty.
+uint8_t door_pop_key();
+// The oldest byte after one poll; with `wait`, polls until a byte other than 0 comes.
+uint8_t door_get_key(bool wait);
+// Reads a line of at most `max_length` characters from `lowest` to `highest` into `buffer`,
+// which holds max_length + 1 bytes, echoing what it takes.
+void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highest);
+// Throws away what was typed ahead, in the ring and in the driver.
+void door_clear_input();
+// Pauses for between seconds - 1 and `seconds` seconds, without polling.
+void door_sleep(int seconds);

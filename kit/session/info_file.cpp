@@ -1,0 +1,157 @@
+#include "kit/session/info_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/session/door_session.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+const char text_info_missing[] = "Critical Error [DoorKit]: Door caller information file missing.\n";
+const char text_info_invalid[] = "Critical Error [DoorKit]: Invalid door caller information file\n";
+const char text_no_fossil[] = "Critical Error [DoorKit]: Fossil driver not installed.\n";
+const char text_bad_baud[] = "Critical Error [DoorKit]: Invalid Baud rate\n";
+
+namespace {
+
+char joined_path[joined_path_size];
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Reads what is left of a line that did not fit its read.
+void skip_rest_of_line(int handle)
+{
+    char rest[64];
+    size_t n;
+    while ((n = dos_read_line(handle, rest, sizeof rest)) > 0)
+        if (rest[n - 1] == '\n')
+            return;
+}
+
+// Reads a line; the bytes read, with `ended` telling whether its line feed was among them.
+size_t read_bounded(int handle, char* buffer, size_t read_size, bool& ended)
+{
+    const size_t n = dos_read_line(handle, buffer, read_size);
+    if (n == 0)
+        door_critical_error(text_info_invalid);
+    ended = buffer[n - 1] == '\n';
+    if (!ended && n == read_size - 1)
+        skip_rest_of_line(handle);
+    return n;
+}
+
+} // namespace
+
+void door_capitalise_name(char* text)
+{
+    for (char* c = text; *c != '\0'; ++c)
+        *c = lower(*c);
+    text[0] = upper(text[0]);
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n')
+        text[length - 1] = '\0';
+    for (char* c = text; *c != '\0'; ++c)
+        if (*c == ' ')
+            c[1] = upper(c[1]);
+}
+
+char* door_from_counted_string(char* dst, const uint8_t* src, uint8_t max_length)
+{
+    const uint8_t length = src[0];
+    if (length > max_length) {
+        dst[0] = '\0';
+        return dst;
+    }
+    std::memcpy(dst, src + 1, length);
+    dst[length] = '\0';
+    return dst;
+}
+
+uint8_t* door_to_counted_string(uint8_t* dst, uint8_t max_length, const char* src)
+{
+    auto length = static_cast<uint8_t>(std::strlen(src));
+    if (length >= max_length)
+        length = max_length;
+    dst[0] = length;
+    std::memcpy(dst + 1, src, length);
+    return dst;
+}
+
+const char* door_join_path(const char* directory, const char* file_name)
+{
+    const size_t length = std::strlen(directory);
+    if (length == 0)
+        info_copy(joined_path, sizeof joined_path, file_name);
+    else if (directory[length - 1] == '\\')
+        std::snprintf(joined_path, sizeof joined_path, "%s%s", directory, file_name);
+    else
+        std::snprintf(joined_path, sizeof joined_path, "%s\\%s", directory, file_name);
+    return joined_path;
+}
+
+void info_report_unwritten(const char* file_name)
+{
+    char message[joined_path_size + 48];
+    std::snprintf(message, sizeof message, "DoorKit: %s could not be written back.\n", file_name);
+    console_sysop_text(message);
+}
+
+void door_critical_error(const char* message)
+{
+    console_sysop_text(message);
+    console_sysop_text("\n");
+    dos_exit(0);
+}
+
+int info_open(const char* file_name)
+{
+    return dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
+}
+
+void info_read_line(int handle, char* buffer, size_t read_size)
+{
+    bool ended;
+    read_bounded(handle, buffer, read_size, ended);
+}
+
+void info_read_verbatim(int handle, char* slot)
+{
+    bool ended;
+    const size_t n = read_bounded(handle, slot, raw_read_size, ended);
+    if (!ended) {
+        // Cut, or the file's last line: it still goes back as one line.
+        const size_t end = n < raw_read_size - 1 ? n : raw_read_size - 2;
+        slot[end] = '\n';
+        slot[end + 1] = '\0';
+    }
+}
+
+bool info_leading_integer(const char* text, long& value)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
+           *text == '\f')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    if (*text < '0' || *text > '9')
+        return false;
+    // Any field keeps only the low bits; a longer number stops at the limit, never overflows.
+    constexpr long limit = 1L << 40;
+    long number = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        number = number < limit ? number * 10 + (*text - '0') : limit;
+    if (number > limit)
+        number = limit;
+    value = negative ? -number : number;
+    return true;
+}
+
+void info_copy(char* dst, size_t size, const char* src)
+{
+    const size_t length = std::strlen(src);
+    const size_t n = length < size ? length : size - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}

@@ -1,0 +1,158 @@
+#include "kit/supervisor/door_chat.h"
+
+#include <cstdio>
+
+#include "kit/io/door_input.h"
+#include "kit/io/door_output.h"
+#include "kit/session/door_session.h"
+#include "kit/supervisor/door_kernel.h"
+#include "kit/supervisor/door_status.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+char chat_word[chat_word_max + 1];
+uint8_t chat_word_length;
+uint8_t chat_column;
+uint8_t chat_last_local;
+char chat_echo[chat_echo_size];
+
+namespace {
+
+constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
+// Today's systems have no drive letters: the whole current directory is kept instead of a
+// drive and its directory. A longer one is not kept, and the shell's stays current.
+constexpr int shell_directory_size = 4096;
+// The command tail: the switch character, "c ", the command processor's name, CR and an
+// end mark. A name too long for it runs nothing.
+constexpr int shell_tail_size = shell_directory_size + 8;
+
+constexpr uint8_t shell_attribute = 0x07; // the command processor starts on a plain screen
+
+uint8_t shell_image[screen_image_size];
+char shell_directory[shell_directory_size];
+char shell_tail[shell_tail_size];
+
+door_session_record& s = door_session;
+
+void empty_word()
+{
+    chat_word_length = 0;
+    chat_word[0] = '\0';
+}
+
+// Moves the word that the 76th character ended to the next line, or just breaks the line.
+void wrap_line()
+{
+    if (chat_word_length >= 1 && chat_word_length < chat_word_max) {
+        int n = 0;
+        for (int i = 0; i < chat_word_length; ++i)
+            chat_echo[n++] = '\b';
+        for (int i = 0; i < chat_word_length; ++i)
+            chat_echo[n++] = ' ';
+        chat_echo[n] = '\0';
+        door_send_string(chat_echo);
+        door_send_string("\n\r");
+        door_send_string(chat_word);
+        chat_column = chat_word_length;
+    } else {
+        door_send_string("\n\r");
+        chat_column = 0;
+    }
+    empty_word();
+}
+
+void chat_printable(uint8_t byte)
+{
+    chat_echo[0] = static_cast<char>(byte);
+    chat_echo[1] = '\0';
+    door_send_string(chat_echo);
+    if (byte == ' ') {
+        empty_word();
+    } else if (chat_word_length < chat_word_max) {
+        chat_word[chat_word_length++] = static_cast<char>(byte);
+        chat_word[chat_word_length] = '\0';
+    }
+    if (chat_column < chat_line_width)
+        ++chat_column;
+    else
+        wrap_line();
+}
+
+void chat_byte(uint8_t byte)
+{
+    if (byte >= 0x20 && byte <= 0x7F) {
+        chat_printable(byte);
+    } else if (byte == '\b') {
+        door_send_string("\b \b");
+        if (chat_word_length > 0)
+            chat_word[--chat_word_length] = '\0';
+        if (chat_column > 0)
+            --chat_column;
+    } else if (byte == '\r') {
+        door_send_string("\n\r");
+        empty_word();
+        chat_column = 0;
+    }
+}
+
+void run_command_processor()
+{
+    const char* comspec = dos_getenv("COMSPEC");
+    if (comspec == nullptr)
+        return;
+    const int length = std::snprintf(shell_tail, sizeof shell_tail, "%cc %s\r",
+                                     dos_switch_character(), comspec);
+    if (length < 0 || length >= shell_tail_size)
+        return;
+    // A processor that could not start counts as one that ended at once.
+    (void)dos_run(comspec, shell_tail);
+}
+
+} // namespace
+
+void door_chat()
+{
+    empty_word();
+    chat_column = 0;
+    s.wants_chat = 0;
+    door_set_colour(s.chat_sysop_colour);
+    door_send_string(s.text_chat_begin);
+    chat_last_local = 1;
+    while (chat_active) {
+        // No minute is charged while chat runs.
+        last_minute_tick = clock_ticks();
+        const uint8_t byte = door_get_key(false);
+        if (last_key_local != chat_last_local) {
+            door_set_colour(last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
+            chat_last_local = last_key_local;
+        }
+        chat_byte(byte);
+        // Sleep until either side types or the poll has something of its own to do.
+        if (chat_active && byte == 0 && input_read == input_write)
+            door_kernel_wait();
+    }
+    door_set_colour(s.chat_sysop_colour);
+    door_send_string(s.text_chat_end);
+}
+
+void door_shell()
+{
+    door_send_string(s.text_shell_wait);
+    door_save_window();
+    console_set_window(1, 1, 80, 25);
+    console_save_rect(1, 1, 80, 25, shell_image);
+    console_set_attribute(shell_attribute);
+    console_clear_window();
+    const bool directory_saved = dos_get_directory(shell_directory, sizeof shell_directory);
+
+    run_command_processor();
+
+    console_restore_rect(1, 1, 80, 25, shell_image);
+    door_restore_window();
+    door_clear_input();
+    door_send_string(s.text_shell_back);
+    // A directory that cannot be made current again leaves the shell's; nothing is said.
+    if (directory_saved)
+        (void)dos_set_directory(shell_directory);
+}

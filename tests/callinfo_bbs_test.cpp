@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/session/door_session.h"
+#include "tests/drop_files.h"
+
+namespace {
+
+// A CALLINFO.BBS as Wildcat! writes it, for a remote caller on COM2 at 2400 baud.
+std::vector<std::string> callinfo_lines()
+{
+    return {
+        "MARY JONES", "3",     "LEEDS, UK", "100",      "45",    "COLOR",   "SeCrEt", "Y",
+        "1",          "2",     "3",         "4",        "5",     "6",       "7",      "8",
+        "0113 555 0101", "A",  "B",         "C",        "D",     "E",       "24",     "F",
+        "G",          "H",     "I",         "ABC5",     "COM2",  "14:05",   "2400",
+    };
+}
+
+std::string str(long value) { return std::to_string(value); }
+
+scenario_result start_with(const std::vector<std::string>& lines)
+{
+    return run_scenario(
+        door_scenario({{"CALLINFO.BBS", dos_lines(lines)}}, [] { door_start(); }));
+}
+
+} // namespace
+
+TEST(callinfo_bbs, lines_fill_the_session)
+{
+    const std::string thirty = "abcdefghij abcdefghij abcdefgh";
+    struct line_case {
+        const char* name;
+        int line;
+        std::string value;
+        std::function<std::string()> actual;
+        std::string expected;
+    };
+    const line_case cases[] = {
+        {"name", 1, "MARY JONES", [] { return std::string(door_session.user_name); }, "Mary Jones"},
+        {"location of 30", 3, thirty, [] { return std::string(door_session.location); },
+         "Abcdefghij Abcdefghij Abc"},
+        {"security level", 4, "250", [] { return str(door_session.security_level); }, "250"},
+        {"minutes", 5, "45", [] { return str(door_session.time_left); }, "45"},
+        {"MONO", 6, "MONO", [] { return str(door_session.ansi); }, "0"},
+        {"COLOR", 6, "COLOR", [] { return str(door_session.ansi); }, "1"},
+        {"small m", 6, "mono", [] { return str(door_session.ansi); }, "1"},
+        {"empty", 6, "", [] { return str(door_session.ansi); }, "1"},
+        {"password as typed", 7, "SeCrEt", [] { return std::string(door_session.password); },
+         "SeCrEt"},
+        {"password cut", 7, "ABCDEFGHIJKLMNOPQ", [] { return std::string(door_session.password); },
+         "ABCDEFGHIJKLMNO"},
+        {"home phone", 17, "0113 555 0101", [] { return std::string(door_session.home_phone); },
+         "0113 555 010"},
+        {"screen length", 23, "50", [] { return str(door_session.screen_length); }, "50"},
+        {"COM2", 29, "COM2", [] { return str(door_session.port); }, "1"},
+        {"COM10 is not COM1", 29, "COM10", [] { return str(door_session.port); }, "9"},
+        // Line 28's fifth character is still in the buffer; it must not become the port.
+        {"a short port line", 29, "C", [] { return str(door_session.port); }, "0"},
+        {"no port", 29, "COM", [] { return str(door_session.port); }, "0"},
+        {"speed", 31, "9600", [] { return str(door_session.baud_rate); }, "9600"},
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = start_with(with_line(callinfo_lines(), c.line, c.value));
+        ASSERT_EQ(r.exit_code, sim_returned) << r.sysop_text;
+        EXPECT_EQ(door_session.info_file_type, info_callinfo_bbs);
+        EXPECT_EQ(c.actual(), c.expected);
+    }
+}
+
+TEST(callinfo_bbs, com2_at_2400_is_remote_and_0_on_line_31_is_local)
+{
+    scenario_result r = start_with(callinfo_lines());
+    EXPECT_EQ(door_session.port, 1);
+    EXPECT_EQ(door_session.baud_rate, 2400);
+    ASSERT_FALSE(r.fossil_calls.empty());
+    EXPECT_EQ(r.fossil_calls.front().in.dx, 1);
+    EXPECT_EQ(sim().line_code, 0xA3);
+
+    r = start_with(with_line(callinfo_lines(), 31, "0"));
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_EQ(door_session.baud_rate, 0);
+    EXPECT_TRUE(r.fossil_calls.empty());
+}
+
+TEST(callinfo_bbs, thirty_one_lines_are_read)
+{
+    for (const size_t count : {size_t{0}, size_t{30}, size_t{31}, size_t{40}}) {
+        SCOPED_TRACE(count);
+        const scenario_result r = start_with(lines_count(callinfo_lines(), count));
+        if (count < 31) {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.sysop_text, invalid_file_text);
+        } else {
+            EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
+            EXPECT_EQ(door_session.baud_rate, 2400);
+        }
+    }
+}
+
+TEST(callinfo_bbs, the_file_is_never_written)
+{
+    const std::string before = dos_lines(callinfo_lines());
+    const scenario_result r = run_door({{"CALLINFO.BBS", before}}, [] {
+        charge_minutes(5)();
+        door_session.security_level = 0;
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.files_written.empty());
+    EXPECT_EQ(r.files.at("CALLINFO.BBS").data, before);
+}

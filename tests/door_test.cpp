@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/vok_door.h"
+#include "kit/session/door_session.h"
+#include "tests/board.h"
+#include "tests/caller_terminal.h"
+
+namespace {
+
+const char* const esc_36 = "\x1b[36m";
+
+struct board_files {
+    std::vector<std::string> download = {
+        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+        "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
+        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD",
+    };
+    std::vector<std::string> upload = {"04/01/1992 D:\\UPLOADS\\TEXT\\FAQ.TXT - SUE STORM"};
+    std::vector<std::string> ignore; // no ignore.cfg when empty and `has_ignore` is false
+    bool has_ignore = true;
+    std::string config = dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"});
+    std::string dorinfo = dos_lines(dorinfo_lines()); // John Smith, ANSI, COM2 at 2400
+
+    std::map<std::string, std::string> files() const
+    {
+        std::map<std::string, std::string> f = {{"DORINFO1.DEF", dorinfo},
+                                                {"DOWNLOAD.LOG", dos_lines(download)},
+                                                {"UPLOAD.LOG", dos_lines(upload)}};
+        if (!config.empty())
+            f["vok_door.cfg"] = config;
+        if (has_ignore)
+            f["ignore.cfg"] = dos_lines(ignore);
+        return f;
+    }
+};
+
+// The door on a freshly loaded program.
+scenario door_session_on(std::map<std::string, std::string> files)
+{
+    scenario scene = door_scenario(std::move(files), door_main);
+    scene.before = [] {
+        door_kit_reset();
+        total_matches = 0;
+        page_lines = 0;
+    };
+    return scene;
+}
+
+// The caller types each text in turn, a second apart.
+scenario_result run_door(const board_files& board, const std::vector<std::string>& typed)
+{
+    scenario scene = door_session_on(board.files());
+    uint32_t tick = 0;
+    for (const std::string& text : typed)
+        scene.events.push_back(caller_sends(tick += 18, text));
+    return run_scenario(scene);
+}
+
+// The user column of every row shown, in order.
+std::vector<std::string> users_shown(const std::string& line_output)
+{
+    std::vector<std::string> users;
+    const std::string row_user = "\x1b[31m        ";
+    for (size_t at = line_output.find(row_user); at != std::string::npos;
+         at = line_output.find(row_user, at + 1)) {
+        const size_t from = at + row_user.size();
+        const size_t to = line_output.find_first_of("\x1b\n", from);
+        users.push_back(line_output.substr(from, to - from));
+    }
+    return users;
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+} // namespace
+
+TEST(door, a_whole_remote_ansi_session)
+{
+    const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string expected = std::string("\x1b[0;0;37;40m") + "\x0c" + "\x1b[1;34m" +
+        "\n\r Upload/Download Log Search Door" + esc_36 +
+        "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + "\x1b[33m" + "D\n\r" +
+        esc_36 + "\n\r Enter the text to search for in the log file: " + "\x1b[33m" + "chess" +
+        "\n\r" + esc_36 + "\x0c" + "\n\r Earliest entry in log file: " + "\x1b[35m" +
+        " 03/04/1992\n\r" + "\x1b[34m" +
+        "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 +
+        "\x1b[32m" + "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" +
+        "        SOME CALLER" + "\x1b[32m" + "\n\r 03/06/1992" + esc_36 + "       CHESSNET.ZIP " +
+        "\x1b[31m" + "        UC PICARD" + "\x1b[34m" + "\n\r\n\r Total matches found: " +
+        "\x1b[33m" + "2" + "\x1b[35m" + "\n\r\n\r Press any key to continue...";
+    EXPECT_EQ(r.line_output, expected);
+
+    caller_terminal terminal;
+    terminal.feed(r.line_output);
+    EXPECT_EQ(terminal.row_text(1), " Earliest entry in log file:  03/04/1992");
+    EXPECT_EQ(terminal.row_text(4), " Date:            File Name:           Downloaded By:");
+    EXPECT_EQ(terminal.row_text(6), " 03/04/1992       CHESS.ZIP            SOME CALLER");
+    EXPECT_EQ(terminal.row_text(6).find("03/04"), 1u);     // columns 2 to 11
+    EXPECT_EQ(terminal.row_text(6).find("CHESS"), 18u);    // column 19
+    EXPECT_EQ(terminal.row_text(6).find("SOME"), 39u);     // column 40
+    EXPECT_EQ(terminal.attribute(6, 1), 10);
+    EXPECT_EQ(terminal.attribute(6, 18), 11);
+    EXPECT_EQ(terminal.attribute(6, 39), 12);
+    EXPECT_EQ(terminal.row_text(7), " 03/06/1992       CHESSNET.ZIP         UC PICARD");
+    EXPECT_EQ(terminal.row_text(9), " Total matches found: 2");
+    EXPECT_EQ(terminal.attribute(9, 22), 14);
+    EXPECT_EQ(terminal.row_text(11), " Press any key to continue...");
+}
+
+TEST(door, pages_hold_fifteen_rows)
+{
+    board_files board;
+    board.download.clear();
+    for (int i = 1; i <= 16; ++i)
+        board.download.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - CALLER " +
+                                 std::to_string(i));
+    const std::string prompt = "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
+
+    board_files fifteen = board;
+    fifteen.download.pop_back();
+    scenario_result r = run_door(fifteen, {"D", "game\r", " "});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(has(r.line_output, "to Quit"));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m15"));
+
+    board.upload = board.download;
+    r = run_door(board, {"U", "game\r", "x", " "});
+    EXPECT_EQ(r.exit_code, 0);
+    const size_t at = r.line_output.find("to Quit");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(has(r.line_output, prompt + "\x0c\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
+                                            "\x1b[32m\n\r 05/16/1992"));
+    EXPECT_EQ(users_shown(r.line_output).size(), 16u);
+    EXPECT_EQ(users_shown(r.line_output.substr(at)), std::vector<std::string>{"CALLER 16"});
+
+    for (const char* quit : {"Q", "q"}) {
+        r = run_door(board, {"D", "game\r", quit});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_FALSE(has(r.line_output, "Total matches"));
+        EXPECT_EQ(users_shown(r.line_output).size(), 15u);
+    }
+}
+
+TEST(door, what_matches_and_what_is_hidden)
+{
+    board_files board;
+    board.download = {
+        "01/01/1993 D:\\FILES\\GAMES\\Chess.zip - Some Caller",
+        "01/02/1993 D:\\CHESS\\UTILS\\PKZIP.EXE - ANNE",        // the text in the path only
+        "CHESS 1993 D:\\FILES\\UTILS\\LIST.ZIP - ANNE",          // and in the date only
+        "01/03/1993 D:\\FILES\\SYSOP\\CHESSBOT.ZIP - ANNE",      // an ignored area
+        "01/04/1993 D:\\FILES\\SYSOP\\CHESSMOD.ZIP - john smith", // ignored, but the caller's
+        "01/05/1993 D:\\FILES\\GAMES\\MOVES.TXT - CHESS-MASTER", // a user with a "-"
+    };
+    board.ignore = {"d:\\files\\sysop\\"};
+    scenario_result r = run_door(board, {"d", "CHESS\r", " "});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "JOHN SMITH"}));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m2"));
+    // The name before the "-" joins the file name; the user starts after it.
+    r = run_door(board, {"d", "moves\r", " "});
+    EXPECT_TRUE(has(r.line_output, "       MOVES.TXT - C"));
+    EXPECT_EQ(users_shown(r.line_output), std::vector<std::string>{"ASTER"});
+
+    board.has_ignore = false;
+    r = run_door(board, {"d", "chess\r", " "});
+    EXPECT_EQ(users_shown(r.line_output).size(), 3u);
+    EXPECT_EQ(r.sysop_text, "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n");
+}
+
+TEST(door, answers_and_failures)
+{
+    board_files board;
+    struct answer_case {
+        const char* name;
+        std::vector<std::string> typed;
+        int exit_code;
+        std::string line_ends_with;
+    };
+    const answer_case cases[] = {
+        {"D", {"D", "faq\r", " "}, 0, "continue..."},
+        {"u", {"u", "faq\r", " "}, 0, "continue..."},
+        {"another key", {"x"}, 0, "\x1b[33mx\n\r"},
+        {"an empty text", {"d", "\r"}, 0, "\x1b[33m\n\r"},
+    };
+    for (const answer_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = run_door(board, c.typed);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        ASSERT_GE(r.line_output.size(), c.line_ends_with.size());
+        EXPECT_EQ(r.line_output.substr(r.line_output.size() - c.line_ends_with.size()), c.line_ends_with);
+    }
+    EXPECT_EQ(users_shown(run_door(board, {"u", "faq\r", " "}).line_output),
+              std::vector<std::string>{"SUE STORM"});
+
+    // A log that cannot be opened is named by its fixed name, whatever the path says.
+    board.config = dos_lines({"C:\\NOWHERE\\DL.LOG", "C:\\NOWHERE\\UL.LOG"});
+    for (const auto& [key, panic] : {std::pair{"D", "\x1b[5;31m\n*** PANIC *** Error opening !DWNLOAD.LOG"},
+                                     std::pair{"U", "\x1b[5;31m\n\r*** PANIC *** Error opening !UPOAD.LOG"}}) {
+        const scenario_result r = run_door(board, {key, "faq\r"});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(r.line_output.ends_with(panic)) << key;
+        EXPECT_EQ(r.sysop_text, "\nAre you running this from your main bbs directory?\n");
+        EXPECT_GE(r.elapsed, 36u + 18u); // the two-second pause after the last key
+        EXPECT_FALSE(has(r.line_output, "Are you running"));
+    }
+
+    board.config.clear();
+    board.dorinfo = dos_lines(dorinfo_lines());
+    std::map<std::string, std::string> files = board.files();
+    files["EXITINFO.BBS"] = exitinfo_bytes(1493);
+    scenario scene = door_session_on(files);
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.sysop_text, "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n");
+    EXPECT_TRUE(r.fossil_calls.empty()); // before the kit starts: nothing on the line
+    EXPECT_TRUE(r.files_written.empty());
+}
+
+TEST(door, without_the_clear_bit_pages_follow_one_another)
+{
+    board_files board;
+    board.download.clear();
+    for (int i = 1; i <= 16; ++i)
+        board.download.push_back("06/01/1992 D:\\F\\X" + std::to_string(i) + ".ZIP - U" + std::to_string(i));
+    std::map<std::string, std::string> files = board.files();
+    std::string exitinfo = exitinfo_bytes(1493);
+    exitinfo[360] = 0x04; // the caller's screen may not be cleared
+    files["EXITINFO.BBS"] = exitinfo;
+    scenario scene = door_session_on(files);
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "x\r"), caller_sends(54, " "), caller_sends(72, " ")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(has(r.line_output, "\x0c"));
+    EXPECT_TRUE(has(r.line_output, "continue...\x1b[34m\n\r Date:"));
+}
+
+TEST(door, lines_that_do_not_fit_the_layout)
+{
+    const std::string long_user(60, 'W');
+    const std::string long_path = "D:\\" + std::string(150, 'P') + "\\";
+    struct layout_case {
+        const char* name;
+        std::string line;
+        std::string search;
+        std::string file_name, user; // as shown; an empty file name: nothing shown
+    };
+    const layout_case cases[] = {
+        {"no backslash", "07/01/1992 LOOSE.ZIP - ANNE", "loose", "LOOSE.ZIP    ", "ANNE"},
+        {"no dash", "07/01/1992 D:\\F\\NODASH.ZIP", "nodash", "NODASH.ZIP   ", ""},
+        {"a dashed date, no backslash", "1992-07-01 LOOSE.ZIP", "loose", "LOOSE.ZIP    ", ""},
+        {"a long file name", "07/01/1992 D:\\F\\AVERYLONGFILENAME.ZIP - ANNE", "avery", "AVERYLONGFILE", "ANNE"},
+        {"a long user", "07/01/1992 D:\\F\\X.ZIP - " + long_user, "www", "X.ZIP        ", std::string(36, 'W')},
+        {"a line past 119 characters", "07/01/1992 " + long_path + "LONG.ZIP - FAR AWAY", "far", "LONG.ZIP     ", "FAR AWAY"},
+    };
+    for (const layout_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board_files board;
+        board.download = {"01/01/1992 D:\\F\\FIRST.ZIP - NOBODY", c.line};
+        const scenario_result r = run_door(board, {"D", c.search + "\r", " "});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(has(r.line_output, "       " + c.file_name + "\x1b[31m        " + c.user)) << r.line_output;
+        EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m1"));
+    }
+
+    // The last line of a log without a line end keeps its last character.
+    board_files board;
+    std::map<std::string, std::string> files = board.files();
+    files["DOWNLOAD.LOG"] = "08/01/1992 D:\\F\\END.ZIP - ZED";
+    files["vok_door.cfg"] = "DOWNLOAD.LOG\r\nUPLOAD.LOG"; // and so does the last config line
+    files["UPLOAD.LOG"] = "08/02/1992 D:\\F\\UP.ZIP - ZOE";
+    for (const char* key : {"D", "U"}) {
+        scenario scene = door_session_on(files);
+        scene.events = {caller_sends(18, key), caller_sends(36, "z\r"), caller_sends(54, " ")};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_TRUE(has(r.line_output, "\x1b[31m        Z")) << key;
+        EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m1")) << key;
+    }
+}
+
+TEST(door, empty_logs_short_configs_and_ignore_lists)
+{
+    board_files board;
+    board.download.clear();
+    scenario_result r = run_door(board, {"D", "x\r", " "});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(has(r.line_output, "Earliest entry in log file: \x1b[35m \n\r"));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m0"));
+
+    // One configuration line: the upload log has no path and cannot be opened.
+    board = board_files{};
+    board.config = dos_lines({"DOWNLOAD.LOG"});
+    r = run_door(board, {"U", "faq\r"});
+    EXPECT_TRUE(has(r.line_output, "Error opening !UPOAD.LOG"));
+    EXPECT_EQ(users_shown(run_door(board, {"D", "chess\r", " "}).line_output).size(), 2u);
+
+    // A path longer than 33 characters is read whole.
+    board = board_files{};
+    const std::string long_name = "LOGS\\" + std::string(60, 'L') + ".LOG";
+    board.config = dos_lines({long_name, "UPLOAD.LOG"});
+    std::map<std::string, std::string> files = board.files();
+    files[long_name] = dos_lines({"09/09/1999 D:\\F\\LONG.ZIP - LEN"});
+    scenario scene = door_session_on(files);
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "long\r"), caller_sends(54, " ")};
+    EXPECT_EQ(users_shown(run_scenario(scene).line_output), std::vector<std::string>{"LEN"});
+
+    // Empty ignore lines make no entry; entries past 50 are not used; a long one is cut to 49.
+    board = board_files{};
+    board.download = {"01/01/1993 D:\\FILES\\AREA51\\CHESS.ZIP - ANNE",
+                      "01/02/1993 D:\\FILES\\GAMES\\CHESS.ZIP - BOB",
+                      "01/03/1993 D:\\" + std::string(49, 'Q') + "Z\\CHESS.ZIP - CY"};
+    board.ignore = {""};
+    for (int i = 1; i <= 50; ++i)
+        board.ignore.push_back("AREA" + std::to_string(i + 100));
+    board.ignore.push_back("AREA51");
+    board.ignore.push_back("");
+    board.ignore[1] = std::string(49, 'Q') + "NOT THIS";
+    r = run_door(board, {"D", "chess\r", " "});
+    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"ANNE", "BOB"}));
+}
+
+TEST(door, the_total_counts_past_32767)
+{
+    scenario scene = door_session_on(board_files{}.files());
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+    scene.before = [] {
+        door_kit_reset();
+        total_matches = 32767;
+        page_lines = 0;
+    };
+    const scenario_result r = run_scenario(scene);
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m32769"));
+}
+
+TEST(door, the_sample_board_runs)
+{
+    std::map<std::string, std::string> files;
+    for (const char* name : {"DORINFO1.DEF", "vok_door.cfg", "ignore.cfg", "DOWNLOAD.LOG", "UPLOAD.LOG"}) {
+        std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        std::stringstream data;
+        data << in.rdbuf();
+        files[name] = data.str();
+    }
+    // The sysop types at the local keyboard: d, smith, Enter, and a key at the end.
+    scenario scene = door_session_on(files);
+    uint32_t tick = 18;
+    for (uint16_t key : {0x2064, 0x1F73, 0x326D, 0x1769, 0x1474, 0x2368, 0x1C0D})
+        scene.events.push_back(sysop_presses(tick += 5, key));
+    scene.events.push_back(screen_snapshot(100));
+    scene.events.push_back(sysop_presses(101, 0x3920));
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.fossil_calls.empty()); // a local session
+    // John Smith's six downloads, two of them in the ignored sysop area, which are his own.
+    EXPECT_EQ(total_matches, 6);
+    ASSERT_EQ(sim().snapshots.size(), 1u);
+    std::string screen;
+    for (int row = 1; row <= 23; ++row) {
+        char text[81];
+        screen_row_text(sim().snapshots[0], row, 1, 80, text);
+        screen += std::string(text) + "\n";
+    }
+    EXPECT_TRUE(has(screen, " 01/05/1993       MAXCFG.ZIP           JOHN SMITH")) << screen;
+    EXPECT_TRUE(has(screen, "Total matches found: 6")) << screen;
+}

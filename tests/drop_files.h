@@ -1,0 +1,67 @@
+// Sessions that start from a drop file and end, for the tests of the text formats.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/session/door_session.h"
+#include "kit/session/info_file.h"
+#include "tests/board.h"
+
+inline std::vector<std::string> with_line(std::vector<std::string> lines, int line,
+                                          const std::string& value)
+{
+    lines[static_cast<size_t>(line - 1)] = value;
+    return lines;
+}
+
+// The first `count` lines, or the lines followed by numbered extras up to `count`.
+inline std::vector<std::string> lines_count(std::vector<std::string> lines, size_t count)
+{
+    for (size_t i = lines.size(); i < count; ++i)
+        lines.push_back("extra line " + std::to_string(i + 1));
+    lines.resize(count);
+    return lines;
+}
+
+// Starts the kit, lets `during` change the session as a session would, and ends it with
+// exit code 0.
+inline scenario_result run_door(std::map<std::string, std::string> files,
+                                std::function<void()> during = {})
+{
+    return run_scenario(door_scenario(std::move(files), [during] {
+        door_start();
+        if (during)
+            during();
+        door_shutdown(0, 0);
+    }));
+}
+
+// What the supervisor does each minute, without running it.
+inline std::function<void()> charge_minutes(int16_t minutes)
+{
+    return [minutes] {
+        door_session.time_left = static_cast<int16_t>(door_session.time_left - minutes);
+        door_session.status_minutes = static_cast<int16_t>(door_session.status_minutes - minutes);
+    };
+}
+
+// The lines of a file as written, CR LF taken off; a line without one is marked.
+inline std::vector<std::string> lines_of(const std::string& data)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < data.size()) {
+        const size_t end = data.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(data.substr(at) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(data.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+inline const std::string invalid_file_text = std::string(text_info_invalid) + "\n";

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/io/door_input.h"
+#include "kit/io/door_output.h"
+#include "kit/session/door_session.h"
+#include "kit/supervisor/door_kernel.h"
+#include "tests/board.h"
+
+namespace {
+
+const std::string sleeping = "User sleeping at keyboard, inactivity timeout...\n\r\n\r";
+const std::string idle_warning = "Inactivity timeout in 5 seconds...\n\r\n\r";
+const std::string time_up = "Sorry, you have used up your time for today...\n\r\n\r";
+
+std::string time_warning(int minutes)
+{
+    return "Warning, only " + std::to_string(minutes) + " minute(s) remaining today...\n\r\n\r";
+}
+
+bool called(uint8_t function)
+{
+    for (const sim_fossil_call& call : sim().fossil_calls)
+        if (call.function() == function)
+            return true;
+    return false;
+}
+
+size_t ring_used() { return (input_write + input_ring_size - input_read) % input_ring_size; }
+
+void wait_forever()
+{
+    door_start();
+    door_get_key(true);
+}
+
+} // namespace
+
+TEST(kernel, carrier_loss_ends_the_session_at_the_next_poll)
+{
+    struct carrier_case {
+        const char* name;
+        long drop_after_bytes; // -1: by tick
+        uint32_t drop_tick;
+        std::string sent;
+        uint32_t ended;
+    };
+    const carrier_case cases[] = {
+        {"before a send", -1, 20, "", 20},
+        {"during a send, which finishes first", 3, 0, "hello", 0},
+        {"while waiting for a key", -1, 50, "hello", 50},
+    };
+    for (const carrier_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+            door_start();
+            sim_advance(20);
+            door_send_string("hello");
+            door_get_key(true);
+        });
+        if (c.drop_after_bytes < 0)
+            scene.events.push_back(carrier_drops(c.drop_tick));
+        const long bytes = c.drop_after_bytes;
+        scene.before = [bytes] {
+            door_kit_reset();
+            sim().carrier_after_transmits = bytes;
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.line_output, c.sent);
+        EXPECT_EQ(r.elapsed, std::max<uint32_t>(c.ended, 20));
+        EXPECT_FALSE(called(0x06)); // no hang-up
+        EXPECT_EQ(r.fossil_calls.back().function(), 0x05);
+    }
+}
+
+TEST(kernel, a_local_session_never_asks_for_the_carrier)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo(60, "0 BAUD")}}, [] {
+        door_start();
+        door_send_string("hi");
+        EXPECT_EQ(door_get_key(true), 'a');
+    });
+    scene.events = {sysop_presses(40, 0x1E61), carrier_drops(1)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_TRUE(r.fossil_calls.empty());
+}
+
+TEST(kernel, inactivity_warns_once_then_hangs_up)
+{
+    const scenario_result r =
+        run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, wait_forever));
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(times_sent(idle_warning), 1);
+    EXPECT_EQ(sent_at(idle_warning), 3600 - 90 + 1);
+    EXPECT_EQ(sent_at(sleeping), 3601);
+    EXPECT_EQ(r.line_output.substr(r.line_output.size() - sleeping.size()), sleeping);
+    EXPECT_TRUE(called(0x06));
+    EXPECT_FALSE(sim().dtr);
+}
+
+TEST(kernel, a_key_restarts_the_idle_clock_and_clears_the_warning)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        EXPECT_EQ(door_get_key(true), 'x');
+        door_get_key(true);
+    });
+    scene.events = {caller_sends(3520, "x")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(times_sent(idle_warning), 2);
+    EXPECT_EQ(sent_at(sleeping), 3520 + 3601);
+}
+
+TEST(kernel, no_inactivity_check_with_a_timeout_of_0)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo(1440)}}, [] {
+        door_start();
+        door_session.inactivity_timeout = 0;
+        EXPECT_EQ(door_get_key(true), 'q');
+    });
+    scene.events = {caller_sends(50'000, "q")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_EQ(r.elapsed, 50'000u);
+    EXPECT_EQ(times_sent(idle_warning), 0);
+}
+
+TEST(kernel, a_first_poll_after_a_long_pause_ends_without_a_warning)
+{
+    const scenario_result r =
+        run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+            door_start();
+            sim_advance(5000);
+            door_send_string("late");
+        }));
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.line_output, sleeping);
+}
+
+TEST(kernel, minutes_are_charged_one_per_poll_with_warnings_to_the_end)
+{
+    const scenario_result r =
+        run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo(5)}}, [] {
+            door_start();
+            door_session.inactivity_timeout = 0;
+            sim_advance(5000); // four minutes and more without a poll
+            door_send_string("");
+            EXPECT_EQ(door_session.time_left, 4);
+            EXPECT_EQ(door_session.status_minutes, 4);
+            EXPECT_EQ(last_minute_tick, 5000u);
+            door_get_key(true);
+        }));
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.line_output,
+              time_warning(3) + time_warning(2) + time_warning(1) + time_warning(0) + time_up);
+    EXPECT_EQ(sent_at(time_warning(3)), 5000 + 1093);
+    EXPECT_EQ(sent_at(time_up), 5000 + 4 * 1093);
+    EXPECT_EQ(door_session.time_left, 0);
+    EXPECT_FALSE(called(0x06));
+}
+
+TEST(kernel, either_clock_reaching_0_ends_the_session_and_warnings_follow_time_left)
+{
+    struct clock_case {
+        int text_minutes, exitinfo_minutes;
+        std::string sent;
+    };
+    const clock_case cases[] = {
+        {45, 2, time_warning(1) + time_warning(0) + time_up},
+        {2, 45, time_up},
+    };
+    for (const clock_case& c : cases) {
+        SCOPED_TRACE(c.text_minutes);
+        scenario scene = door_scenario(
+            {{"DORINFO1.DEF", plain_dorinfo(c.text_minutes)},
+             {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, static_cast<int16_t>(c.exitinfo_minutes))}},
+            [] {
+                door_start();
+                door_session.inactivity_timeout = 0;
+                door_get_key(true);
+            });
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 3);
+        EXPECT_EQ(r.line_output, c.sent);
+        EXPECT_EQ(r.elapsed, 2 * 1093u);
+        const int16_t left = static_cast<int16_t>(static_cast<uint8_t>(r.files.at("EXITINFO.BBS").data[435]));
+        EXPECT_EQ(left, c.exitinfo_minutes - 2);
+    }
+}
+
+TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise)
+{
+    struct hotkey_case {
+        const char* name;
+        uint16_t key;
+        std::function<void()> setup;
+        int exit_code;               // sim_returned when the session goes on
+        std::vector<uint8_t> ring;   // bytes the door gets
+        std::function<bool()> check; // the session afterwards
+    };
+    const auto nothing = [] {};
+    const auto fine = [] { return true; };
+    const hotkey_case cases[] = {
+        {"Alt-H hangs up", 0x2300, nothing, 2, {}, [] { return !sim().dtr; }},
+        {"Alt-D drops to the BBS", 0x2000, nothing, 5, {}, [] { return sim().dtr; }},
+        {"Alt-L locks out", 0x2600, nothing, 2, {},
+         [] { return door_session.security_level == 0 && !sim().dtr; }},
+        {"Alt-N toggles SN", 0x3100, nothing, sim_returned, {}, [] { return door_session.sn_flag == 1; }},
+        {"Alt-K toggles the keyboard", 0x2500, nothing, sim_returned, {},
+         [] { return door_session.remote_keyboard == 0; }},
+        {"Up adds a minute", 0x4800, nothing, sim_returned, {},
+         [] { return door_session.time_left == 61 && door_session.status_minutes == 61; }},
+        {"Up at 1440", 0x4800, [] { door_session.time_left = 1440; }, sim_returned, {0},
+         [] { return door_session.time_left == 1440 && door_session.status_minutes == 60; }},
+        {"Down takes a minute", 0x5000, nothing, sim_returned, {},
+         [] { return door_session.time_left == 59 && door_session.status_minutes == 59; }},
+        {"Down at 1 ends the session", 0x5000, [] { door_session.time_left = 1; }, 3, {},
+         [] { return door_session.time_left == 0; }},
+        {"Down at 0", 0x5000, [] { door_session.time_left = 0; }, 3, {0},
+         [] { return door_session.time_left == 0 && door_session.status_minutes == 60; }},
+        {"F9 shows help", 0x4300, nothing, sim_returned, {},
+         [] { return door_session.status_line == 0 && help_page_shown == 1; }},
+        {"F9 during help", 0x4300, [] { door_session.status_line = 0; help_page_shown = 1; },
+         sim_returned, {0}, [] { return help_page_shown == 1; }},
+        {"F1 during help", 0x3B00, [] { door_session.status_line = 0; help_page_shown = 1; },
+         sim_returned, {}, [] { return door_session.status_line == 1 && help_page_shown == 0; }},
+        {"F1 without help", 0x3B00, nothing, sim_returned, {0},
+         [] { return door_session.status_line == 1; }},
+        {"Esc outside chat", 0x011B, nothing, sim_returned, {0x1B}, [] { return last_key_local == 1; }},
+        {"a letter", 0x1E61, nothing, sim_returned, {'a'}, [] { return last_key_local == 1; }},
+        {"F5, no hotkey", 0x3F00, nothing, sim_returned, {0}, fine},
+        {"Esc in chat ends it", 0x011B, [] { chat_active = 1; }, sim_returned, {},
+         [] { return chat_active == 0; }},
+    };
+    for (const hotkey_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> setup = c.setup;
+        scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [setup] {
+            door_start();
+            door_session.status_line = 1;
+            status_was_on = 1;
+            setup();
+            sim_advance(7);
+            door_kernel();
+        });
+        scene.events = {sysop_presses(5, c.key)};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        std::vector<uint8_t> ring;
+        while (input_read != input_write)
+            ring.push_back(door_pop_key());
+        EXPECT_EQ(ring, c.ring);
+        EXPECT_TRUE(c.check());
+        EXPECT_EQ(last_activity_tick, 7u); // every local key restarts the idle clock
+    }
+}
+
+TEST(kernel, lock_out_writes_security_level_0_back)
+{
+    scenario scene = door_scenario(
+        {{"DORINFO1.DEF", plain_dorinfo()}, {"EXITINFO.BBS", exitinfo_bytes(1493)}}, wait_forever);
+    scene.events = {sysop_presses(30, 0x2600)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.files.at("EXITINFO.BBS").data.substr(373, 2), std::string("\0\0", 2));
+    EXPECT_TRUE(called(0x06));
+}
+
+TEST(kernel, caller_bytes_fill_the_ring_unless_the_keyboard_is_off)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        door_session.remote_keyboard = 0;
+        sim_advance(3000);
+        door_kernel();
+        EXPECT_EQ(ring_used(), 0u);
+        EXPECT_EQ(last_activity_tick, 3000u);
+        EXPECT_TRUE(sim().line_input.empty());
+
+        door_session.remote_keyboard = 1;
+        last_key_local = 1;
+        sim_advance(10);
+        door_kernel();
+        EXPECT_EQ(last_key_local, 0);
+        EXPECT_EQ(ring_used(), 63u);
+        for (int i = 0; i < 63; ++i)
+            EXPECT_EQ(door_pop_key(), static_cast<uint8_t>(i + 1));
+    });
+    std::string sixty_four;
+    for (int i = 1; i <= 64; ++i)
+        sixty_four += static_cast<char>(i);
+    scene.events = {caller_sends(3000, "abc"), caller_sends(3010, sixty_four)};
+    EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
+}
+
+TEST(kernel, a_waiting_door_sleeps_until_the_next_deadline)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, wait_forever);
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 4);
+    const std::vector<uint32_t>& waits = sim().wait_requests;
+    ASSERT_GE(waits.size(), 3u);
+    // The status refresh every 101 ticks is the nearest deadline, then the minute charge.
+    EXPECT_EQ(waits[0], 101u);
+    EXPECT_EQ(waits[1], 101u);
+    EXPECT_LT(waits.size(), 60u); // about one wait per deadline over 3601 ticks, no spinning
+    uint64_t slept = 0;
+    for (uint32_t w : waits)
+        slept += w;
+    EXPECT_EQ(slept, 3601u);
+}
