@@ -1,0 +1,48 @@
+// The two clocks. Ticks come from the monotonic clock, so a session that spans midnight,
+// or a change of the system time, keeps its tick marks.
+#include <time.h>
+
+#include "platform/clock.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+constexpr int64_t ticks_per_10000_seconds = 182065; // 18.2065 a second, as the PC's timer
+
+// The tick count starts where the PC's would stand at this time of day, and from there
+// only counts on: it does not wrap at midnight.
+struct tick_origin {
+    int64_t start_ms;
+    uint32_t start_ticks;
+};
+
+tick_origin origin()
+{
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return tick_origin{monotonic_ms(),
+                       static_cast<uint32_t>(seconds * ticks_per_10000_seconds / 10000)};
+}
+
+} // namespace
+
+int64_t monotonic_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+uint32_t clock_ticks()
+{
+    static const tick_origin start = origin();
+    const int64_t elapsed_ms = monotonic_ms() - start.start_ms;
+    return start.start_ticks +
+           static_cast<uint32_t>(elapsed_ms * ticks_per_10000_seconds / 10'000'000);
+}
+
+// Seconds of the system clock: they count on across midnight, so a pause that ends after it
+// still ends.
+uint32_t clock_seconds() { return static_cast<uint32_t>(time(nullptr)); }

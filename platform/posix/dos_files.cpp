@@ -1,0 +1,279 @@
+// DOS files on POSIX: DOS text mode on every system (CR dropped and Ctrl-Z the end when
+// read, CR LF written), DOS names, and text files replaced whole or not at all.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/posix/dos_names.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+constexpr int max_files = 16;             // open at once: the kit holds one, the door a few
+constexpr size_t file_buffer_size = 8192; // read ahead, or gathered before a write
+constexpr uint8_t ctrl_z = 0x1A;          // DOS text files may end with it; nothing after counts
+
+struct dos_file {
+    bool in_use;
+    dos_open_mode mode;
+    int fd;
+    bool failed;            // a read or write went wrong: close answers false
+    bool at_end;            // reading: the end of the file, or its Ctrl-Z, was reached
+    std::string final_path; // replace_text: the file the temporary becomes at close
+    std::string temp_path;  // replace_text: the temporary beside it
+    uint8_t buffer[file_buffer_size];
+    size_t start, length;   // reading: the unread bytes of buffer; writing: length gathered
+};
+
+dos_file files[max_files];
+
+dos_file* file_of(int handle)
+{
+    if (handle < 0 || handle >= max_files || !files[handle].in_use)
+        return nullptr;
+    return &files[handle];
+}
+
+bool reading(const dos_file& f)
+{
+    return f.mode == dos_open_mode::read_text || f.mode == dos_open_mode::read_binary;
+}
+
+bool write_all(int fd, const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void flush(dos_file& f)
+{
+    if (f.length > 0 && !f.failed && !write_all(f.fd, f.buffer, f.length))
+        f.failed = true;
+    f.length = 0;
+}
+
+// Reads the next bytes into the buffer; false when nothing more is to be had.
+bool fill(dos_file& f)
+{
+    while (f.start == f.length) {
+        if (f.at_end)
+            return false;
+        f.start = f.length = 0;
+        const ssize_t n = read(f.fd, f.buffer, file_buffer_size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            f.failed = n < 0;
+            f.at_end = true;
+            return false;
+        }
+        f.length = static_cast<size_t>(n);
+        if (f.mode != dos_open_mode::read_text)
+            continue;
+        size_t kept = 0;
+        for (size_t i = 0; i < f.length; ++i) {
+            if (f.buffer[i] == ctrl_z) {
+                f.at_end = true;
+                break;
+            }
+            if (f.buffer[i] != '\r')
+                f.buffer[kept++] = f.buffer[i];
+        }
+        f.length = kept;
+    }
+    return true;
+}
+
+int free_handle()
+{
+    for (int handle = 0; handle < max_files; ++handle)
+        if (!files[handle].in_use)
+            return handle;
+    return dos_no_handle;
+}
+
+mode_t new_file_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A temporary file beside `path`, with the permissions and owner the file has or a new file
+// would get; its descriptor, or -1.
+int open_beside(const std::string& path, std::string& temp_path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = directory + (directory.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat old {};
+    if (stat(path.c_str(), &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; the door's own owner is kept then.
+        }
+    } else {
+        fchmod(fd, new_file_mode());
+    }
+    temp_path = name;
+    return fd;
+}
+
+bool open_file(dos_file& f, const char* name, dos_open_mode mode)
+{
+    f.mode = mode;
+    if (mode == dos_open_mode::replace_text) {
+        f.final_path = dos_find_for_writing(name);
+        if (f.final_path.empty())
+            return false;
+        struct stat st {};
+        if (lstat(f.final_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            // A link the BBS made stays a link: its target is what gets replaced.
+            char* target = realpath(f.final_path.c_str(), nullptr);
+            if (target == nullptr)
+                return false;
+            f.final_path = target;
+            std::free(target);
+        }
+        if (stat(f.final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return false;
+        f.fd = open_beside(f.final_path, f.temp_path);
+        return f.fd >= 0;
+    }
+    const std::string path = dos_find(name);
+    if (path.empty())
+        return false;
+    // Written in place: never created, never cut short.
+    const int flags = mode == dos_open_mode::write_binary ? O_WRONLY : O_RDONLY;
+    f.fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (f.fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(f.fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int dos_open(const char* name, dos_open_mode mode)
+{
+    const int handle = free_handle();
+    if (handle == dos_no_handle)
+        return dos_no_handle;
+    dos_file& f = files[handle];
+    f = dos_file{};
+    if (!open_file(f, name, mode)) {
+        f = dos_file{};
+        return dos_no_handle;
+    }
+    f.in_use = true;
+    return handle;
+}
+
+size_t dos_read_line(int handle, char* buffer, size_t size)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr || !reading(*f) || size == 0)
+        return 0;
+    size_t n = 0;
+    while (n + 1 < size && fill(*f)) {
+        const uint8_t c = f->buffer[f->start++];
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buffer[n] = '\0';
+    return n;
+}
+
+size_t dos_read(int handle, void* buffer, size_t count)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr || !reading(*f))
+        return 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    size_t n = 0;
+    while (n < count && fill(*f)) {
+        const size_t chunk = std::min(count - n, f->length - f->start);
+        std::memcpy(out + n, f->buffer + f->start, chunk);
+        f->start += chunk;
+        n += chunk;
+    }
+    return n;
+}
+
+size_t dos_write(int handle, const void* data, size_t count)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr || reading(*f) || f->failed)
+        return 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (f->mode == dos_open_mode::write_binary) {
+        if (!write_all(f->fd, bytes, count)) {
+            f->failed = true;
+            return 0;
+        }
+        return count;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (f->length + 2 > file_buffer_size)
+            flush(*f);
+        if (bytes[i] == '\n')
+            f->buffer[f->length++] = '\r';
+        f->buffer[f->length++] = bytes[i];
+    }
+    return f->failed ? 0 : count;
+}
+
+bool dos_close(int handle)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr)
+        return false;
+    bool kept = !f->failed;
+    if (f->mode == dos_open_mode::replace_text) {
+        flush(*f);
+        // On disk before the rename, or a crash could leave an empty caller information file.
+        kept = !f->failed && fsync(f->fd) == 0;
+        kept = close(f->fd) == 0 && kept;
+        kept = kept && rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
+        if (!kept)
+            unlink(f->temp_path.c_str());
+    } else {
+        kept = close(f->fd) == 0 && (reading(*f) || kept);
+    }
+    *f = dos_file{};
+    return kept;
+}
+
+void dos_files_abandon()
+{
+    for (dos_file& f : files)
+        if (f.in_use && f.mode == dos_open_mode::replace_text) {
+            close(f.fd);
+            unlink(f.temp_path.c_str());
+            f = dos_file{};
+        }
+}

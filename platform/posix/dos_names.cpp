@@ -1,0 +1,86 @@
+#include "platform/posix/dos_names.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& directory, const std::string& component)
+{
+    if (directory.empty())
+        return component;
+    if (directory.back() == '/')
+        return directory + component;
+    return directory + "/" + component;
+}
+
+// The entry of `directory` that is `component` without regard to case; of several, the first
+// in byte order, so the choice never depends on the order the directory lists them in.
+std::string match_case_blind(const std::string& directory, const std::string& component)
+{
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr)
+        return {};
+    std::string best;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, component.c_str()) == 0 &&
+            (best.empty() || best.compare(entry->d_name) > 0))
+            best = entry->d_name;
+    }
+    closedir(dir);
+    return best;
+}
+
+std::string resolve(const char* name, bool for_writing)
+{
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.empty())
+        return {};
+    if (exists(path))
+        return path;
+
+    std::vector<std::string> components;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            components.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string found = path[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string& component = components[i];
+        const std::string exact = join(found, component);
+        if (component == "." || component == ".." || exists(exact)) {
+            found = exact;
+            continue;
+        }
+        const std::string match = match_case_blind(found, component);
+        if (!match.empty()) {
+            found = join(found, match);
+            continue;
+        }
+        const bool last = i + 1 == components.size();
+        return last && for_writing ? exact : std::string{};
+    }
+    return found;
+}
+
+} // namespace
+
+std::string dos_find(const char* name) { return resolve(name, false); }
+
+std::string dos_find_for_writing(const char* name) { return resolve(name, true); }

@@ -1,0 +1,129 @@
+// The process side of DOS on POSIX: the environment, the current directory, running the
+// shell on the sysop's terminal, and the end of the program.
+//
+// The shell hotkey gives a shell on the BBS machine, and a console's terminal is not always
+// the sysop's: so the command processor is only named (and only run) where the sysop allowed
+// it with DOOR_SHELL=1 and the console is drawn. Everywhere else COMSPEC reads as unset and
+// the kit runs nothing.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/posix/dos_names.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+bool shell_allowed()
+{
+    const char* allowed = std::getenv("DOOR_SHELL");
+    if (allowed == nullptr || std::strcmp(allowed, "1") != 0)
+        return false;
+    terminal_settle();
+    return terminal_drawn();
+}
+
+const char* set_value(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The child's side of dos_run: the terminal as its standard streams, default signals.
+[[noreturn]] void run_child(const char* program, int terminal_fd, int report_fd)
+{
+    for (int stream = 0; stream < 3; ++stream)
+        dup2(terminal_fd, stream);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execlp(program, program, static_cast<char*>(nullptr));
+    const int error = errno;
+    if (write(report_fd, &error, sizeof error) < 0) {
+        // The parent then takes it for a program that ended at once.
+    }
+    _exit(127);
+}
+
+} // namespace
+
+bool dos_get_directory(char* buffer, size_t size) { return getcwd(buffer, size) != nullptr; }
+
+bool dos_set_directory(const char* path)
+{
+    const std::string found = dos_find(path);
+    return !found.empty() && chdir(found.c_str()) == 0;
+}
+
+const char* dos_getenv(const char* name)
+{
+    if (std::strcmp(name, "COMSPEC") != 0)
+        return std::getenv(name);
+    if (!shell_allowed())
+        return nullptr;
+    if (const char* comspec = set_value("COMSPEC"))
+        return comspec;
+    if (const char* shell = set_value("SHELL"))
+        return shell;
+    return "/bin/sh";
+}
+
+char dos_switch_character() { return '/'; }
+
+bool dos_desqview_running() { return false; }
+
+// The DOS command tail ("/c COMSPEC") asks COMMAND.COM for an interactive copy of itself; a
+// POSIX shell started on a terminal is interactive already, so the tail is not passed.
+bool dos_run(const char* program, const char*)
+{
+    if (!shell_allowed())
+        return false;
+    lines_flush();
+    std::fflush(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const int terminal_fd = terminal_suspend();
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    // Ctrl-C in the shell is the shell's, not the door's.
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    const pid_t child = fork();
+    if (child == 0)
+        run_child(program, terminal_fd, report[1]);
+    close(report[1]);
+    bool started = child > 0;
+    if (started) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        int error = 0;
+        started = read(report[0], &error, sizeof error) != sizeof error;
+    }
+    close(report[0]);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    terminal_resume();
+    return started;
+}
+
+void dos_exit(int code)
+{
+    dos_files_abandon();
+    lines_close_all();
+    terminal_close();
+    std::fflush(nullptr);
+    std::exit(code & 0xFF);
+}

@@ -1,0 +1,48 @@
+// What the parts of the POSIX platform tell each other. Nothing outside platform/posix
+// includes it.
+#pragma once
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// --- the lines (line.cpp) ---
+
+void lines_flush();              // every byte transmitted so far is written
+bool lines_ready();              // an open line has a byte waiting or has lost its carrier
+// Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
+size_t lines_poll_fds(pollfd* fds, size_t room);
+// Reads, into the lines' own buffers, from the descriptors that poll found ready.
+void lines_after_poll(const pollfd* fds, size_t count);
+bool lines_ever_opened();        // a FOSSIL initialise opened a line in this run
+// Whether `file` is, or would be, a caller's line: an open line, or before any is open, what
+// a DOOR_COM variable names.
+bool lines_use_file(const struct stat& file);
+void lines_close_all();          // at the end of the program: written out, ttys set back
+
+// --- the sysop's terminal (terminal.cpp) ---
+
+void terminal_settle();          // decides, once, whether the console is drawn and where
+bool terminal_drawn();
+void terminal_line_opened();     // a line opened: a console drawn only for a local session goes
+// Draws the screen model if it changed; unless `waiting`, no sooner than a short interval
+// after the last draw.
+void terminal_draw(bool waiting);
+int terminal_poll_fd();          // the terminal's descriptor to wait on, or -1
+void terminal_after_poll();      // the descriptor was ready: read and decode keys
+bool terminal_key_ready();
+// Milliseconds until bytes that may begin a key sequence settle (a lone Esc), or -1.
+int terminal_settle_ms();
+void terminal_decode_settled();  // decodes what has waited out the pause
+int terminal_suspend();          // ncurses steps aside; the terminal's descriptor
+void terminal_resume();          // back, with the full screen drawn again
+void terminal_close();
+
+// --- files and process (dos_files.cpp) ---
+
+void dos_files_abandon();        // temporary files of replacements never closed are removed
+
+// --- the clock (clock.cpp) ---
+
+int64_t monotonic_ms();

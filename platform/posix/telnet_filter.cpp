@@ -1,0 +1,69 @@
+#include "platform/posix/telnet_filter.h"
+
+#include <libtelnet.h>
+
+namespace {
+
+// A door echoes and sends 8-bit text: it agrees that it will echo, suppress go-ahead and
+// send binary, and lets the caller send binary. Anything else is refused by libtelnet.
+const telnet_telopt_t door_options[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+} // namespace
+
+telnet_filter::telnet_filter() : telnet_(telnet_init(door_options, &telnet_filter::on_event, 0, this)) {}
+
+telnet_filter::~telnet_filter() { telnet_free(telnet_); }
+
+void telnet_filter::on_event(telnet_t*, telnet_event_t* event, void* self)
+{
+    telnet_filter& filter = *static_cast<telnet_filter*>(self);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        filter.take_data(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        filter.output_.append(event->data.buffer, event->data.size);
+        break;
+    default:
+        break; // commands, negotiations and subnegotiations stay with the telnet layer
+    }
+}
+
+// Telnet ends a line with CR LF or CR NUL; the door wants one carriage return.
+void telnet_filter::take_data(const char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (after_cr_ && (c == '\n' || c == '\0')) {
+            after_cr_ = false;
+            continue;
+        }
+        after_cr_ = c == '\r';
+        if (data_ != nullptr)
+            data_->push_back(c);
+    }
+}
+
+void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data)
+{
+    data_ = &data;
+    telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), size);
+    data_ = nullptr;
+}
+
+void telnet_filter::send(const uint8_t* bytes, size_t size)
+{
+    telnet_send(telnet_, reinterpret_cast<const char*>(bytes), size);
+}
+
+std::string telnet_filter::take_output()
+{
+    std::string out;
+    out.swap(output_);
+    return out;
+}

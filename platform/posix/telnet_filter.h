@@ -1,0 +1,35 @@
+// The telnet layer of a line: what the caller sends is split into data for the door and
+// telnet commands, which are answered and never reach the door; what the door sends is
+// escaped. Pure: bytes in, bytes out; the line does the reading and writing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct telnet_t;
+union telnet_event_t;
+
+class telnet_filter {
+public:
+    telnet_filter();
+    ~telnet_filter();
+    telnet_filter(const telnet_filter&) = delete;
+    telnet_filter& operator=(const telnet_filter&) = delete;
+
+    // Bytes from the caller, in any pieces: their data is appended to `data`. A command
+    // split across pieces is applied when its last byte arrives.
+    void receive(const uint8_t* bytes, size_t size, std::string& data);
+    // Bytes from the door: appended, escaped, to what is to be sent.
+    void send(const uint8_t* bytes, size_t size);
+    // What is to go out on the wire (escaped data and answers to negotiations), taken.
+    std::string take_output();
+
+private:
+    telnet_t* telnet_;
+    std::string* data_ = nullptr; // where receive() puts data while libtelnet runs
+    std::string output_;
+    bool after_cr_ = false;       // the last data byte was a CR: a NUL or LF after it goes
+
+    static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
+    void take_data(const char* bytes, size_t size);
+};

@@ -1,0 +1,401 @@
+// The sysop's console on POSIX: the screen model drawn with ncurses on a terminal that is
+// surely the sysop's, and the keys typed there as BIOS key words.
+//
+// Where it is drawn is settled once, when the console is first needed (the first key check
+// or wait; the kit opens its line before either): on the terminal that DOOR_CONSOLE names,
+// in any session; nowhere with DOOR_CONSOLE=none; otherwise on standard output when it is a
+// terminal and no line has been opened, which is a local session. A line opened after that
+// takes the console down again, since the terminal might then be the caller's.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/posix/cp437.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/posix.h"
+#include "platform/screen/screen.h"
+
+// Last, and without its macros: `move` and the like would clash with the standard library.
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace {
+
+enum class console_state : uint8_t { unsettled, headless, drawn };
+
+constexpr int64_t esc_pause_ms = 100;   // an Esc with nothing after it this long is the Esc key
+constexpr int64_t draw_interval_ms = 40; // quickest redraw while the door is busy sending
+constexpr size_t pending_size = 32;      // bytes typed that are not yet a whole key
+constexpr size_t queue_size = 16;        // keys decoded and not yet taken
+
+// PC colour number (blue is 1) to the curses one (red is 1).
+constexpr short curses_colours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct terminal {
+    console_state state = console_state::unsettled;
+    bool for_local = false;    // drawn on standard output because the session is local
+    int fd = -1;               // the terminal, read and written
+    FILE* file = nullptr;      // the same, for ncurses
+    SCREEN* screen = nullptr;
+    bool colours = false;      // the terminal has the eight colours
+    bool wide_pairs = false;   // more than 64 colour pairs: pair 0 is not needed
+    bool utf8 = false;         // the locale writes UTF-8: the PC glyphs can be shown
+    bool stale = true;         // the terminal does not show the model as it is
+    uint32_t drawn_generation = 0;
+    uint32_t bells_rung = 0;
+    uint8_t cursor_column = 0, cursor_row = 0;
+    int64_t last_draw_ms = 0;
+    uint8_t pending[pending_size];
+    size_t pending_count = 0;
+    int64_t pending_at_ms = 0;   // when the last byte of `pending` arrived
+    uint16_t keys[queue_size];
+    size_t key_start = 0, key_count = 0;
+};
+
+terminal term;
+
+short colour_pair(int foreground, int background)
+{
+    const int index = background * 8 + foreground;
+    // With only 64 pairs, pair 0 (the terminal's own light grey on black) stands for 0x07.
+    return static_cast<short>(term.wide_pairs ? index + 1 : index ^ 7);
+}
+
+void start_colours()
+{
+    if (!has_colors() || start_color() != OK || COLORS < 8)
+        return;
+    term.colours = true;
+    term.wide_pairs = COLOR_PAIRS > 64;
+    for (int background = 0; background < 8; ++background)
+        for (int foreground = 0; foreground < 8; ++foreground) {
+            const short pair = colour_pair(foreground, background);
+            if (pair != 0)
+                init_pair(pair, curses_colours[foreground], curses_colours[background]);
+        }
+}
+
+void cell_look(uint8_t attribute, attr_t& attrs, short& pair)
+{
+    attrs = A_NORMAL;
+    pair = 0;
+    const int background = attribute >> 4 & 7;
+    if (term.colours)
+        pair = colour_pair(attribute & 7, background);
+    else if (background != 0)
+        attrs |= A_REVERSE;
+    if (attribute & 0x08)
+        attrs |= A_BOLD;
+    if (attribute & 0x80)
+        attrs |= A_BLINK;
+}
+
+wchar_t glyph(uint8_t character)
+{
+    if (term.utf8)
+        return static_cast<wchar_t>(cp437_to_unicode(character));
+    if (character > 0x20 && character < 0x7F)
+        return character;
+    return character == 0 || character == 0xFF || character == ' ' ? L' ' : L'?';
+}
+
+void draw_now()
+{
+    const screen_model& model = console_screen();
+    const int rows = LINES < screen_rows ? LINES : screen_rows;
+    const int columns = COLS < screen_columns ? COLS : screen_columns;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const screen_cell& cell = model.cells[row][column];
+            attr_t attrs;
+            short pair;
+            cell_look(cell.attribute, attrs, pair);
+            const wchar_t text[2] = {glyph(cell.character), L'\0'};
+            cchar_t shown;
+            setcchar(&shown, text, attrs, pair, nullptr);
+            // The bottom right cell answers ERR, since nothing may scroll; it is drawn all the same.
+            mvadd_wch(row, column, &shown);
+        }
+    if (model.bells != term.bells_rung)
+        beep(); // one bell for a burst: a terminal's bell takes its time anyway
+    term.bells_rung = model.bells;
+    if (model.row <= rows && model.column <= columns)
+        move(model.row - 1, model.column - 1);
+    refresh();
+    term.drawn_generation = model.generation;
+    term.cursor_column = model.column;
+    term.cursor_row = model.row;
+    term.stale = false;
+    term.last_draw_ms = monotonic_ms();
+}
+
+bool model_changed()
+{
+    const screen_model& model = console_screen();
+    return term.stale || model.generation != term.drawn_generation ||
+           model.bells != term.bells_rung || model.column != term.cursor_column ||
+           model.row != term.cursor_row;
+}
+
+void stop_drawing()
+{
+    if (term.screen != nullptr) {
+        endwin();
+        delscreen(term.screen);
+        term.screen = nullptr;
+    }
+    if (term.file != nullptr)
+        std::fclose(term.file); // closes term.fd too
+    term.file = nullptr;
+    term.fd = -1;
+    term.pending_count = 0;
+    term.key_count = 0;
+    term.state = console_state::headless;
+}
+
+// The terminal behind `st`: /dev/tty stands for the controlling terminal, whose device
+// number only the kernel's process status tells.
+bool real_terminal(struct stat& st)
+{
+    if (st.st_rdev != makedev(5, 0))
+        return true;
+    std::FILE* status = std::fopen("/proc/self/stat", "r");
+    if (status == nullptr)
+        return false;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, status);
+    std::fclose(status);
+    text[n] = '\0';
+    // pid (name) state ppid pgrp session tty_nr: the name may hold blanks and parentheses.
+    const char* after_name = std::strrchr(text, ')');
+    char state;
+    int ppid, pgrp, session;
+    unsigned tty;
+    if (after_name == nullptr ||
+        std::sscanf(after_name + 1, " %c %d %d %d %u", &state, &ppid, &pgrp, &session, &tty) != 5 ||
+        tty == 0)
+        return false;
+    st.st_rdev = makedev(tty >> 8 & 0xFFF, (tty & 0xFF) | (tty >> 12 & 0xFFF00));
+    return true;
+}
+
+bool start_drawing(const char* path)
+{
+    term.fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (term.fd < 0)
+        return false;
+    struct stat st {};
+    // Never on the caller's line, whatever DOOR_CONSOLE says.
+    if (!isatty(term.fd) || fstat(term.fd, &st) != 0 || !real_terminal(st) ||
+        lines_use_file(st)) {
+        close(term.fd);
+        term.fd = -1;
+        return false;
+    }
+    term.file = fdopen(term.fd, "r+");
+    if (term.file == nullptr) {
+        close(term.fd);
+        term.fd = -1;
+        return false;
+    }
+    std::setlocale(LC_CTYPE, "");
+    term.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const char* type = std::getenv("TERM");
+    term.screen = newterm(type != nullptr && *type != '\0' ? type : "xterm", term.file, term.file);
+    if (term.screen == nullptr) {
+        stop_drawing();
+        return false;
+    }
+    set_term(term.screen);
+    raw(); // every key is the door's: Ctrl-C too, the sysop has the hang-up hotkey
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    start_colours();
+    term.state = console_state::drawn;
+    term.stale = true;
+    draw_now();
+    return true;
+}
+
+void push_key(uint16_t key)
+{
+    term.keys[(term.key_start + term.key_count) % queue_size] = key;
+    ++term.key_count;
+}
+
+void decode(bool settled)
+{
+    while (term.pending_count > 0 && term.key_count < queue_size) {
+        uint16_t key = 0;
+        size_t used = 0;
+        const int result = key_decode(term.pending, term.pending_count, settled, key, used);
+        if (result == 1)
+            return;
+        if (result == 0)
+            push_key(key);
+        std::memmove(term.pending, term.pending + used, term.pending_count - used);
+        term.pending_count -= used;
+    }
+}
+
+bool pause_passed() { return monotonic_ms() - term.pending_at_ms >= esc_pause_ms; }
+
+// Reads what the terminal holds now, without waiting, and decodes whole keys.
+void read_keys()
+{
+    if (term.state != console_state::drawn)
+        return;
+    while (term.pending_count < pending_size) {
+        pollfd fd{term.fd, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
+            break;
+        const ssize_t n = read(term.fd, term.pending + term.pending_count,
+                               pending_size - term.pending_count);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            break;
+        if (n <= 0) {
+            stop_drawing(); // the sysop's terminal went away
+            return;
+        }
+        term.pending_count += static_cast<size_t>(n);
+        term.pending_at_ms = monotonic_ms();
+    }
+    decode(pause_passed());
+}
+
+} // namespace
+
+void terminal_settle()
+{
+    if (term.state != console_state::unsettled)
+        return;
+    term.state = console_state::headless;
+    const char* choice = std::getenv("DOOR_CONSOLE");
+    if (choice != nullptr && *choice != '\0') {
+        if (std::strcmp(choice, "none") != 0)
+            start_drawing(choice);
+        return;
+    }
+    if (lines_ever_opened() || !isatty(STDOUT_FILENO))
+        return;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name != nullptr && start_drawing(name))
+        term.for_local = true;
+}
+
+bool terminal_drawn() { return term.state == console_state::drawn; }
+
+void terminal_line_opened()
+{
+    if (term.state == console_state::drawn && term.for_local)
+        stop_drawing();
+}
+
+void terminal_draw(bool waiting)
+{
+    if (term.state != console_state::drawn || !model_changed())
+        return;
+    if (!waiting && monotonic_ms() - term.last_draw_ms < draw_interval_ms)
+        return;
+    draw_now();
+}
+
+int terminal_poll_fd()
+{
+    return term.state == console_state::drawn && term.key_count < queue_size ? term.fd : -1;
+}
+
+void terminal_after_poll() { read_keys(); }
+
+bool terminal_key_ready() { return term.key_count > 0; }
+
+int terminal_settle_ms()
+{
+    if (term.state != console_state::drawn || term.pending_count == 0)
+        return -1;
+    const int64_t left = term.pending_at_ms + esc_pause_ms - monotonic_ms();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void terminal_decode_settled()
+{
+    if (term.state == console_state::drawn)
+        decode(pause_passed());
+}
+
+int terminal_suspend()
+{
+    if (term.state != console_state::drawn)
+        return -1;
+    endwin();
+    return term.fd;
+}
+
+void terminal_resume()
+{
+    if (term.state != console_state::drawn)
+        return;
+    // What the program left on the terminal is gone only once curses forgets what it drew.
+    clearok(curscr, TRUE);
+    term.pending_count = 0;
+    term.stale = true;
+    draw_now();
+}
+
+void terminal_close()
+{
+    if (term.state == console_state::drawn)
+        stop_drawing();
+}
+
+// --- the console operations that come from the platform ---
+
+uint16_t console_key_waiting()
+{
+    terminal_settle();
+    terminal_draw(false);
+    read_keys();
+    return term.key_count > 0 ? term.keys[term.key_start] : 0;
+}
+
+uint16_t console_take_key()
+{
+    terminal_settle();
+    read_keys();
+    if (term.key_count == 0)
+        return 0;
+    const uint16_t key = term.keys[term.key_start];
+    term.key_start = (term.key_start + 1) % queue_size;
+    --term.key_count;
+    return key;
+}
+
+void console_sysop_text(const char* text)
+{
+    if (term.state == console_state::drawn) {
+        screen_model& model = console_screen();
+        for (; *text != '\0'; ++text) {
+            // DOS wrote its standard output in text mode: a line feed began a new line.
+            if (*text == '\n')
+                screen_put_char(model, '\r');
+            screen_put_char(model, static_cast<uint8_t>(*text));
+        }
+        return;
+    }
+    struct stat st {};
+    const bool stdout_is_line = fstat(STDOUT_FILENO, &st) != 0 || lines_use_file(st);
+    std::FILE* out = stdout_is_line ? stderr : stdout;
+    std::fputs(text, out);
+    std::fflush(out);
+}

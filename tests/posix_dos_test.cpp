@@ -1,0 +1,239 @@
+// DOS names and files on POSIX, in a temporary directory of their own.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/posix/dos_names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory, current while the test runs.
+class dos_dir : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/posix_dos_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root_ = name;
+        old_ = fs::current_path();
+        fs::current_path(root_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old_);
+        fs::remove_all(root_);
+    }
+
+    static void put(const std::string& name, const std::string& data)
+    {
+        fs::create_directories(fs::path(name).parent_path().empty() ? "." : fs::path(name).parent_path());
+        std::ofstream(name, std::ios::binary) << data;
+    }
+    static std::string get(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The entries of the directory, sorted: shows a stray temporary or a second file.
+    static std::string listing(const std::string& directory = ".")
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string all;
+        for (const auto& name : names)
+            all += name + " ";
+        return all;
+    }
+
+    fs::path root_, old_;
+};
+
+} // namespace
+
+TEST_F(dos_dir, names_resolve_as_dos_would)
+{
+    put("door.sys", "");
+    put("NODE1/DORINFO1.DEF", "");
+    put("Logs/Upload.Log", "");
+    const struct {
+        const char* name;
+        bool for_writing;
+        const char* path;
+    } cases[] = {
+        {"door.sys", false, "door.sys"},
+        {"DOOR.SYS", false, "door.sys"},
+        {".\\DOOR.SYS", false, "./door.sys"},
+        {"node1\\dorinfo1.def", false, "NODE1/DORINFO1.DEF"},
+        {".\\Node1\\DorInfo1.Def", false, "./NODE1/DORINFO1.DEF"},
+        {"logs/upload.log", false, "Logs/Upload.Log"},
+        {"missing.sys", false, ""},
+        {"nodir\\door.sys", false, ""},
+        {"", false, ""},
+        {"DOOR.SYS", true, "door.sys"},
+        {"node1\\chain.txt", true, "NODE1/chain.txt"},
+        {"nodir\\chain.txt", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.for_writing ? dos_find_for_writing(c.name) : dos_find(c.name), c.path);
+    }
+}
+
+TEST_F(dos_dir, an_exact_name_wins_over_other_cases_and_the_rest_choose_alike)
+{
+    put("DOOR.SYS", "upper");
+    put("door.sys", "lower");
+    EXPECT_EQ(dos_find("door.sys"), "door.sys");
+    EXPECT_EQ(dos_find("DOOR.SYS"), "DOOR.SYS");
+    EXPECT_EQ(dos_find("Door.Sys"), "DOOR.SYS"); // the first in byte order
+    EXPECT_EQ(dos_find(fs::absolute("Door.Sys").c_str()), (root_ / "DOOR.SYS").string());
+}
+
+TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
+{
+    put("DORINFO1.DEF", std::string("BOARD\r\nJOHN\r\r\nA\0B\r\n\x1a" "after\r\n", 28));
+    const int handle = dos_open("dorinfo1.def", dos_open_mode::read_text);
+    ASSERT_NE(handle, dos_no_handle);
+    char line[8];
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 6u);
+    EXPECT_STREQ(line, "BOARD\n");
+    ASSERT_EQ(dos_read_line(handle, line, 4), 3u); // a bounded read leaves the rest
+    EXPECT_STREQ(line, "JOH");
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 2u);
+    EXPECT_STREQ(line, "N\n");
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 4u); // a NUL is a byte of the line
+    EXPECT_EQ(std::string(line, 4), std::string("A\0B\n", 4));
+    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 0u);
+    EXPECT_TRUE(dos_close(handle));
+
+    const int binary = dos_open("DORINFO1.DEF", dos_open_mode::read_binary);
+    char all[32];
+    EXPECT_EQ(dos_read(binary, all, sizeof all), 28u); // binary keeps every byte
+    dos_close(binary);
+}
+
+TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
+{
+    // Lines of CR LF far past one buffer of reading, and a Ctrl-Z deep inside the file.
+    std::string data, expected;
+    for (int i = 0; i < 3000; ++i) {
+        data += "line " + std::to_string(i) + "\r\n";
+        expected += "line " + std::to_string(i) + "\n";
+    }
+    put("big.log", data + "\x1a" + data);
+    const int handle = dos_open("BIG.LOG", dos_open_mode::read_text);
+    ASSERT_NE(handle, dos_no_handle);
+    std::string read;
+    char line[256];
+    while (dos_read_line(handle, line, sizeof line) > 0)
+        read += line;
+    dos_close(handle);
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(dos_dir, a_replaced_file_gets_crlf_keeps_its_name_and_permissions)
+{
+    put("door.sys", "old\r\n");
+    chmod("door.sys", 0640);
+    const int handle = dos_open(".\\DOOR.SYS", dos_open_mode::replace_text);
+    ASSERT_NE(handle, dos_no_handle);
+    EXPECT_EQ(dos_write(handle, "COM1:\n2400\n", 11), 11u);
+    EXPECT_EQ(get("door.sys"), "old\r\n"); // nothing changes before the close
+    EXPECT_TRUE(dos_close(handle));
+    EXPECT_EQ(get("door.sys"), "COM1:\r\n2400\r\n");
+    EXPECT_EQ(listing(), "door.sys ");
+    struct stat st {};
+    ASSERT_EQ(stat("door.sys", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(dos_dir, a_new_text_file_gets_the_usual_permissions)
+{
+    const mode_t old_mask = umask(022);
+    const int handle = dos_open("CHAIN.TXT", dos_open_mode::replace_text);
+    ASSERT_NE(handle, dos_no_handle);
+    dos_write(handle, "x\n", 2);
+    EXPECT_TRUE(dos_close(handle));
+    umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(stat("CHAIN.TXT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(get("CHAIN.TXT"), "x\r\n");
+}
+
+TEST_F(dos_dir, a_replacement_that_cannot_be_written_leaves_the_old_file)
+{
+    put("sfdoors.dat", "the old file\r\n");
+    // A file size limit makes the writes fail part way, as a full disk would.
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    const int handle = dos_open("SFDOORS.DAT", dos_open_mode::replace_text);
+    ASSERT_NE(handle, dos_no_handle);
+    rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string line(99, 'x');
+    for (int i = 0; i < 200; ++i)
+        dos_write(handle, (line + "\n").c_str(), 100);
+    const bool kept = dos_close(handle);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(get("sfdoors.dat"), "the old file\r\n");
+    EXPECT_EQ(listing(), "sfdoors.dat "); // no temporary left behind
+}
+
+TEST_F(dos_dir, writing_in_place_never_creates_or_truncates)
+{
+    EXPECT_EQ(dos_open("EXITINFO.BBS", dos_open_mode::write_binary), dos_no_handle);
+    EXPECT_EQ(listing(), "");
+    put("exitinfo.bbs", "abcdef");
+    const int handle = dos_open("EXITINFO.BBS", dos_open_mode::write_binary);
+    ASSERT_NE(handle, dos_no_handle);
+    EXPECT_EQ(dos_write(handle, "XY\n", 3), 3u);
+    EXPECT_TRUE(dos_close(handle));
+    EXPECT_EQ(get("exitinfo.bbs"), "XY\ndef"); // binary: no CR added
+}
+
+TEST_F(dos_dir, a_directory_is_no_file_and_reads_and_writes_keep_to_their_mode)
+{
+    fs::create_directory("DOOR.SYS");
+    EXPECT_EQ(dos_open("door.sys", dos_open_mode::read_text), dos_no_handle);
+    EXPECT_EQ(dos_open("door.sys", dos_open_mode::replace_text), dos_no_handle);
+    put("log.txt", "abc\n");
+    const int handle = dos_open("LOG.TXT", dos_open_mode::read_text);
+    EXPECT_EQ(dos_write(handle, "x", 1), 0u);
+    dos_close(handle);
+    EXPECT_EQ(get("log.txt"), "abc\n");
+}
+
+TEST_F(dos_dir, the_directory_is_found_case_blind_and_set_back)
+{
+    fs::create_directory("Node1");
+    char before[512];
+    ASSERT_TRUE(dos_get_directory(before, sizeof before));
+    ASSERT_TRUE(dos_set_directory("NODE1"));
+    EXPECT_EQ(fs::current_path(), root_ / "Node1");
+    EXPECT_FALSE(dos_set_directory("nowhere"));
+    ASSERT_TRUE(dos_set_directory(before));
+    EXPECT_EQ(fs::current_path(), root_);
+    char tiny[2];
+    EXPECT_FALSE(dos_get_directory(tiny, sizeof tiny));
+}

@@ -1,0 +1,319 @@
+// The FOSSIL driver over real descriptors: socket pairs, a pty pair and a TCP connection,
+// with the far side held by the test.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/fossil.h"
+#include "platform/wait.h"
+
+namespace {
+
+constexpr int far_timeout_ms = 5000; // how long the far side waits for bytes that must come
+
+// What the far side reads: `count` bytes, or what came before the timeout.
+std::string read_far(int fd, size_t count)
+{
+    std::string got;
+    while (got.size() < count) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, far_timeout_ms) <= 0)
+            break;
+        char bytes[256];
+        const ssize_t n = read(fd, bytes, std::min(sizeof bytes, count - got.size()));
+        if (n <= 0)
+            break;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+void write_far(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+void transmit(int8_t port, const std::string& bytes)
+{
+    for (char c : bytes)
+        fossil_transmit(port, static_cast<uint8_t>(c));
+}
+
+// What the door receives: `count` bytes, waiting between polls as the kit does.
+std::string receive(int8_t port, size_t count)
+{
+    std::string got;
+    for (int polls = 0; got.size() < count && polls < 200; ++polls) {
+        while (got.size() < count && (fossil_status(port) & fossil_data_waiting))
+            got.push_back(static_cast<char>(fossil_receive(port)));
+        if (got.size() < count)
+            wait_for_input(2);
+    }
+    return got;
+}
+
+bool carrier(int8_t port) { return (fossil_status(port) & fossil_carrier) != 0; }
+
+void set_port(int8_t port, const std::string& value)
+{
+    setenv(("DOOR_COM" + std::to_string(port + 1)).c_str(), value.c_str(), 1);
+}
+
+struct socket_pair {
+    int door = -1, far = -1;
+    socket_pair()
+    {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+            door = fds[0];
+            far = fds[1];
+        }
+    }
+    ~socket_pair()
+    {
+        if (far >= 0)
+            close(far);
+    }
+};
+
+struct pty_pair {
+    int master = -1;
+    std::string slave;
+    pty_pair()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = ptsname(master);
+    }
+    ~pty_pair()
+    {
+        if (master >= 0)
+            close(master);
+    }
+};
+
+} // namespace
+
+TEST(posix_line, a_passed_socket_carries_bytes_both_ways_until_the_far_side_closes)
+{
+    socket_pair pair;
+    set_port(2, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(2), fossil_signature);
+    fossil_set_line(2, 0xA3);
+    transmit(2, "hi\xff\r\n");
+    EXPECT_TRUE(carrier(2)); // a status call writes out what was transmitted
+    EXPECT_EQ(read_far(pair.far, 5), "hi\xff\r\n");
+    write_far(pair.far, "abc");
+    EXPECT_EQ(receive(2, 3), "abc");
+    EXPECT_EQ(fossil_status(2) & fossil_data_waiting, 0);
+    close(pair.far);
+    pair.far = -1;
+    EXPECT_FALSE(carrier(2));
+    fossil_deinitialise(2);
+}
+
+TEST(posix_line, release_closes_only_the_doors_descriptor)
+{
+    socket_pair pair;
+    const int bbs_copy = dup(pair.door);
+    set_port(3, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    transmit(3, "bye");
+    fossil_deinitialise(3);
+    EXPECT_EQ(read_far(pair.far, 3), "bye"); // written out before the release
+    EXPECT_EQ(fcntl(pair.door, F_GETFD), -1);
+    write_far(bbs_copy, "still here"); // the connection itself stays up for the BBS
+    EXPECT_EQ(read_far(pair.far, 10), "still here");
+    close(bbs_copy);
+}
+
+TEST(posix_line, hanging_up_a_socket_shuts_the_connection_down)
+{
+    socket_pair pair;
+    set_port(4, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(4), fossil_signature);
+    transmit(4, "x");
+    fossil_set_dtr(4, false);
+    EXPECT_EQ(read_far(pair.far, 2), "x"); // then the end of the connection
+    EXPECT_FALSE(carrier(4));
+    fossil_deinitialise(4);
+}
+
+TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
+{
+    socket_pair pair;
+    set_port(5, "telnet:fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(5), fossil_signature);
+    write_far(pair.far, std::string("\xff\xfd\x01" "a\r\n" "\xff\xff" "b\r", 10));
+    write_far(pair.far, std::string("\0c", 2));
+    EXPECT_EQ(receive(5, 5), "a\r\xff" "b\r");
+    EXPECT_EQ(receive(5, 1), "c");
+    EXPECT_EQ(read_far(pair.far, 3), "\xff\xfb\x01"); // the door will echo
+    transmit(5, "\xff" "z");
+    EXPECT_TRUE(carrier(5));
+    EXPECT_EQ(read_far(pair.far, 3), "\xff\xff" "z");
+    fossil_deinitialise(5);
+}
+
+TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_the_far_side_closes)
+{
+    pty_pair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    set_port(1, pty.slave);
+    ASSERT_EQ(fossil_initialise(1), fossil_signature);
+    const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    const struct {
+        uint8_t code;
+        speed_t speed;
+    } rates[] = {{0x43, B300},  {0x63, B600},  {0x83, B1200},  {0xA3, B2400},
+                 {0xC3, B4800}, {0xE3, B9600}, {0x03, B19200}, {0x23, B38400}};
+    termios settings{};
+    for (const auto& rate : rates) {
+        fossil_set_line(1, rate.code);
+        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        EXPECT_EQ(cfgetospeed(&settings), rate.speed) << std::hex << int{rate.code};
+    }
+    close(slave);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+
+    transmit(1, "\xff\n");
+    EXPECT_TRUE(carrier(1));
+    EXPECT_EQ(read_far(pty.master, 2), "\xff\n"); // raw: no doubling, no CR added
+    write_far(pty.master, "D\r");
+    EXPECT_EQ(receive(1, 2), "D\r");
+    close(pty.master);
+    pty.master = -1;
+    EXPECT_FALSE(carrier(1));
+    fossil_deinitialise(1);
+}
+
+TEST(posix_line, a_tcp_line_connects_to_a_bbs_that_waits)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    set_port(6, "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    ASSERT_EQ(fossil_initialise(6), fossil_signature);
+    const int far = accept(listener, nullptr, nullptr);
+    ASSERT_GE(far, 0);
+    transmit(6, "hello");
+    EXPECT_TRUE(carrier(6));
+    EXPECT_EQ(read_far(far, 5), "hello");
+    write_far(far, "U");
+    EXPECT_EQ(receive(6, 1), "U");
+    close(far);
+    EXPECT_FALSE(carrier(6));
+    fossil_deinitialise(6);
+    close(listener);
+}
+
+TEST(posix_line, a_line_that_cannot_be_opened_fails_the_initialise_call)
+{
+    char file_name[] = "/tmp/posix_line_XXXXXX";
+    const int file = mkstemp(file_name);
+    // A port that refuses connections: bound, then closed again.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    const std::string values[] = {
+        "/dev/no-such-tty",
+        file_name, // a file, not a tty
+        "fd:987",  // not open
+        "fd:x1",
+        "telnet:/dev/no-such-tty",
+        "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)),
+        "tcp:nohostport",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        set_port(7, value);
+        EXPECT_NE(fossil_initialise(7), fossil_signature);
+        EXPECT_EQ(fossil_status(7) & fossil_carrier, 0); // no line, no carrier
+    }
+    close(file);
+    unlink(file_name);
+}
+
+TEST(posix_line, port_minus_one_is_com0)
+{
+    socket_pair pair;
+    unsetenv("DOOR_COM1");
+    setenv("DOOR_COM0", ("fd:" + std::to_string(pair.door)).c_str(), 1);
+    ASSERT_EQ(fossil_initialise(-1), fossil_signature);
+    transmit(-1, "0");
+    EXPECT_TRUE(carrier(-1));
+    EXPECT_EQ(read_far(pair.far, 1), "0");
+    fossil_deinitialise(-1);
+}
+
+TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
+{
+    socket_pair pair;
+    set_port(8, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(8), fossil_signature);
+    std::thread far([&] {
+        poll(nullptr, 0, 100);
+        write_far(pair.far, "k");
+    });
+    const auto before = std::chrono::steady_clock::now();
+    wait_for_input(18 * 20);
+    // Twenty seconds' deadline: a wait that ended in half of it ended because of the byte.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    far.join();
+    ASSERT_NE(fossil_status(8) & fossil_data_waiting, 0);
+    EXPECT_EQ(fossil_receive(8), 'k');
+    EXPECT_EQ(fossil_status(8) & fossil_data_waiting, 0);
+
+    // A purge throws away what has arrived, read or not.
+    write_far(pair.far, "junk");
+    wait_for_input(18 * 20);
+    fossil_purge_input(8);
+    EXPECT_EQ(fossil_status(8) & fossil_data_waiting, 0);
+    fossil_deinitialise(8);
+}
+
+TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_the_port)
+{
+    socket_pair offered, configured;
+    // Port 8 (COM9): nothing set, so the offered telnet socket is the line.
+    unsetenv("DOOR_COM9");
+    fossil_offer_line(8, fossil_line_telnet, offered.door);
+    ASSERT_EQ(fossil_initialise(8), fossil_signature);
+    transmit(8, "\xff");
+    EXPECT_TRUE(carrier(8));
+    EXPECT_EQ(read_far(offered.far, 2), "\xff\xff"); // telnet, as offered
+    fossil_deinitialise(8);
+
+    // Port 7 (COM8): the sysop's setting wins over the offer.
+    socket_pair ignored;
+    set_port(7, "fd:" + std::to_string(configured.door));
+    fossil_offer_line(7, fossil_line_serial, ignored.door);
+    ASSERT_EQ(fossil_initialise(7), fossil_signature);
+    transmit(7, "s");
+    EXPECT_TRUE(carrier(7));
+    EXPECT_EQ(read_far(configured.far, 1), "s");
+    fossil_deinitialise(7);
+}

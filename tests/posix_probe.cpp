@@ -1,0 +1,140 @@
+// Drives the real platform end to end from outside a test process, so that signals, the
+// program's end and the sysop's terminal are the real ones.
+//
+//   posix_probe line PORT          greet the caller, echo every byte back; 'q' ends with 0,
+//                                  'h' hangs up, a lost carrier ends with 1, no line with 3
+//   posix_probe console KEYFILE    draw rows and a text for the sysop, write each local key
+//                                  word to KEYFILE; Alt-J
+//                                  runs the shell, Alt-H ends with 2; with DOOR_COM1 set the
+//                                  session is remote on port 0 and a lost carrier ends with 1
+//   posix_probe headless           check for keys and wait, then echo standard input
+//   posix_probe sysop              one text for the sysop alone
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/fossil.h"
+#include "platform/wait.h"
+
+namespace {
+
+void send(int8_t port, const char* text)
+{
+    for (; *text != '\0'; ++text)
+        fossil_transmit(port, static_cast<uint8_t>(*text));
+}
+
+int run_line(int8_t port)
+{
+    if (fossil_initialise(port) != fossil_signature) {
+        console_sysop_text("no line\n");
+        dos_exit(3);
+    }
+    fossil_set_line(port, 0xE3);
+    send(port, "ready\xff\r\n");
+    for (;;) {
+        const uint16_t status = fossil_status(port);
+        if ((status & fossil_carrier) == 0)
+            dos_exit(1);
+        if (status & fossil_data_waiting) {
+            const uint8_t byte = fossil_receive(port);
+            if (byte == 'q') {
+                fossil_deinitialise(port);
+                dos_exit(0);
+            }
+            if (byte == 'h')
+                fossil_set_dtr(port, false);
+            fossil_transmit(port, byte);
+            continue;
+        }
+        wait_for_input(18 * 60);
+    }
+}
+
+void note_key(const char* file, uint16_t key)
+{
+    if (std::FILE* out = std::fopen(file, "a")) {
+        std::fprintf(out, "%04x\n", key);
+        std::fclose(out);
+    }
+}
+
+int run_console(const char* key_file)
+{
+    const char* line = std::getenv("DOOR_COM1");
+    const bool remote = line != nullptr && *line != '\0';
+    if (remote && fossil_initialise(0) != fossil_signature)
+        dos_exit(3);
+    console_set_attribute(0x07);
+    console_clear_window();
+    console_put_text("READY row one\r\n");
+    console_set_attribute(0x1E);
+    console_put_text("yellow on blue \x01\xb0\xdb\r\n");
+    console_set_window(1, 25, 80, 25);
+    console_set_attribute(0x70);
+    console_clear_window();
+    console_put_text("STATUS");
+    console_set_window(1, 3, 80, 23);
+    console_set_attribute(0x07);
+    if (remote)
+        send(0, "remote\r\n");
+    console_key_waiting(); // the console is settled from here on
+    console_sysop_text("sysop: hello\nnext\n");
+    for (;;) {
+        wait_for_input(18 * 60);
+        if (remote && (fossil_status(0) & fossil_carrier) == 0)
+            dos_exit(1);
+        const uint16_t key = console_take_key();
+        if (key == 0)
+            continue;
+        note_key(key_file, key);
+        console_printf("key %04x\r\n", key);
+        if (key == 0x2300)
+            dos_exit(2);
+        if (key == 0x2400) {
+            const char* shell = dos_getenv("COMSPEC");
+            if (shell == nullptr) {
+                console_put_text("no shell\r\n");
+            } else {
+                const bool ran = dos_run(shell, "/c");
+                console_put_text(ran ? "shell done\r\n" : "shell failed\r\n");
+            }
+        }
+    }
+}
+
+int run_headless()
+{
+    for (int i = 0; i < 3; ++i)
+        if (console_key_waiting() != 0 || console_take_key() != 0)
+            return 4;
+    wait_for_input(2);
+    char bytes[256];
+    ssize_t n;
+    while ((n = read(STDIN_FILENO, bytes, sizeof bytes)) > 0)
+        if (write(STDOUT_FILENO, bytes, static_cast<size_t>(n)) != n)
+            return 5;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "line") == 0)
+        return run_line(static_cast<int8_t>(std::atoi(argv[2])));
+    if (argc >= 3 && std::strcmp(argv[1], "console") == 0)
+        return run_console(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "headless") == 0)
+        return run_headless();
+    if (argc >= 2 && std::strcmp(argv[1], "sysop") == 0) {
+        console_sysop_text("for the sysop\n");
+        dos_exit(0);
+    }
+    std::fprintf(stderr, "usage: posix_probe line PORT | console KEYFILE | headless | sysop\n");
+    return 64;
+}

@@ -1,0 +1,508 @@
+// The real platform from outside: the probe program on a line the test holds (hang-up
+// signals, the program's end, where the sysop's texts go), and its console under tmux.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int settle_timeout_ms = 10000; // how long a test waits for what must come
+
+struct spawn_options {
+    std::vector<std::string> args;
+    std::vector<std::string> env; // NAME=VALUE to set, or NAME alone to unset
+    int in = -1, out = -1, err = -1, fd3 = -1;
+};
+
+pid_t spawn(const spawn_options& o)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    for (const std::string& setting : o.env) {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos)
+            unsetenv(setting.c_str());
+        else
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    if (o.fd3 == 3)
+        fcntl(3, F_SETFD, 0);
+    else if (o.fd3 >= 0)
+        dup2(o.fd3, 3);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(o.in >= 0 ? o.in : null, 0);
+    dup2(o.out >= 0 ? o.out : null, 1);
+    dup2(o.err >= 0 ? o.err : null, 2);
+    std::vector<char*> argv{const_cast<char*>(POSIX_PROBE)};
+    for (const std::string& arg : o.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(POSIX_PROBE, argv.data());
+    _exit(126);
+}
+
+// The exit status, 128 + the signal for a killed child, or -1 when it did not end in time.
+int wait_exit(pid_t pid)
+{
+    for (int waited = 0; waited < settle_timeout_ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        poll(nullptr, 0, 10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::string read_some(int fd, size_t count)
+{
+    std::string got;
+    while (got.size() < count) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, settle_timeout_ms) <= 0)
+            break;
+        char bytes[256];
+        const ssize_t n = read(fd, bytes, std::min(sizeof bytes, count - got.size()));
+        if (n <= 0)
+            break;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+std::string read_to_end(int fd)
+{
+    std::string got;
+    char bytes[256];
+    ssize_t n;
+    while ((n = read(fd, bytes, sizeof bytes)) > 0)
+        got.append(bytes, static_cast<size_t>(n));
+    return got;
+}
+
+void put(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+struct pty_pair {
+    int master = -1;
+    std::string slave;
+    pty_pair()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = ptsname(master);
+    }
+    ~pty_pair() { close_master(); }
+    void close_master()
+    {
+        if (master >= 0)
+            close(master);
+        master = -1;
+    }
+};
+
+struct socket_pair {
+    int near = -1, far = -1;
+    socket_pair()
+    {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
+            near = fds[0];
+            far = fds[1];
+        }
+    }
+    ~socket_pair()
+    {
+        close(near);
+        close(far);
+    }
+};
+
+const std::string greeting = "ready\xff\r\n";
+
+} // namespace
+
+TEST(posix_probe, a_pty_line_carries_bytes_and_a_closed_far_side_ends_with_carrier_lost)
+{
+    pty_pair pty;
+    const pid_t pid = spawn({{"line", "0"}, {"DOOR_COM1=" + pty.slave}});
+    EXPECT_EQ(read_some(pty.master, greeting.size()), greeting);
+    put(pty.master, "ab\r");
+    EXPECT_EQ(read_some(pty.master, 3), "ab\r");
+    pty.close_master();
+    EXPECT_EQ(wait_exit(pid), 1);
+}
+
+TEST(posix_probe, hang_up_signals_count_as_carrier_lost)
+{
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        pty_pair pty;
+        const pid_t pid = spawn({{"line", "0"}, {"DOOR_COM1=" + pty.slave}});
+        ASSERT_EQ(read_some(pty.master, greeting.size()), greeting);
+        kill(pid, sig);
+        EXPECT_EQ(wait_exit(pid), 1);
+    }
+}
+
+TEST(posix_probe, a_telnet_socket_line_answers_commands_and_doubles_0xff)
+{
+    socket_pair line;
+    spawn_options o{{"line", "0"}, {"DOOR_COM1=telnet:fd:3"}};
+    o.fd3 = line.near;
+    const pid_t pid = spawn(o);
+    EXPECT_EQ(read_some(line.far, 9), "ready\xff\xff\r\n");
+    put(line.far, "\xff\xfb\x1f" "x");
+    EXPECT_EQ(read_some(line.far, 4), "\xff\xfe\x1f" "x"); // DONT NAWS, then the echo
+    put(line.far, "q");
+    EXPECT_EQ(wait_exit(pid), 0);
+}
+
+TEST(posix_probe, a_stdio_line_ends_when_standard_input_ends)
+{
+    socket_pair line;
+    spawn_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
+    o.in = o.out = line.near;
+    const pid_t pid = spawn(o);
+    EXPECT_EQ(read_some(line.far, greeting.size()), greeting);
+    shutdown(line.far, SHUT_WR);
+    EXPECT_EQ(wait_exit(pid), 1);
+}
+
+TEST(posix_probe, a_stdio_tty_is_raw_for_the_session_and_set_back_at_hang_up)
+{
+    pty_pair pty;
+    const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    spawn_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
+    o.in = o.out = slave;
+    const pid_t pid = spawn(o);
+    ASSERT_EQ(read_some(pty.master, greeting.size()), greeting);
+    termios settings{};
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u); // the caller's keys one by one, unechoed
+    put(pty.master, "h");
+    EXPECT_EQ(wait_exit(pid), 1); // hung up: no carrier
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    close(slave);
+}
+
+TEST(posix_probe, sysop_texts_go_to_standard_output_unless_it_is_the_line)
+{
+    const struct {
+        const char* line;
+        bool on_stdout;
+    } cases[] = {
+        {nullptr, true},        {"DOOR_COM1=/dev/ttyS0", true}, {"DOOR_COM1=stdio", false},
+        {"DOOR_COM2=telnet:stdio", false}, {"DOOR_COM1=fd:1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line == nullptr ? "no line" : c.line);
+        int out[2], err[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        spawn_options o{{"sysop"}, {"DOOR_COM1", "DOOR_COM2"}};
+        if (c.line != nullptr)
+            o.env.push_back(c.line);
+        o.out = out[1];
+        o.err = err[1];
+        const pid_t pid = spawn(o);
+        close(out[1]);
+        close(err[1]);
+        const std::string on_out = read_to_end(out[0]);
+        const std::string on_err = read_to_end(err[0]);
+        EXPECT_EQ(wait_exit(pid), 0);
+        EXPECT_EQ(on_out, c.on_stdout ? "for the sysop\n" : "");
+        EXPECT_EQ(on_err, c.on_stdout ? "" : "for the sysop\n");
+        close(out[0]);
+        close(err[0]);
+    }
+}
+
+TEST(posix_probe, a_line_that_cannot_be_opened_is_reported_to_the_sysop)
+{
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    spawn_options o{{"line", "0"}, {"DOOR_COM1=/dev/no-such-tty"}};
+    o.out = out[1];
+    const pid_t pid = spawn(o);
+    close(out[1]);
+    EXPECT_EQ(read_to_end(out[0]), "no line\n");
+    EXPECT_EQ(wait_exit(pid), 3);
+    close(out[0]);
+}
+
+TEST(posix_probe, a_headless_console_reads_nothing_from_standard_input)
+{
+    for (const char* console : {"DOOR_CONSOLE=none", "DOOR_CONSOLE"}) {
+        SCOPED_TRACE(console);
+        int in[2], out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        put(in[1], "abc\033h");
+        close(in[1]);
+        spawn_options o{{"headless"}, {console}};
+        o.in = in[0];
+        o.out = out[1];
+        const pid_t pid = spawn(o);
+        close(in[0]);
+        close(out[1]);
+        EXPECT_EQ(read_to_end(out[0]), "abc\033h"); // every byte still there for the program
+        EXPECT_EQ(wait_exit(pid), 0);
+        close(out[0]);
+    }
+}
+
+// --- the console under tmux ---
+
+namespace {
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string run_output(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char bytes[4096];
+        size_t n;
+        while ((n = std::fread(bytes, 1, sizeof bytes, pipe)) > 0)
+            out.append(bytes, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A tmux server of the test's own, with one 80 x 25 pane running the probe's console.
+class tmux_console : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/posix_tmux_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+        use_server(0);
+    }
+    void use_server(int number)
+    {
+        tmux_ = "tmux -S " + shell_quoted(dir_ + "/socket" + std::to_string(number)) +
+                " -f /dev/null ";
+    }
+    void TearDown() override
+    {
+        std::system((tmux_ + "kill-server 2>/dev/null").c_str());
+        // The pane's last words (its status file) may still be on their way.
+        std::error_code error;
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            if (fs::remove_all(dir_, error) != static_cast<std::uintmax_t>(-1) && !error)
+                break;
+            poll(nullptr, 0, 20);
+        }
+    }
+
+    // Runs the probe's console in the pane with `settings` before it (shell words).
+    void start(const std::string& settings)
+    {
+        const std::string command = "env LANG=C.UTF-8 " + settings + " " + shell_quoted(POSIX_PROBE) +
+                                    " console " + shell_quoted(keys_file()) + "; echo $? > " +
+                                    shell_quoted(status_file());
+        ASSERT_EQ(std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()), 0);
+    }
+    std::string screen(bool colours = false)
+    {
+        return run_output(tmux_ + "capture-pane -p " + (colours ? "-e " : "") + "2>/dev/null");
+    }
+    std::string row(int number)
+    {
+        std::istringstream lines(screen());
+        std::string line;
+        for (int i = 0; i < number && std::getline(lines, line); ++i) {
+        }
+        return line;
+    }
+    void send(const std::string& keys) { std::system((tmux_ + "send-keys " + keys).c_str()); }
+    bool wait_for_screen(const std::string& text)
+    {
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            if (screen().find(text) != std::string::npos)
+                return true;
+            poll(nullptr, 0, 20);
+        }
+        return false;
+    }
+    // The key words the probe has taken, one a line, once there are `count` of them.
+    std::vector<std::string> wait_for_keys(size_t count)
+    {
+        std::vector<std::string> keys;
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            std::istringstream lines(slurp(keys_file()));
+            keys.clear();
+            for (std::string line; std::getline(lines, line);)
+                keys.push_back(line);
+            if (keys.size() >= count)
+                break;
+            poll(nullptr, 0, 20);
+        }
+        return keys;
+    }
+    std::string exit_status()
+    {
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            const std::string status = slurp(status_file());
+            if (!status.empty())
+                return status;
+            poll(nullptr, 0, 20);
+        }
+        return "";
+    }
+    // Each server's files are its own: a pane on its way out may still write.
+    std::string keys_file() const { return dir_ + "/keys" + std::to_string(servers_); }
+    std::string status_file() const { return dir_ + "/status" + std::to_string(servers_); }
+    // A fresh server for the next case of a test: on a socket of its own, since the old
+    // server may still be on its way out.
+    void restart()
+    {
+        std::system((tmux_ + "kill-server 2>/dev/null").c_str());
+        use_server(++servers_);
+    }
+
+    std::string dir_, tmux_;
+    int servers_ = 0;
+};
+
+} // namespace
+
+TEST_F(tmux_console, a_local_session_is_drawn_in_colour_and_real_keys_arrive_as_key_words)
+{
+    start("DOOR_CONSOLE= DOOR_SHELL= DOOR_COM1=");
+    ASSERT_TRUE(wait_for_screen("READY row one"));
+    EXPECT_EQ(row(1), "READY row one");
+    EXPECT_EQ(row(2), "yellow on blue \u263A\u2591\u2588");
+    EXPECT_EQ(row(3), "sysop: hello"); // the sysop's text in the window, a new line per line feed
+    EXPECT_EQ(row(4), "next");
+    EXPECT_EQ(row(25), "STATUS");
+    const std::string coloured = screen(true);
+    EXPECT_NE(coloured.find("\033[30m\033[47mSTATUS"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\033[1m\033[33m\033[44myellow"), std::string::npos) << coloured;
+
+    const struct {
+        const char* tmux_key;
+        const char* word;
+    } cases[] = {
+        {"F9", "4300"},     {"F1", "3b00"},   {"F10", "4400"},  {"Up", "4800"},
+        {"Down", "5000"},   {"Left", "4b00"}, {"Right", "4d00"}, {"Escape", "011b"},
+        {"a", "1e61"},      {"Z", "2c5a"},    {"Enter", "1c0d"}, {"BSpace", "0e08"},
+        {"M-c", "2e00"},    {"M-n", "3100"},  {"M-l", "2600"},  {"M-k", "2500"},
+        {"M-d", "2000"},    {"M-j", "2400"},  {"M-h", "2300"},
+    };
+    size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tmux_key);
+        send(c.tmux_key);
+        // One key at a time: an Esc with a key right behind it would be an Alt key.
+        const std::vector<std::string> keys = wait_for_keys(++count);
+        ASSERT_EQ(keys.size(), count);
+        EXPECT_EQ(keys.back(), c.word);
+    }
+    EXPECT_EQ(exit_status(), "2\n");
+}
+
+TEST_F(tmux_console, the_shell_runs_only_where_the_sysop_allowed_it)
+{
+    start("DOOR_SHELL= COMSPEC=/bin/sh DOOR_CONSOLE=");
+    ASSERT_TRUE(wait_for_screen("READY row one"));
+    send("M-j");
+    EXPECT_TRUE(wait_for_screen("no shell"));
+    send("M-h");
+    EXPECT_EQ(exit_status(), "2\n");
+}
+
+TEST_F(tmux_console, an_allowed_shell_runs_on_the_console_and_the_screen_comes_back)
+{
+    start("DOOR_SHELL=1 COMSPEC=/bin/sh DOOR_CONSOLE= PS1='shell> '");
+    ASSERT_TRUE(wait_for_screen("READY row one"));
+    send("M-j");
+    ASSERT_TRUE(wait_for_screen("shell>")); // the pane drops trailing blanks
+    EXPECT_EQ(screen().find("READY row one"), std::string::npos); // curses stepped aside
+    const std::string ran = dir_ + "/ran";
+    send(shell_quoted("echo shell ran > " + shell_quoted(ran) + "; exit") + " Enter");
+    ASSERT_TRUE(wait_for_screen("shell done"));
+    EXPECT_EQ(slurp(ran), "shell ran\n");
+    EXPECT_EQ(row(1), "READY row one");
+    EXPECT_EQ(row(25), "STATUS");
+    send("M-h");
+    EXPECT_EQ(exit_status(), "2\n");
+}
+
+TEST_F(tmux_console, a_remote_session_draws_on_the_terminal_door_console_names)
+{
+    for (const char* console : {"$(tty)", "/dev/tty"}) {
+        SCOPED_TRACE(console);
+        pty_pair line;
+        start("DOOR_COM1=" + shell_quoted(line.slave) + " DOOR_CONSOLE=" + console);
+        EXPECT_EQ(read_some(line.master, 8), "remote\r\n");
+        ASSERT_TRUE(wait_for_screen("READY row one"));
+        send("F9");
+        EXPECT_EQ(wait_for_keys(1), std::vector<std::string>{"4300"});
+        send("M-h");
+        EXPECT_EQ(exit_status(), "2\n");
+        restart();
+    }
+}
+
+TEST_F(tmux_console, door_console_never_draws_on_the_callers_line)
+{
+    for (const char* console : {"$(tty)", "/dev/tty"}) {
+        SCOPED_TRACE(console);
+        start(std::string("DOOR_COM1=stdio DOOR_CONSOLE=") + console);
+        ASSERT_TRUE(wait_for_screen("remote")); // the line is the pane
+        poll(nullptr, 0, 300);
+        EXPECT_EQ(screen().find("READY"), std::string::npos);
+        restart();
+    }
+}
+
+TEST_F(tmux_console, a_remote_session_draws_nothing_and_takes_no_keys_by_default)
+{
+    pty_pair line;
+    start("DOOR_COM1=" + shell_quoted(line.slave) + " DOOR_CONSOLE=");
+    ASSERT_EQ(read_some(line.master, 8), "remote\r\n"); // past the drawing, waiting for keys
+    send("M-h");
+    poll(nullptr, 0, 300);
+    EXPECT_EQ(screen().find("READY"), std::string::npos);
+    EXPECT_EQ(slurp(keys_file()), "");
+}

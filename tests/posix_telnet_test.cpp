@@ -1,0 +1,93 @@
+// The telnet filter: what the caller's telnet client sends, and what the door sends out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/telnet_filter.h"
+
+namespace {
+
+constexpr char iac = '\xff';
+constexpr char sb = '\xfa', se = '\xf0', will = '\xfb', wont = '\xfc', do_ = '\xfd',
+               dont = '\xfe', nop = '\xf1';
+constexpr char echo = 1, sga = 3, naws = 31;
+
+std::string bytes(std::initializer_list<char> list) { return std::string(list); }
+
+struct receive_result {
+    std::string data;
+    std::string output;
+};
+
+receive_result feed(const std::vector<std::string>& chunks)
+{
+    telnet_filter filter;
+    receive_result result;
+    for (const std::string& chunk : chunks) {
+        filter.receive(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), result.data);
+        result.output += filter.take_output();
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(telnet_filter, what_reaches_the_door)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::string data;
+    } cases[] = {
+        {"plain text", {"hello"}, "hello"},
+        {"IAC IAC is one 0xFF", {bytes({'a', iac, iac, 'b'})}, "a\xff" "b"},
+        {"IAC IAC split", {bytes({'a', iac}), bytes({iac, 'b'})}, "a\xff" "b"},
+        {"CR LF is one CR", {"a\r\nb"}, "a\rb"},
+        {"CR NUL is one CR", {std::string("a\r\0b", 4)}, "a\rb"},
+        {"CR LF split", {"a\r", "\nb"}, "a\rb"},
+        {"CR NUL split", {"a\r", std::string("\0b", 2)}, "a\rb"},
+        {"CR CR LF", {"\r\r\n"}, "\r\r"},
+        {"a lone LF stays", {"a\nb"}, "a\nb"},
+        {"a command between CR and LF", {bytes({'\r', iac, nop, '\n', 'x'})}, "\rx"},
+        {"negotiation swallowed", {bytes({iac, do_, echo, 'x', iac, will, naws, 'y'})}, "xy"},
+        {"negotiation split", {bytes({'x', iac}), bytes({do_}), bytes({sga, 'y'})}, "xy"},
+        {"subnegotiation swallowed",
+         {bytes({'x', iac, sb, naws, 0, 80, 0, 25, iac, se, 'y'})}, "xy"},
+        {"subnegotiation split",
+         {bytes({'x', iac, sb, naws, 0}), bytes({80, 0, 25, iac}), bytes({se, 'y'})}, "xy"},
+        {"0xFF inside a subnegotiation", {bytes({iac, sb, naws, 0, iac, iac, 0, 25, iac, se, 'z'})},
+         "z"},
+        {"no-op swallowed", {bytes({iac, nop, 'z'})}, "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(feed(c.chunks).data, c.data);
+    }
+}
+
+TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
+{
+    const struct {
+        std::string in;
+        std::string answer;
+    } cases[] = {
+        {bytes({iac, do_, echo}), bytes({iac, will, echo})},
+        {bytes({iac, do_, sga}), bytes({iac, will, sga})},
+        {bytes({iac, will, naws}), bytes({iac, dont, naws})},
+        {bytes({iac, do_, naws}), bytes({iac, wont, naws})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.in));
+        EXPECT_EQ(feed({c.in}).output, c.answer);
+    }
+}
+
+TEST(telnet_filter, a_0xff_sent_is_doubled_and_nothing_else_changes)
+{
+    telnet_filter filter;
+    const std::string text = "a\xff" "b\r\n\x00\x1b[0m";
+    filter.send(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(filter.take_output(), "a\xff\xff" "b\r\n\x00\x1b[0m");
+    EXPECT_EQ(filter.take_output(), "");
+}
