@@ -36,9 +36,9 @@ test: build build-sanitize build-fuzz
 fuzz: build-fuzz
 	./scripts/run-fuzz $(FUZZ_SECONDS)
 
+# A local session on the sample board, on this terminal, with the sysop's shell allowed.
 demo: build
-	@echo "The door cannot run a session yet: the program and the sample board come with the log search door."
-	@exit 1
+	cd examples/bbs && DOOR_SHELL=1 ../../build/app/vok_door
 
 clean:
 	rm -rf build build-sanitize build-fuzz

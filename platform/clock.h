@@ -6,5 +6,6 @@ constexpr uint32_t ticks_per_day = 1573040; // the BIOS count wraps at midnight
 
 // Timer ticks, about 18.2 a second.
 uint32_t clock_ticks();
-// The time of day in full seconds.
+// A clock in full seconds. DOS counted the time of day; a count that goes on past midnight
+// keeps a pause that spans it from lasting the whole day.
 uint32_t clock_seconds();
