@@ -9,7 +9,7 @@ BUILD_TYPE ?= RelWithDebInfo
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-sanitize build-fuzz test fuzz demo clean
+.PHONY: all deps build build-sanitize build-fuzz test fuzz bench demo clean
 
 all: build
 
@@ -36,9 +36,14 @@ test: build build-sanitize build-fuzz
 fuzz: build-fuzz
 	./scripts/run-fuzz $(FUZZ_SECONDS)
 
+# The door's speed, CPU and memory beside their anchors; never part of the test run.
+bench: build
+	@./scripts/install-deps bench
+	./bench/bench.py build
+
 # A local session on the sample board, on this terminal, with the sysop's shell allowed.
 demo: build
 	cd examples/bbs && DOOR_SHELL=1 ../../build/app/vok_door
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-bench

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos.h"
 
 namespace {
@@ -73,24 +77,66 @@ long hand_out_giant(char* line, size_t size)
     }
 }
 
-// Horspool's search on folded bytes.
-const char* find_folded(const char* text, size_t length)
+bool is_letter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+
+bool same_folded(const char* text, size_t m)
+{
+    for (size_t j = 0; j < m; ++j)
+        if (fold(text[j]) != static_cast<uint8_t>(needle_text[j]))
+            return false;
+    return true;
+}
+
+// Horspool's search on folded bytes, for what is left after the wide search.
+const char* find_folded_scalar(const char* text, size_t length)
 {
     const size_t m = needle_length;
     const auto last = static_cast<uint8_t>(needle_text[m - 1]);
     for (size_t i = 0; i + m <= length;) {
         const uint8_t end = fold(text[i + m - 1]);
-        if (end == last) {
-            size_t j = 0;
-            while (j + 1 < m && fold(text[i + j]) == static_cast<uint8_t>(needle_text[j]))
-                ++j;
-            if (j + 1 == m)
-                return text + i;
-        }
+        if (end == last && same_folded(text + i, m - 1))
+            return text + i;
         i += shift[end];
     }
     return nullptr;
 }
+
+#if defined(__SSE2__)
+// Sixteen places at a time: where both the needle's first and its last byte fit, blind to
+// case, the whole needle is compared. A letter is matched by setting its case bit, which
+// only its two cases share; any other byte must be exact.
+__m128i matching(__m128i bytes, uint8_t c)
+{
+    if (is_letter(c))
+        return _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
+                              _mm_set1_epi8(static_cast<char>(c | 0x20)));
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
+}
+
+const char* find_folded(const char* text, size_t length)
+{
+    const size_t m = needle_length;
+    const auto first = static_cast<uint8_t>(needle_text[0]);
+    const auto last = static_cast<uint8_t>(needle_text[m - 1]);
+    size_t i = 0;
+    for (; i + m - 1 + 16 <= length; i += 16) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(matching(head, first), matching(tail, last))));
+        while (mask != 0) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (same_folded(text + at, m))
+                return text + at;
+            mask &= mask - 1;
+        }
+    }
+    const char* rest = find_folded_scalar(text + i, length - i);
+    return rest;
+}
+#else
+const char* find_folded(const char* text, size_t length) { return find_folded_scalar(text, length); }
+#endif
 
 } // namespace
 

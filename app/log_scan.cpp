@@ -23,11 +23,16 @@ const char* user_heading(int choice)
 bool contains(const char* text, size_t length, const char* needle)
 {
     const size_t n = std::strlen(needle);
-    if (n > length)
-        return false;
-    for (size_t i = 0; i + n <= length; ++i)
-        if (std::memcmp(text + i, needle, n) == 0)
+    if (n == 0)
+        return true;
+    for (const char* at = text; n <= length - static_cast<size_t>(at - text);) {
+        at = static_cast<const char*>(std::memchr(at, needle[0], length - static_cast<size_t>(at - text) - n + 1));
+        if (at == nullptr)
+            return false;
+        if (std::memcmp(at, needle, n) == 0)
             return true;
+        ++at;
+    }
     return false;
 }
 

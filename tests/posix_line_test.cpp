@@ -22,9 +22,11 @@ namespace {
 
 constexpr int far_timeout_ms = 5000; // how long the far side waits for bytes that must come
 
-// What the far side reads: `count` bytes, or what came before the timeout.
+// What the far side reads: `count` bytes, or what came before the timeout. Sends are
+// gathered for a few milliseconds; a pause writes out what waits, as one does in a door.
 std::string read_far(int fd, size_t count)
 {
+    wait_ticks(0);
     std::string got;
     while (got.size() < count) {
         pollfd p{fd, POLLIN, 0};
@@ -63,7 +65,12 @@ std::string receive(int8_t port, size_t count)
     return got;
 }
 
-bool carrier(int8_t port) { return (fossil_status(port) & fossil_carrier) != 0; }
+// The line is looked at anew at most once a millisecond; a test looks after that.
+bool carrier(int8_t port)
+{
+    usleep(2000);
+    return (fossil_status(port) & fossil_carrier) != 0;
+}
 
 void set_port(int8_t port, const std::string& value)
 {

@@ -28,11 +28,13 @@ tick_origin origin()
 
 } // namespace
 
-int64_t monotonic_ms()
+int64_t monotonic_ms() { return monotonic_us() / 1000; }
+
+int64_t monotonic_us()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+    return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
 }
 
 uint32_t clock_ticks()

@@ -67,6 +67,22 @@ void flush(dos_file& f)
     f.length = 0;
 }
 
+// DOS text mode in place: carriage returns dropped, nothing from a Ctrl-Z on. The length kept.
+size_t as_text(dos_file& f, uint8_t* bytes, size_t length)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t c = bytes[i];
+        if (c == ctrl_z) {
+            f.at_end = true;
+            break;
+        }
+        bytes[kept] = c;
+        kept += c != '\r';
+    }
+    return kept;
+}
+
 // Reads the next bytes into the buffer; false when nothing more is to be had.
 bool fill(dos_file& f)
 {
@@ -83,18 +99,8 @@ bool fill(dos_file& f)
             return false;
         }
         f.length = static_cast<size_t>(n);
-        if (f.mode != dos_open_mode::read_text)
-            continue;
-        size_t kept = 0;
-        for (size_t i = 0; i < f.length; ++i) {
-            if (f.buffer[i] == ctrl_z) {
-                f.at_end = true;
-                break;
-            }
-            if (f.buffer[i] != '\r')
-                f.buffer[kept++] = f.buffer[i];
-        }
-        f.length = kept;
+        if (f.mode == dos_open_mode::read_text)
+            f.length = as_text(f, f.buffer, f.length);
     }
     return true;
 }
@@ -215,6 +221,19 @@ size_t dos_read(int handle, void* buffer, size_t count)
         return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     size_t n = 0;
+    // A large read goes straight into the caller's buffer, without a copy through ours.
+    while (n < count && f->start == f->length && !f->at_end && count - n >= file_buffer_size) {
+        const ssize_t got = read(f->fd, out + n, count - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            f->failed = got < 0;
+            f->at_end = true;
+            break;
+        }
+        const auto length = static_cast<size_t>(got);
+        n += f->mode == dos_open_mode::read_text ? as_text(*f, out + n, length) : length;
+    }
     while (n < count && fill(*f)) {
         const size_t chunk = std::min(count - n, f->length - f->start);
         std::memcpy(out + n, f->buffer + f->start, chunk);

@@ -38,7 +38,12 @@ enum class line_kind : uint8_t {
 constexpr int lowest_port = -1;      // COM0
 constexpr int port_count = 10;       // COM0 to COM9
 constexpr size_t input_size = 4096;  // bytes read from the line and not yet received
-constexpr size_t output_limit = 4096; // bytes transmitted before they are written in one go
+constexpr size_t output_limit = 16384; // bytes transmitted before they are written in one go
+// A poll runs before and after every send. Between two of them a byte waits at most this
+// long before it is written, and the line is looked at for new input at most this often:
+// the bytes and their order are the same, a listing just costs few system calls.
+constexpr int64_t output_delay_us = 5000;
+constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 
 struct line {
@@ -54,6 +59,9 @@ struct line {
     uint8_t input[input_size];
     size_t input_start, input_count; // the ring of received bytes
     std::string output;   // transmitted, not yet written
+    int64_t output_since_us; // when the oldest byte of `output` was transmitted
+    int64_t checked_us;      // when the line was last looked at for input and carrier
+    bool carrier_seen;       // what that look found
 };
 
 line lines[port_count];
@@ -244,6 +252,7 @@ int parse_descriptor(const char* text)
 
 bool open_line(line& l, const char* value)
 {
+    l.output.reserve(output_limit);
     bool telnet = false;
     if (std::strncmp(value, "telnet:", 7) == 0) {
         telnet = true;
@@ -385,13 +394,20 @@ void purge(line& l)
 
 uint16_t line_status(line& l)
 {
-    flush(l);
-    fill(l);
-    flush(l); // telnet answers
+    const int64_t now = monotonic_us();
+    if (!l.output.empty() && now - l.output_since_us >= output_delay_us)
+        flush(l);
+    if (now - l.checked_us >= input_check_us) {
+        fill(l);
+        l.carrier_seen = carrier(l);
+        l.checked_us = now;
+    }
+    if (hangup_signalled || l.broken || l.hung_up)
+        l.carrier_seen = false;
     uint16_t ax = 0x6008; // transmitter empty, and the bit a FOSSIL always sets
     if (l.input_count > 0)
         ax |= fossil_data_waiting;
-    if (carrier(l))
+    if (l.carrier_seen)
         ax |= fossil_carrier;
     return ax;
 }
@@ -416,6 +432,8 @@ uint16_t receive(line& l)
 
 void transmit(line& l, uint8_t byte)
 {
+    if (l.output.empty())
+        l.output_since_us = monotonic_us();
     if (l.telnet) {
         l.telnet->send(&byte, 1);
         l.output += l.telnet->take_output();
@@ -466,6 +484,14 @@ void fossil_int14(fossil_regs& regs)
         regs.ax = 0;
         return;
     }
+    // Every byte the caller gets comes through here: the shortest way first.
+    if (function == 0x01 && l->open && !l->telnet && l->output.size() + 1 < output_limit) {
+        if (l->output.empty())
+            l->output_since_us = monotonic_us();
+        l->output.push_back(static_cast<char>(al));
+        regs.ax = 0x6008 | (l->carrier_seen && !hangup_signalled && !l->broken ? fossil_carrier : 0);
+        return;
+    }
     if (function == 0x04) {
         if (!l->open) {
             char name[16];
@@ -503,7 +529,9 @@ void fossil_int14(fossil_regs& regs)
         break;
     case 0x01:
         transmit(*l, al);
-        regs.ax = 0x6008 | (carrier(*l) ? fossil_carrier : 0);
+        // As the last look found it: the kit sends a byte at a time, and only the poll's
+        // status decides anything from the carrier.
+        regs.ax = 0x6008 | (l->carrier_seen && !hangup_signalled && !l->broken ? fossil_carrier : 0);
         break;
     case 0x02:
         regs.ax = receive(*l);

@@ -46,3 +46,4 @@ void dos_files_abandon();        // temporary files of replacements never closed
 // --- the clock (clock.cpp) ---
 
 int64_t monotonic_ms();
+int64_t monotonic_us();

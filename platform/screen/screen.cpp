@@ -1,5 +1,7 @@
 #include "platform/screen/screen.h"
 
+#include <cstring>
+
 namespace {
 
 bool on_screen(int left, int top, int right, int bottom)
@@ -16,9 +18,9 @@ void fill_row(screen_model& screen, int row, uint8_t attribute)
 
 void scroll_window_up(screen_model& screen)
 {
+    const size_t width = sizeof(screen_cell) * static_cast<size_t>(screen.right - screen.left + 1);
     for (int row = screen.top; row < screen.bottom; ++row)
-        for (int column = screen.left; column <= screen.right; ++column)
-            screen.cells[row - 1][column - 1] = screen.cells[row][column - 1];
+        std::memmove(&screen.cells[row - 1][screen.left - 1], &screen.cells[row][screen.left - 1], width);
     fill_row(screen, screen.bottom, screen.attribute);
 }
 
@@ -151,12 +153,18 @@ void screen_row_text(const screen_model& screen, int row, int column, int count,
     text[n] = '\0';
 }
 
-screen_model& console_screen()
+namespace {
+
+screen_model power_on()
 {
-    static screen_model screen = [] {
-        screen_model initial;
-        screen_reset(initial);
-        return initial;
-    }();
-    return screen;
+    screen_model initial;
+    screen_reset(initial);
+    return initial;
 }
+
+// Made at program start, so that the many calls that draw need no guard.
+screen_model the_console = power_on();
+
+} // namespace
+
+screen_model& console_screen() { return the_console; }
