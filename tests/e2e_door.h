@@ -224,7 +224,7 @@ inline std::string listing_total(int matches)
            "\n\r\n\r Press any key to continue...";
 }
 
-inline const std::string page_prompt =
+inline const std::string page_prompt = ansi(13) +
     "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
 
 } // namespace e2e
