@@ -203,6 +203,13 @@ inline std::string title_and_questions(const std::string& choice, const std::str
            ansi(11) + "\n\r Enter the text to search for in the log file: " + ansi(14) + text + "\n\r";
 }
 
+// The title and the first question, before the caller answers.
+inline std::string first_question()
+{
+    const std::string both = title_and_questions("D", "");
+    return both.substr(0, both.find("D\n\r"));
+}
+
 // The earliest entry and the headings of the first page.
 inline std::string listing_head(const std::string& earliest_date, bool download = true)
 {

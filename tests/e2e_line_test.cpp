@@ -247,9 +247,7 @@ TEST(e2e_telnet, an_escaped_0xff_from_the_caller_is_one_key)
     ASSERT_TRUE(put(t.line.far, bytes({iac, iac})));
     EXPECT_TRUE(read_until_closed(t.line.far, wire));
     EXPECT_EQ(t.door.wait(), 0); // neither U nor D: echoed, and the door gives up
-    const std::string title = title_and_questions("D", "");
-    const std::string echoed = title.substr(0, title.find("D\n\r")) + "\xff\xff\n\r";
-    EXPECT_EQ(wire, echoed);
+    EXPECT_EQ(wire, first_question() + "\xff\xff\n\r");
 }
 
 // --- start-up: the device, the drop file's name, DOOR32.SYS ---
