@@ -31,7 +31,7 @@ const std::string title_row = " Upload/Download Log Search Door";
 const std::string question_row = " Search the Upload or Download log?  (\"U\" or \"D\"):";
 
 // One door in a tmux pane, in its own node directory.
-class console_door : public testing::Test {
+class e2e_console : public testing::Test {
 protected:
     node_dir node;
     tmux_server tmux{node.root() + "/tmux"};
@@ -88,7 +88,7 @@ protected:
 
 } // namespace
 
-TEST_F(console_door, a_local_session_shows_the_door_above_its_status_line_and_takes_real_hotkeys)
+TEST_F(e2e_console, a_local_session_shows_the_door_above_its_status_line_and_takes_real_hotkeys)
 {
     put_board(node, chess_downloads);
     node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
@@ -123,7 +123,7 @@ TEST_F(console_door, a_local_session_shows_the_door_above_its_status_line_and_ta
 }
 
 // Alt-J at the first question; with the shell allowed, the sysop leaves a mark in it.
-void console_door::shell_hotkey(bool allowed)
+void e2e_console::shell_hotkey(bool allowed)
 {
     put_board(node, chess_downloads);
     node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
@@ -153,18 +153,18 @@ void console_door::shell_hotkey(bool allowed)
     EXPECT_EQ(exit_status(), "2\n");
 }
 
-TEST_F(console_door, an_allowed_shell_runs_on_the_console_and_the_door_comes_back_as_it_was)
+TEST_F(e2e_console, an_allowed_shell_runs_on_the_console_and_the_door_comes_back_as_it_was)
 {
     shell_hotkey(true);
 }
 
-TEST_F(console_door, without_door_shell_the_shell_hotkey_runs_nothing)
+TEST_F(e2e_console, without_door_shell_the_shell_hotkey_runs_nothing)
 {
     shell_hotkey(false);
 }
 
 // A remote session with the console on the pane's terminal, named by `console`.
-void console_door::remote_session(const std::string& console)
+void e2e_console::remote_session(const std::string& console)
 {
     put_board(node, chess_downloads);
     node.put("CHAIN.TXT", crlf(chain_txt_lines()));
@@ -196,17 +196,17 @@ void console_door::remote_session(const std::string& console)
     EXPECT_EQ(node.snapshot(), expected);
 }
 
-TEST_F(console_door, a_remote_session_draws_on_the_terminal_door_console_names)
+TEST_F(e2e_console, a_remote_session_draws_on_the_terminal_door_console_names)
 {
     remote_session("$(tty)");
 }
 
-TEST_F(console_door, door_console_may_name_the_controlling_terminal)
+TEST_F(e2e_console, door_console_may_name_the_controlling_terminal)
 {
     remote_session("/dev/tty");
 }
 
-TEST_F(console_door, door32_sys_with_comm_type_0_is_a_local_session_with_no_setting)
+TEST_F(e2e_console, door32_sys_with_comm_type_0_is_a_local_session_with_no_setting)
 {
     put_board(node, chess_downloads);
     node.put("door32.sys", crlf({"0", "0", "0", "Mystic 1.12 A48", "17", "JOHN SMITH", "JOHNNY", "100", "45", "1", "1"}));
