@@ -152,12 +152,37 @@ inline std::string chain_txt_written(const std::string& name, int minutes,
 // Runs vok_door in the node directory. The line and the console come from `env` alone:
 // the test's own DOOR_ variables never reach it. Standard output and error go to files
 // beside the node.
+// A door that a failed test never waited for is killed with it.
 struct door_process {
     pid_t pid = -1;
     std::string out_path, err_path;
+
+    door_process() = default;
+    door_process(door_process&& other) noexcept
+        : pid(std::exchange(other.pid, -1)), out_path(std::move(other.out_path)), err_path(std::move(other.err_path))
+    {
+    }
+    door_process& operator=(door_process&& other) noexcept
+    {
+        std::swap(pid, other.pid);
+        out_path = std::move(other.out_path);
+        err_path = std::move(other.err_path);
+        return *this;
+    }
+    ~door_process()
+    {
+        if (pid > 0 && kill(pid, SIGKILL) == 0)
+            waitpid(pid, nullptr, 0);
+    }
     std::string out() const { return slurp(out_path); }
     std::string err() const { return slurp(err_path); }
-    int wait(int timeout_ms = settle_timeout_ms) const { return wait_exit(pid, timeout_ms); }
+    // The exit code; the process is gone afterwards, whatever it was.
+    int wait(int timeout_ms = settle_timeout_ms)
+    {
+        const int code = wait_exit(pid, timeout_ms);
+        pid = -1;
+        return code;
+    }
 };
 
 inline door_process start_door(const node_dir& node, std::vector<std::string> env,

@@ -79,7 +79,7 @@ TEST(e2e_faults, a_caller_gone_in_the_middle_of_a_listing_ends_with_1_and_the_dr
             auto expected = node.snapshot();
             expected["CHAIN.TXT"].bytes = chain_txt_written("PAT PLAYER", 30);
             caller_line line(e.on_socket);
-            const door_process door = line.start(node);
+            door_process door = line.start(node);
             std::string got;
             ASSERT_TRUE(read_until(line.fd(), "(\"U\" or \"D\"): ", got));
             ASSERT_TRUE(put(line.fd(), "D"));
@@ -117,7 +117,7 @@ TEST(e2e_faults, a_drop_file_that_is_a_directory_or_a_fifo_is_no_drop_file)
         c.make(node.file(c.file));
         const auto before = node.snapshot();
         pty_pair pty;
-        const door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         EXPECT_EQ(door.wait(), 0); // not hung on a fifo nobody writes
         EXPECT_TRUE(door.out() == missing || door.out() == invalid) << door.out();
         EXPECT_EQ(node.snapshot(), before);
@@ -146,7 +146,7 @@ TEST(e2e_faults, a_drop_file_replaced_during_the_session_is_left_alone_and_the_s
         put_board(node, chess_downloads);
         node.put(c.file, c.bytes);
         pty_pair pty;
-        const door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         std::string got;
         ASSERT_TRUE(read_until(pty.master, "(\"U\" or \"D\"): ", got));
         fs::remove(node.file(c.file));
@@ -207,7 +207,7 @@ TEST(e2e_faults, logs_that_are_not_text_still_give_a_whole_session)
         auto expected = node.snapshot();
         expected["DOOR.SYS"].bytes = crlf({"John Smith", "2", "2400", "45", "G"});
         pty_pair pty;
-        const door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         std::string got;
         ASSERT_TRUE(read_until(pty.master, "(\"U\" or \"D\"): ", got));
         ASSERT_TRUE(put(pty.master, "D"));

@@ -82,7 +82,7 @@ TEST(e2e_pty, a_short_search_reaches_the_caller_byte_for_byte)
         node.put(c.file, c.bytes);
         const auto before = node.snapshot();
         pty_pair pty;
-        const door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
         EXPECT_EQ(door.wait(), 0);
         expect_only_written_back(node, before, c);
@@ -99,7 +99,7 @@ TEST(e2e_pty, a_caller_who_hangs_up_ends_the_door_with_the_drop_file_written_bac
         node.put(c.file, c.bytes);
         const auto before = node.snapshot();
         pty_pair pty;
-        const door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         std::string got;
         ASSERT_TRUE(read_until(pty.master, "(\"U\" or \"D\"): ", got));
         ASSERT_TRUE(put(pty.master, "D"));
@@ -265,7 +265,7 @@ TEST(e2e_startup, a_device_that_is_not_there_gives_the_driver_message)
         put_board(node, chess_downloads);
         node.put(d.file, d.bytes);
         const auto before = node.snapshot();
-        const door_process door = start_door(node, {"DOOR_COM2=" + node.root() + "/no-such-tty"});
+        door_process door = start_door(node, {"DOOR_COM2=" + node.root() + "/no-such-tty"});
         EXPECT_EQ(door.wait(), 0);
         EXPECT_EQ(door.out(), "Critical Error [DoorKit]: Fossil driver not installed.\n\n");
         EXPECT_EQ(node.snapshot(), before); // a start-up failure writes nothing back
@@ -281,7 +281,7 @@ TEST(e2e_startup, door_sys_is_found_in_any_case_and_written_back_under_its_own_n
         node.put(name, short_door_sys("MARY-ANN O'NEIL", "2", "2400", 30));
         auto expected = node.snapshot();
         pty_pair pty;
-        const door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         std::string got;
         ASSERT_TRUE(read_until(pty.master, "(\"U\" or \"D\"): ", got));
         ASSERT_TRUE(put(pty.master, "x"));
@@ -302,7 +302,7 @@ TEST(e2e_door32, a_telnet_socket_passed_by_the_bbs_carries_a_whole_search)
     const auto before = node.snapshot();
     socket_pair line;
     // No DOOR_COM setting at all: the line is the descriptor that line 2 names.
-    const door_process door = start_door(node, {}, {{line.near, 5}});
+    door_process door = start_door(node, {}, {{line.near, 5}});
     line.close_near();
     std::string wire;
     ASSERT_TRUE(read_until(line.far, "(\"U\" or \"D\"): ", wire));

@@ -159,7 +159,7 @@ TEST(e2e_load, fifty_doors_search_one_large_log_at_once)
         doors.push_back(start_door(*nodes[i], {"DOOR_COM2=" + callers[i]->pty.slave}));
     play_all(callers, run_timeout_ms);
     std::vector<int> exit_codes;
-    for (const door_process& door : doors)
+    for (door_process& door : doors)
         exit_codes.push_back(door.wait());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
