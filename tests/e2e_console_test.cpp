@@ -74,6 +74,17 @@ protected:
         }
         return "";
     }
+    // Black on light grey, rows 24 and 25 alike: the pane names a colour only where it
+    // changes, so the two rows follow the one code.
+    void expect_status_in_its_colours(const std::string& name_line, int minutes) const
+    {
+        const std::string coloured = tmux.screen(true);
+        EXPECT_NE(coloured.find("\033[30m\033[47m" + status_row_24(name_line) + "\n" + status_row_25(minutes)),
+                  std::string::npos)
+            << coloured;
+        // Nothing of the door's between its text and the status line.
+        EXPECT_EQ(rows(4, 23), std::vector<std::string>(20, ""));
+    }
     void shell_hotkey(bool allowed);
     void remote_session(const std::string& console);
     // The rows of the pane from `first` to `last`.
@@ -101,10 +112,7 @@ TEST_F(e2e_console, a_local_session_shows_the_door_above_its_status_line_and_tak
     // The door's colours above, black on light grey below.
     EXPECT_TRUE(tmux.row(2, true).starts_with("\033[1m\033[34m" + title_row)) << tmux.row(2, true);
     EXPECT_TRUE(tmux.row(3, true).starts_with("\033[1m\033[36m" + question_row)) << tmux.row(3, true);
-    // The pane names a colour only where it changes: rows 24 and 25 are all in the one.
-    const std::string coloured = tmux.screen(true);
-    const size_t status_at = coloured.find("\033[30m\033[47m" + status_row_24(name_line) + "\n" + status_row_25(45));
-    EXPECT_NE(status_at, std::string::npos) << coloured;
+    expect_status_in_its_colours(name_line, 45);
 
     tmux.send("F9");
     EXPECT_EQ(tmux.wait_for_row(24, help_row), help_row);
@@ -179,6 +187,8 @@ void e2e_console::remote_session(const std::string& console)
     EXPECT_EQ(rows(1, 3), (std::vector<std::string>{"", title_row, question_row}));
     EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
     EXPECT_EQ(tmux.row(25), status_row_25(45));
+    expect_status_in_its_colours(name_line, 45);
+    EXPECT_TRUE(tmux.row(2, true).starts_with("\033[1m\033[34m" + title_row)) << tmux.row(2, true);
     // Down twice takes two minutes off; the drop file written back shows it.
     tmux.send("Down");
     EXPECT_EQ(tmux.wait_for_row(25, status_row_25(44)), status_row_25(44));
