@@ -224,6 +224,22 @@ TEST_F(dos_dir, a_directory_is_no_file_and_reads_and_writes_keep_to_their_mode)
     EXPECT_EQ(get("log.txt"), "abc\n");
 }
 
+TEST_F(dos_dir, a_fifo_is_no_file_and_opening_it_never_waits)
+{
+    ASSERT_EQ(mkfifo("DOOR.SYS", 0644), 0);
+    ASSERT_EQ(mkfifo("EXITINFO.BBS", 0644), 0);
+    // An open that waited for the fifo's other end would wait for ever: the alarm ends the run.
+    alarm(20);
+    EXPECT_EQ(dos_open("door.sys", dos_open_mode::read_text), dos_no_handle);
+    EXPECT_EQ(dos_open("exitinfo.bbs", dos_open_mode::read_binary), dos_no_handle);
+    EXPECT_EQ(dos_open("exitinfo.bbs", dos_open_mode::write_binary), dos_no_handle);
+    EXPECT_EQ(dos_open("door.sys", dos_open_mode::replace_text), dos_no_handle);
+    alarm(0);
+    EXPECT_TRUE(fs::is_fifo("DOOR.SYS"));
+    EXPECT_TRUE(fs::is_fifo("EXITINFO.BBS"));
+    EXPECT_EQ(listing(), "DOOR.SYS EXITINFO.BBS ");
+}
+
 TEST_F(dos_dir, the_directory_is_found_case_blind_and_set_back)
 {
     fs::create_directory("Node1");

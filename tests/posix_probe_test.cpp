@@ -18,125 +18,33 @@
 #include <string>
 #include <vector>
 
+#include "tests/spawned.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int settle_timeout_ms = 10000; // how long a test waits for what must come
+using namespace spawned;
 
-struct spawn_options {
+struct probe_options {
     std::vector<std::string> args;
     std::vector<std::string> env; // NAME=VALUE to set, or NAME alone to unset
     int in = -1, out = -1, err = -1, fd3 = -1;
 };
 
-pid_t spawn(const spawn_options& o)
+pid_t spawn_probe(const probe_options& o)
 {
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    for (const std::string& setting : o.env) {
-        const size_t equals = setting.find('=');
-        if (equals == std::string::npos)
-            unsetenv(setting.c_str());
-        else
-            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    }
-    if (o.fd3 == 3)
-        fcntl(3, F_SETFD, 0);
-    else if (o.fd3 >= 0)
-        dup2(o.fd3, 3);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(o.in >= 0 ? o.in : null, 0);
-    dup2(o.out >= 0 ? o.out : null, 1);
-    dup2(o.err >= 0 ? o.err : null, 2);
-    std::vector<char*> argv{const_cast<char*>(POSIX_PROBE)};
-    for (const std::string& arg : o.args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(POSIX_PROBE, argv.data());
-    _exit(126);
+    spawn_options options;
+    options.program = POSIX_PROBE;
+    options.args = o.args;
+    options.env = o.env;
+    options.in = o.in;
+    options.out = o.out;
+    options.err = o.err;
+    if (o.fd3 >= 0)
+        options.fds.emplace_back(o.fd3, 3);
+    return spawned::spawn(options);
 }
-
-// The exit status, 128 + the signal for a killed child, or -1 when it did not end in time.
-int wait_exit(pid_t pid)
-{
-    for (int waited = 0; waited < settle_timeout_ms; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        poll(nullptr, 0, 10);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-std::string read_some(int fd, size_t count)
-{
-    std::string got;
-    while (got.size() < count) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, settle_timeout_ms) <= 0)
-            break;
-        char bytes[256];
-        const ssize_t n = read(fd, bytes, std::min(sizeof bytes, count - got.size()));
-        if (n <= 0)
-            break;
-        got.append(bytes, static_cast<size_t>(n));
-    }
-    return got;
-}
-
-std::string read_to_end(int fd)
-{
-    std::string got;
-    char bytes[256];
-    ssize_t n;
-    while ((n = read(fd, bytes, sizeof bytes)) > 0)
-        got.append(bytes, static_cast<size_t>(n));
-    return got;
-}
-
-void put(int fd, const std::string& bytes)
-{
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
-
-struct pty_pair {
-    int master = -1;
-    std::string slave;
-    pty_pair()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = ptsname(master);
-    }
-    ~pty_pair() { close_master(); }
-    void close_master()
-    {
-        if (master >= 0)
-            close(master);
-        master = -1;
-    }
-};
-
-struct socket_pair {
-    int near = -1, far = -1;
-    socket_pair()
-    {
-        int fds[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
-            near = fds[0];
-            far = fds[1];
-        }
-    }
-    ~socket_pair()
-    {
-        close(near);
-        close(far);
-    }
-};
 
 const std::string greeting = "ready\xff\r\n";
 
@@ -145,7 +53,7 @@ const std::string greeting = "ready\xff\r\n";
 TEST(posix_probe, a_pty_line_carries_bytes_and_a_closed_far_side_ends_with_carrier_lost)
 {
     pty_pair pty;
-    const pid_t pid = spawn({{"line", "0"}, {"DOOR_COM1=" + pty.slave}});
+    const pid_t pid = spawn_probe({{"line", "0"}, {"DOOR_COM1=" + pty.slave}});
     EXPECT_EQ(read_some(pty.master, greeting.size()), greeting);
     put(pty.master, "ab\r");
     EXPECT_EQ(read_some(pty.master, 3), "ab\r");
@@ -158,7 +66,7 @@ TEST(posix_probe, hang_up_signals_count_as_carrier_lost)
     for (int sig : {SIGHUP, SIGTERM}) {
         SCOPED_TRACE(sig);
         pty_pair pty;
-        const pid_t pid = spawn({{"line", "0"}, {"DOOR_COM1=" + pty.slave}});
+        const pid_t pid = spawn_probe({{"line", "0"}, {"DOOR_COM1=" + pty.slave}});
         ASSERT_EQ(read_some(pty.master, greeting.size()), greeting);
         kill(pid, sig);
         EXPECT_EQ(wait_exit(pid), 1);
@@ -168,9 +76,9 @@ TEST(posix_probe, hang_up_signals_count_as_carrier_lost)
 TEST(posix_probe, a_telnet_socket_line_answers_commands_and_doubles_0xff)
 {
     socket_pair line;
-    spawn_options o{{"line", "0"}, {"DOOR_COM1=telnet:fd:3"}};
+    probe_options o{{"line", "0"}, {"DOOR_COM1=telnet:fd:3"}};
     o.fd3 = line.near;
-    const pid_t pid = spawn(o);
+    const pid_t pid = spawn_probe(o);
     EXPECT_EQ(read_some(line.far, 9), "ready\xff\xff\r\n");
     put(line.far, "\xff\xfb\x1f" "x");
     EXPECT_EQ(read_some(line.far, 4), "\xff\xfe\x1f" "x"); // DONT NAWS, then the echo
@@ -181,9 +89,9 @@ TEST(posix_probe, a_telnet_socket_line_answers_commands_and_doubles_0xff)
 TEST(posix_probe, a_stdio_line_ends_when_standard_input_ends)
 {
     socket_pair line;
-    spawn_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
+    probe_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
     o.in = o.out = line.near;
-    const pid_t pid = spawn(o);
+    const pid_t pid = spawn_probe(o);
     EXPECT_EQ(read_some(line.far, greeting.size()), greeting);
     shutdown(line.far, SHUT_WR);
     EXPECT_EQ(wait_exit(pid), 1);
@@ -194,9 +102,9 @@ TEST(posix_probe, a_stdio_tty_is_raw_for_the_session_and_set_back_at_hang_up)
     pty_pair pty;
     const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave, 0);
-    spawn_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
+    probe_options o{{"line", "0"}, {"DOOR_COM1=stdio"}};
     o.in = o.out = slave;
-    const pid_t pid = spawn(o);
+    const pid_t pid = spawn_probe(o);
     ASSERT_EQ(read_some(pty.master, greeting.size()), greeting);
     termios settings{};
     ASSERT_EQ(tcgetattr(slave, &settings), 0);
@@ -222,12 +130,12 @@ TEST(posix_probe, sysop_texts_go_to_standard_output_unless_it_is_the_line)
         int out[2], err[2];
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
         ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-        spawn_options o{{"sysop"}, {"DOOR_COM1", "DOOR_COM2"}};
+        probe_options o{{"sysop"}, {"DOOR_COM1", "DOOR_COM2"}};
         if (c.line != nullptr)
             o.env.push_back(c.line);
         o.out = out[1];
         o.err = err[1];
-        const pid_t pid = spawn(o);
+        const pid_t pid = spawn_probe(o);
         close(out[1]);
         close(err[1]);
         const std::string on_out = read_to_end(out[0]);
@@ -244,9 +152,9 @@ TEST(posix_probe, a_line_that_cannot_be_opened_is_reported_to_the_sysop)
 {
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    spawn_options o{{"line", "0"}, {"DOOR_COM1=/dev/no-such-tty"}};
+    probe_options o{{"line", "0"}, {"DOOR_COM1=/dev/no-such-tty"}};
     o.out = out[1];
-    const pid_t pid = spawn(o);
+    const pid_t pid = spawn_probe(o);
     close(out[1]);
     EXPECT_EQ(read_to_end(out[0]), "no line\n");
     EXPECT_EQ(wait_exit(pid), 3);
@@ -262,10 +170,10 @@ TEST(posix_probe, a_headless_console_reads_nothing_from_standard_input)
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
         put(in[1], "abc\033h");
         close(in[1]);
-        spawn_options o{{"headless"}, {console}};
+        probe_options o{{"headless"}, {console}};
         o.in = in[0];
         o.out = out[1];
-        const pid_t pid = spawn(o);
+        const pid_t pid = spawn_probe(o);
         close(in[0]);
         close(out[1]);
         EXPECT_EQ(read_to_end(out[0]), "abc\033h"); // every byte still there for the program
@@ -277,35 +185,6 @@ TEST(posix_probe, a_headless_console_reads_nothing_from_standard_input)
 // --- the console under tmux ---
 
 namespace {
-
-std::string shell_quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string run_output(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char bytes[4096];
-        size_t n;
-        while ((n = std::fread(bytes, 1, sizeof bytes, pipe)) > 0)
-            out.append(bytes, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // A tmux server of the test's own, with one 80 x 25 pane running the probe's console.
 class tmux_console : public testing::Test {

@@ -168,16 +168,18 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
     const std::string path = dos_find(name);
     if (path.empty())
         return false;
-    // Written in place: never created, never cut short.
+    // Written in place: never created, never cut short. Opened without waiting, since a
+    // fifo in a file's place would hold the open until somebody came to its other end.
     const int flags = mode == dos_open_mode::write_binary ? O_WRONLY : O_RDONLY;
-    f.fd = open(path.c_str(), flags | O_CLOEXEC);
+    f.fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (f.fd < 0)
         return false;
     struct stat st {};
-    if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         close(f.fd);
         return false;
     }
+    fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 

@@ -1,0 +1,307 @@
+// Programs the tests start from outside, the lines they hold as the caller (a pty, a socket
+// pair), and a tmux server of their own for the sysop's terminal.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace spawned {
+
+constexpr int settle_timeout_ms = 20000; // how long a test waits for what must come
+
+struct spawn_options {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> env; // NAME=VALUE to set, or NAME alone to unset
+    bool clean_door_env = false;  // every DOOR_ variable of the test's own is unset first
+    std::string directory;        // the child's current directory, when not empty
+    int in = -1, out = -1, err = -1;
+    std::vector<std::pair<int, int>> fds; // descriptor in the test, descriptor in the child
+};
+
+inline pid_t spawn(const spawn_options& o)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (o.clean_door_env) {
+        std::vector<std::string> names;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::strncmp(*entry, "DOOR_", 5) == 0)
+                names.emplace_back(*entry, std::strcspn(*entry, "="));
+        for (const std::string& name : names)
+            unsetenv(name.c_str());
+    }
+    for (const std::string& setting : o.env) {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos)
+            unsetenv(setting.c_str());
+        else
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    if (!o.directory.empty() && chdir(o.directory.c_str()) != 0)
+        _exit(125);
+    for (const auto& [from, to] : o.fds) {
+        if (from == to)
+            fcntl(to, F_SETFD, 0);
+        else
+            dup2(from, to);
+    }
+    const int null = open("/dev/null", O_RDWR);
+    dup2(o.in >= 0 ? o.in : null, 0);
+    dup2(o.out >= 0 ? o.out : null, 1);
+    dup2(o.err >= 0 ? o.err : null, 2);
+    signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv{const_cast<char*>(o.program.c_str())};
+    for (const std::string& arg : o.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(o.program.c_str(), argv.data());
+    _exit(126);
+}
+
+// The exit status, 128 + the signal for a killed child, or -1 when it did not end in time
+// (it is killed then, so no test leaves a process behind).
+inline int wait_exit(pid_t pid, int timeout_ms = settle_timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        poll(nullptr, 0, 10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+inline bool still_running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+inline std::string read_some(int fd, size_t count)
+{
+    std::string got;
+    while (got.size() < count) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, settle_timeout_ms) <= 0)
+            break;
+        char bytes[256];
+        const ssize_t n = read(fd, bytes, std::min(sizeof bytes, count - got.size()));
+        if (n <= 0)
+            break;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+inline std::string read_to_end(int fd)
+{
+    std::string got;
+    char bytes[4096];
+    ssize_t n;
+    while ((n = read(fd, bytes, sizeof bytes)) > 0)
+        got.append(bytes, static_cast<size_t>(n));
+    return got;
+}
+
+// Reads into `got` until it holds `text` after `from`, the other side is closed, or the
+// deadline passes; whether the text came.
+inline bool read_until(int fd, const std::string& text, std::string& got, size_t from = 0,
+                       int timeout_ms = settle_timeout_ms)
+{
+    for (int waited = 0; got.find(text, from) == std::string::npos; waited += 50) {
+        if (waited >= timeout_ms)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char bytes[4096];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n <= 0)
+            return false;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Reads into `got` until the other side is closed (end of file, or EIO on a pty master whose
+// slave is gone); false when the deadline passed first.
+inline bool read_until_closed(int fd, std::string& got, int timeout_ms = settle_timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) {
+            waited += 50;
+            continue;
+        }
+        char bytes[4096];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return false;
+}
+
+inline bool put(int fd, const std::string& bytes)
+{
+    return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+struct pty_pair {
+    int master = -1;
+    std::string slave;
+    pty_pair()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = ptsname(master);
+    }
+    ~pty_pair() { close_master(); }
+    pty_pair(const pty_pair&) = delete;
+    pty_pair& operator=(const pty_pair&) = delete;
+    void close_master()
+    {
+        if (master >= 0)
+            close(master);
+        master = -1;
+    }
+};
+
+struct socket_pair {
+    int near = -1, far = -1;
+    socket_pair()
+    {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
+            near = fds[0];
+            far = fds[1];
+        }
+    }
+    ~socket_pair()
+    {
+        close_near();
+        close_far();
+    }
+    socket_pair(const socket_pair&) = delete;
+    socket_pair& operator=(const socket_pair&) = delete;
+    // The child holds its own copy: the test lets go of it, so the far side sees the end.
+    void close_near()
+    {
+        if (near >= 0)
+            close(near);
+        near = -1;
+    }
+    void close_far()
+    {
+        if (far >= 0)
+            close(far);
+        far = -1;
+    }
+};
+
+inline std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string run_output(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char bytes[4096];
+        size_t n;
+        while ((n = std::fread(bytes, 1, sizeof bytes, pipe)) > 0)
+            out.append(bytes, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A tmux server on a socket of its own, with one 80 x 25 pane.
+class tmux_server {
+public:
+    explicit tmux_server(const std::string& socket_path)
+        : tmux_("tmux -S " + shell_quoted(socket_path) + " -f /dev/null ")
+    {
+    }
+    ~tmux_server() { kill_server(); }
+    tmux_server(const tmux_server&) = delete;
+    tmux_server& operator=(const tmux_server&) = delete;
+
+    // Runs a shell command line in a new pane; whether tmux started it.
+    bool start(const std::string& command)
+    {
+        return std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()) == 0;
+    }
+    void kill_server() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+    // The pane's text, one line a row; with `colours`, the SGR sequences of its cells too.
+    std::string screen(bool colours = false) const
+    {
+        return run_output(tmux_ + "capture-pane -p " + (colours ? "-e " : "") + "2>/dev/null");
+    }
+    // Row `number` (from 1) as capture-pane gives it, trailing blanks dropped.
+    std::string row(int number, bool colours = false) const
+    {
+        std::istringstream lines(screen(colours));
+        std::string line;
+        for (int i = 0; i < number && std::getline(lines, line); ++i) {
+        }
+        return line;
+    }
+    void send(const std::string& keys) const { std::system((tmux_ + "send-keys " + keys).c_str()); }
+    bool wait_for_screen(const std::string& text, int timeout_ms = settle_timeout_ms) const
+    {
+        for (int waited = 0; waited < timeout_ms; waited += 20) {
+            if (screen().find(text) != std::string::npos)
+                return true;
+            poll(nullptr, 0, 20);
+        }
+        return false;
+    }
+    // Waits until row `number` reads `text`; what it read last.
+    std::string wait_for_row(int number, const std::string& text, int timeout_ms = settle_timeout_ms) const
+    {
+        std::string last;
+        for (int waited = 0; waited < timeout_ms; waited += 20) {
+            last = row(number);
+            if (last == text)
+                break;
+            poll(nullptr, 0, 20);
+        }
+        return last;
+    }
+
+private:
+    std::string tmux_;
+};
+
+} // namespace spawned
