@@ -147,6 +147,34 @@ TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
     EXPECT_EQ(read, expected);
 }
 
+TEST_F(dos_dir, text_mode_holds_for_reads_of_any_size)
+{
+    // Carriage returns at every place of a wide chunk, runs of them, NULs, and the Ctrl-Z
+    // late in the file; read in large blocks and in odd small pieces alike.
+    std::string data, expected;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 200'000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const int pick = static_cast<int>((seed >> 16) % 40);
+        const char c = pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\0' : static_cast<char>('a' + pick);
+        data += c;
+        if (c != '\r')
+            expected += c;
+    }
+    put("noise.log", data + "\x1a" + "after the end");
+    for (const size_t piece : {size_t{256 * 1024}, size_t{8191}, size_t{37}}) {
+        const int handle = dos_open("noise.log", dos_open_mode::read_text);
+        ASSERT_NE(handle, dos_no_handle);
+        std::string read;
+        std::vector<char> buffer(piece);
+        size_t n;
+        while ((n = dos_read(handle, buffer.data(), piece)) > 0)
+            read.append(buffer.data(), n);
+        dos_close(handle);
+        EXPECT_EQ(read, expected) << piece;
+    }
+}
+
 TEST_F(dos_dir, a_replaced_file_gets_crlf_keeps_its_name_and_permissions)
 {
     put("door.sys", "old\r\n");

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "platform/dos.h"
@@ -71,14 +75,33 @@ void flush(dos_file& f)
 size_t as_text(dos_file& f, uint8_t* bytes, size_t length)
 {
     size_t kept = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t c = bytes[i];
-        if (c == ctrl_z) {
-            f.at_end = true;
-            break;
+    size_t i = 0;
+    while (i < length) {
+        size_t stop = length;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while none of them is a carriage return or a Ctrl-Z: most
+        // of a log's bytes take this way.
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i eof = _mm_set1_epi8(static_cast<char>(ctrl_z));
+        for (; i + 16 <= length; i += 16, kept += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, eof));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + kept), chunk);
         }
-        bytes[kept] = c;
-        kept += c != '\r';
+        stop = i + 16 <= length ? i + 16 : length;
+#endif
+        for (; i < stop; ++i) {
+            const uint8_t c = bytes[i];
+            if (c == ctrl_z) {
+                f.at_end = true;
+                return kept;
+            }
+            bytes[kept] = c;
+            kept += c != '\r';
+        }
     }
     return kept;
 }
