@@ -17,28 +17,16 @@
 
 #include "platform/fossil.h"
 #include "platform/wait.h"
+#include "tests/spawned.h"
 
 namespace {
-
-constexpr int far_timeout_ms = 5000; // how long the far side waits for bytes that must come
 
 // What the far side reads: `count` bytes, or what came before the timeout. Sends are
 // gathered for a few milliseconds; a pause writes out what waits, as one does in a door.
 std::string read_far(int fd, size_t count)
 {
     wait_ticks(0);
-    std::string got;
-    while (got.size() < count) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, far_timeout_ms) <= 0)
-            break;
-        char bytes[256];
-        const ssize_t n = read(fd, bytes, std::min(sizeof bytes, count - got.size()));
-        if (n <= 0)
-            break;
-        got.append(bytes, static_cast<size_t>(n));
-    }
-    return got;
+    return spawned::read_some(fd, count);
 }
 
 void write_far(int fd, const std::string& bytes)
