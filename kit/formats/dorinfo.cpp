@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kit/formats/formats.h"
+#include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
 #include "kit/session/info_file.h"
 #include "platform/dos.h"
@@ -61,7 +62,8 @@ bool door_read_dorinfo()
     info_read_line(handle, info_line, info_read_size);
     s.baud_rate = static_cast<uint16_t>(leading_integer_or(s.baud_rate));
 
-    info_read_verbatim(handle, s.raw_lines[1]);
+    info_read_line(handle, info_line, info_read_size);
+    info_keep_verbatim(info_row{6, s.raw_lines[1], 0, info_keep_verbatim, nullptr});
 
     s.user_name[0] = '\0';
     append_name(handle, s.user_name, sizeof s.user_name, 17);

@@ -29,18 +29,6 @@ void skip_rest_of_line(int handle)
             return;
 }
 
-// Reads a line; the bytes read, with `ended` telling whether its line feed was among them.
-size_t read_bounded(int handle, char* buffer, size_t read_size, bool& ended)
-{
-    const size_t n = dos_read_line(handle, buffer, read_size);
-    if (n == 0)
-        door_critical_error(text_info_invalid);
-    ended = buffer[n - 1] == '\n';
-    if (!ended && n == read_size - 1)
-        skip_rest_of_line(handle);
-    return n;
-}
-
 } // namespace
 
 void door_capitalise_name(char* text)
@@ -111,20 +99,11 @@ int info_open(const char* file_name)
 
 void info_read_line(int handle, char* buffer, size_t read_size)
 {
-    bool ended;
-    read_bounded(handle, buffer, read_size, ended);
-}
-
-void info_read_verbatim(int handle, char* slot)
-{
-    bool ended;
-    const size_t n = read_bounded(handle, slot, raw_read_size, ended);
-    if (!ended) {
-        // Cut, or the file's last line: it still goes back as one line.
-        const size_t end = n < raw_read_size - 1 ? n : raw_read_size - 2;
-        slot[end] = '\n';
-        slot[end + 1] = '\0';
-    }
+    const size_t n = dos_read_line(handle, buffer, read_size);
+    if (n == 0)
+        door_critical_error(text_info_invalid);
+    if (buffer[n - 1] != '\n' && n == read_size - 1)
+        skip_rest_of_line(handle);
 }
 
 bool info_leading_integer(const char* text, long& value)

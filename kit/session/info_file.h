@@ -35,8 +35,6 @@ int info_open(const char* file_name);
 // keeps what fits and loses the rest, so the following lines stay in their places. A file
 // that ends first is an invalid caller information file.
 void info_read_line(int handle, char* buffer, size_t read_size);
-// The same, for a line kept verbatim for write-back: it always ends in its line feed.
-void info_read_verbatim(int handle, char* slot);
 // The line's leading decimal integer as a formatted scan takes it (white space, a sign,
 // digits); false, and `value` untouched, when the line does not begin with a number.
 bool info_leading_integer(const char* text, long& value);
