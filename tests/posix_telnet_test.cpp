@@ -66,6 +66,19 @@ TEST(telnet_filter, what_reaches_the_door)
     }
 }
 
+TEST(telnet_filter, a_broken_subnegotiation_gives_the_same_data_however_it_is_cut)
+{
+    // IAC and a byte that is not SE inside a subnegotiation: a broken client's bytes.
+    const std::string broken = bytes({0, iac, sb, 'V', iac, iac, iac, '-', iac, '+', iac, iac,
+                                      '\xd8', 0, iac, iac, 0});
+    std::vector<std::string> single;
+    for (char c : broken)
+        single.push_back(std::string(1, c));
+    const std::string whole = feed({broken}).data;
+    EXPECT_EQ(whole, feed(single).data);
+    EXPECT_EQ(whole, feed({broken.substr(0, 7), broken.substr(7)}).data);
+}
+
 TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
 {
     const struct {

@@ -52,7 +52,11 @@ void telnet_filter::take_data(const char* bytes, size_t size)
 void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data)
 {
     data_ = &data;
-    telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), size);
+    // A byte at a time: libtelnet recovers from a malformed subnegotiation differently when
+    // the rest of it comes in the same call, and what the door gets must not depend on how
+    // the caller's bytes were cut into reads. Callers type; the cost does not matter.
+    for (size_t i = 0; i < size; ++i)
+        telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + i), 1);
     data_ = nullptr;
 }
 
