@@ -31,7 +31,7 @@ build-fuzz: deps
 test: build build-sanitize build-fuzz
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
-	./scripts/run-fuzz 3
+	./scripts/run-fuzz 3 20000
 
 fuzz: build-fuzz
 	./scripts/run-fuzz $(FUZZ_SECONDS)
