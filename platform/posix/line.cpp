@@ -484,14 +484,6 @@ void fossil_int14(fossil_regs& regs)
         regs.ax = 0;
         return;
     }
-    // Every byte the caller gets comes through here: the shortest way first.
-    if (function == 0x01 && l->open && !l->telnet && l->output.size() + 1 < output_limit) {
-        if (l->output.empty())
-            l->output_since_us = monotonic_us();
-        l->output.push_back(static_cast<char>(al));
-        regs.ax = 0x6008 | (l->carrier_seen && !hangup_signalled && !l->broken ? fossil_carrier : 0);
-        return;
-    }
     if (function == 0x04) {
         if (!l->open) {
             char name[16];
