@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint16_t alt_c = 0x2E00, alt_k = 0x2500, esc_key = 0x011B, enter_key = 0x1C0D;
-constexpr uint16_t z_key = 0x2C7A, a_key = 0x1E61, c_key = 0x2E63, i_key = 0x1769;
+constexpr uint16_t z_key = 0x2C7A, a_key = 0x1E61, i_key = 0x1769;
 constexpr uint32_t chat_starts = 5, chat_ends = 500;
 
 const std::string chat_begin = "\n\rSysop breaking in for chat...\n\r\n\r";

@@ -352,7 +352,7 @@ TEST(door, the_sample_board_runs)
     // The sysop types at the local keyboard: d, smith, Enter, and a key at the end.
     scenario scene = door_session_on(files);
     uint32_t tick = 18;
-    for (uint16_t key : {0x2064, 0x1F73, 0x326D, 0x1769, 0x1474, 0x2368, 0x1C0D})
+    for (uint16_t key : std::initializer_list<uint16_t>{0x2064, 0x1F73, 0x326D, 0x1769, 0x1474, 0x2368, 0x1C0D})
         scene.events.push_back(sysop_presses(tick += 5, key));
     scene.events.push_back(screen_snapshot(100));
     scene.events.push_back(sysop_presses(101, 0x3920));

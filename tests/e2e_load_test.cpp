@@ -155,7 +155,7 @@ TEST(e2e_load, fifty_doors_search_one_large_log_at_once)
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<door_process> doors;
-    for (int i = 0; i < door_count; ++i)
+    for (size_t i = 0; i < nodes.size(); ++i)
         doors.push_back(start_door(*nodes[i], {"DOOR_COM2=" + callers[i]->pty.slave}));
     play_all(callers, run_timeout_ms);
     std::vector<int> exit_codes;
@@ -169,11 +169,11 @@ TEST(e2e_load, fifty_doors_search_one_large_log_at_once)
         codes += std::to_string(code) + " ";
     std::printf("%d doors, a log of %zu bytes: %.2f s from the first start to the last exit; exit codes: %s\n",
                 door_count, big_log().size(), seconds, codes.c_str());
-    for (int i = 0; i < door_count; ++i) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
         SCOPED_TRACE("caller " + std::to_string(i + 1));
         EXPECT_EQ(exit_codes[i], 0);
         EXPECT_TRUE(callers[i]->closed);
-        EXPECT_EQ(callers[i]->received, expected_session(i + 1));
+        EXPECT_EQ(callers[i]->received, expected_session(static_cast<int>(i) + 1));
         EXPECT_EQ(nodes[i]->snapshot(), expected[i]);
         EXPECT_EQ(doors[i].out(), "");
     }

@@ -28,7 +28,7 @@ bool called(uint8_t function)
     return false;
 }
 
-size_t ring_used() { return (input_write + input_ring_size - input_read) % input_ring_size; }
+size_t ring_used() { return static_cast<size_t>((input_write + input_ring_size - input_read) % input_ring_size); }
 
 void wait_forever()
 {

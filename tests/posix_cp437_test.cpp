@@ -16,7 +16,7 @@ TEST(cp437, the_upper_half_matches_the_system_conversion_table)
         char* out_at = reinterpret_cast<char*>(out);
         size_t in_left = 1, out_left = 4;
         ASSERT_NE(iconv(convert, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1));
-        const char32_t expected = out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+        const auto expected = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
         EXPECT_EQ(cp437_to_unicode(static_cast<uint8_t>(byte)), expected) << std::hex << byte;
     }
     iconv_close(convert);

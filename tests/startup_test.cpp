@@ -15,7 +15,7 @@ namespace {
 std::string dorinfo_with(int line, const std::string& value)
 {
     std::vector<std::string> lines = dorinfo_lines();
-    lines[line - 1] = value;
+    lines[static_cast<size_t>(line - 1)] = value;
     return dos_lines(lines);
 }
 
