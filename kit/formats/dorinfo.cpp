@@ -5,8 +5,6 @@
 #include "kit/formats/formats.h"
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
-#include "platform/dos.h"
 
 namespace {
 
@@ -28,23 +26,24 @@ void append_blank(char* field, size_t field_size)
     info_copy(field + used, field_size - used, " ");
 }
 
-long leading_integer_or(long fallback)
+long leading_integer_or(const char* line, long fallback)
 {
     long value = fallback;
-    info_leading_integer(info_line, value);
+    info_leading_integer(line, value);
     return value;
 }
 
 } // namespace
 
-bool door_read_dorinfo()
+const char* door_dorinfo_name()
 {
     std::snprintf(info_line, sizeof info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
-    const int handle = info_open(info_line);
-    if (handle == dos_no_handle)
-        return false;
+    return info_line;
+}
+
+void door_read_dorinfo(int handle)
+{
     door_session_record& s = door_session;
-    s.info_file_type = info_dorinfo;
 
     s.system_name[0] = '\0';
     append_name(handle, s.system_name, sizeof s.system_name, 39);
@@ -60,10 +59,10 @@ bool door_read_dorinfo()
     s.port = static_cast<int8_t>(digit - '1');
 
     info_read_line(handle, info_line, info_read_size);
-    s.baud_rate = static_cast<uint16_t>(leading_integer_or(s.baud_rate));
+    s.baud_rate = static_cast<uint16_t>(leading_integer_or(info_line, s.baud_rate));
 
     info_read_line(handle, info_line, info_read_size);
-    info_keep_verbatim(info_row{6, s.raw_lines[1], 0, info_keep_verbatim, nullptr});
+    info_keep_verbatim(info_kept(6, s.raw_lines[1]), info_line);
 
     s.user_name[0] = '\0';
     append_name(handle, s.user_name, sizeof s.user_name, 17);
@@ -76,10 +75,7 @@ bool door_read_dorinfo()
     s.ansi = info_line[0] != '0';
 
     info_read_line(handle, info_line, info_read_size);
-    s.security_level = static_cast<uint16_t>(leading_integer_or(0));
+    s.security_level = static_cast<uint16_t>(leading_integer_or(info_line, 0));
     info_read_line(handle, info_line, info_read_size);
-    s.time_left = static_cast<int16_t>(leading_integer_or(0));
-
-    dos_close(handle);
-    return true;
+    s.time_left = static_cast<int16_t>(leading_integer_or(info_line, 0));
 }

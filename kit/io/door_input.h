@@ -2,12 +2,11 @@
 #pragma once
 #include <cstdint>
 
-constexpr int input_ring_size = 64; // one slot stays free, so 63 bytes wait at most
+#include "kit/session/kit_state.h"
 
-extern uint8_t input_ring[input_ring_size];
-extern uint8_t input_write;  // where the next byte goes
-extern uint8_t input_read;   // where the oldest byte waits; equal to input_write when empty
-extern int input_length;     // characters door_input_str has taken so far
+inline constexpr auto& input_ring = kit.input_ring;
+inline constexpr uint8_t& input_write = kit.input_write;
+inline constexpr uint8_t& input_read = kit.input_read;
 
 // The oldest byte of the ring, or 0 when it is empty.
 uint8_t door_pop_key();

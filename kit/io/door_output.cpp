@@ -9,12 +9,11 @@
 #include "platform/console.h"
 #include "platform/fossil.h"
 
-uint8_t current_colour = no_colour;
-char printf_buffer[printf_buffer_size];
-char colour_sequence[colour_sequence_size];
-uint8_t ansi_started;
-
 namespace {
+
+constexpr auto& printf_buffer = kit.printf_buffer;
+constexpr auto& colour_sequence = kit.colour_sequence;
+constexpr uint8_t& ansi_started = kit.ansi_started;
 
 constexpr uint8_t attribute_bright = 0x08;
 constexpr uint8_t attribute_blink = 0x80;

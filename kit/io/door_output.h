@@ -4,14 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint8_t no_colour = 0xFF;       // current_colour before any colour was set
-constexpr int printf_buffer_size = 255;   // door_printf sends at most 254 characters
-constexpr int colour_sequence_size = 40;  // room for the longest colour sequence
+#include "kit/session/kit_state.h"
 
-extern uint8_t current_colour;                        // the attribute last set
-extern char printf_buffer[printf_buffer_size];
-extern char colour_sequence[colour_sequence_size];
-extern uint8_t ansi_started;                          // the sequence has its first number
+inline constexpr uint8_t& current_colour = kit.current_colour;
 
 // Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
 void door_send(const char* bytes, size_t count, bool local_echo);

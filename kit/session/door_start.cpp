@@ -1,7 +1,7 @@
 #include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
@@ -30,9 +30,17 @@ const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
 
 void read_caller_information()
 {
-    if (door_read_dorinfo() || door_read_chain_txt() || door_read_sfdoors_dat() ||
-        door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
+    for (const info_format& format : info_formats) {
+        if (format.read == nullptr)
+            continue;
+        const int handle = info_open(info_format_name(format));
+        if (handle == dos_no_handle)
+            continue;
+        door_session.info_file_type = format.type;
+        format.read(handle);
+        dos_close(handle);
         return;
+    }
     door_critical_error(text_info_missing);
 }
 

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int joined_path_size = 80;      // door_join_path's result: at most 79 characters
+#include "kit/session/kit_state.h"
+
 constexpr int info_read_size = 255;       // a converted line: at most 254 characters with its LF
 constexpr int raw_read_size = 80;         // a verbatim line: at most 79 characters with its LF
 

@@ -1,4 +1,4 @@
-#include "kit/session/info_file.h"
+#include "kit/formats/info_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@ const char text_bad_baud[] = "Critical Error [DoorKit]: Invalid Baud rate\n";
 
 namespace {
 
-char joined_path[joined_path_size];
+constexpr auto& joined_path = kit.joined_path;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
