@@ -55,7 +55,7 @@ void put_port_or_local(const int8_t& port, char* out, size_t size)
 
 constexpr info_row speed(uint8_t line)
 {
-    return info_own<uint16_t, take_speed, info_put_unsigned>(line, s.baud_rate);
+    return info_own<uint16_t, take_speed, info_put_unsigned<uint16_t>>(line, s.baud_rate);
 }
 
 constexpr info_row graphics(uint8_t line)

@@ -151,24 +151,27 @@ void info_put_unsigned(const T& field, char* out, size_t size)
 // A line that is read, to keep the count, and never looked at.
 constexpr info_row info_ignored(uint8_t line) { return {line, {}, 0, nullptr, nullptr}; }
 
-// A line a format reads or writes by itself, from and into the session directly; a nullptr
-// reader ignores the line.
-template <void (*read)(char* line), void (*write)(char* out, size_t size) = nullptr>
+// A line a format reads or writes by itself, from and into the session directly: `read`
+// takes (char* line), `write` (char* out, size_t size); a nullptr reader ignores the line.
+// (Whether a function is nullptr is told by its type: comparing its address is not constant
+// in every build.)
+template <auto read, auto write = nullptr>
 constexpr info_row info_own_line(uint8_t line)
 {
     info_row row = info_ignored(line);
-    if constexpr (read != nullptr)
+    if constexpr (!std::is_null_pointer_v<decltype(read)>)
         row.read = info_read_fieldless<read>;
-    if constexpr (write != nullptr)
+    if constexpr (!std::is_null_pointer_v<decltype(write)>)
         row.write = info_write_fieldless<write>;
     return row;
 }
 
-// A field a format reads and writes with its own functions for the field's type.
-template <info_field_type T, info_typed_reader<T> read, info_typed_writer<T> write = nullptr>
+// A field a format reads and writes with its own functions for the field's type: `write` is
+// an info_typed_writer<T>, or nullptr in a format that is never written back.
+template <info_field_type T, info_typed_reader<T> read, auto write = nullptr>
 constexpr info_row info_own(uint8_t line, T& field)
 {
-    if constexpr (write == nullptr)
+    if constexpr (std::is_null_pointer_v<decltype(write)>)
         return {line, &field, 0, info_read_typed<T, read>, nullptr};
     else
         return {line, &field, 0, info_read_typed<T, read>, info_write_typed<T, write>};
