@@ -1,6 +1,7 @@
 #include "platform/posix/dos_names.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -25,11 +26,14 @@ std::string join(const std::string& directory, const std::string& component)
 
 // The entry of `directory` that is `component` without regard to case; of several, the first
 // in byte order, so the choice never depends on the order the directory lists them in.
-std::string match_case_blind(const std::string& directory, const std::string& component)
+std::string match_case_blind(const std::string& directory, const std::string& component, int* error)
 {
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr)
+    if (dir == nullptr) {
+        if (error != nullptr)
+            *error = errno;
         return {};
+    }
     std::string best;
     while (const dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, component.c_str()) == 0 &&
@@ -40,7 +44,7 @@ std::string match_case_blind(const std::string& directory, const std::string& co
     return best;
 }
 
-std::string resolve(const char* name, bool for_writing)
+std::string resolve(const char* name, bool for_writing, int* error)
 {
     std::string path(name);
     for (char& c : path)
@@ -68,7 +72,7 @@ std::string resolve(const char* name, bool for_writing)
             found = exact;
             continue;
         }
-        const std::string match = match_case_blind(found, component);
+        const std::string match = match_case_blind(found, component, error);
         if (!match.empty()) {
             found = join(found, match);
             continue;
@@ -81,6 +85,6 @@ std::string resolve(const char* name, bool for_writing)
 
 } // namespace
 
-std::string dos_find(const char* name) { return resolve(name, false); }
+std::string dos_find(const char* name, int* error) { return resolve(name, false, error); }
 
-std::string dos_find_for_writing(const char* name) { return resolve(name, true); }
+std::string dos_find_for_writing(const char* name) { return resolve(name, true, nullptr); }

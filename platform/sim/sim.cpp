@@ -91,11 +91,22 @@ struct open_file {
     std::string name;
     std::string data; // what is read, or what a replacement has gathered
     size_t position;
-    bool failed;      // a write failed: a replacement is not kept
+    bool failed;      // a write failed: a replacement is not kept; a read failed
 };
 
 constexpr int max_open_files = 8;
 open_file open_files[max_open_files];
+dos_error open_failure = dos_error::none;
+
+// A file whose reads are told to fail ends there, and the close reports it.
+void fail_reads(open_file& file)
+{
+    auto found = state.faults.read_fails_after.find(file.key);
+    if (found != state.faults.read_fails_after.end() && found->second < file.data.size()) {
+        file.data.resize(found->second);
+        file.failed = true;
+    }
+}
 
 open_file* handle_file(int handle)
 {
@@ -104,12 +115,19 @@ open_file* handle_file(int handle)
     return &open_files[handle];
 }
 
-// DOS text mode: carriage returns are dropped and a Ctrl-Z ends the text.
+bool tail_byte(char c) { return c == '\x1a' || c == '\r' || c == '\n'; }
+
+// DOS text mode: carriage returns are dropped, and a Ctrl-Z ends the text only where nothing
+// but Ctrl-Z, CR and LF follow it; anywhere else it is an ordinary byte.
 std::string as_text(const std::string& data)
 {
+    size_t tail = data.size();
+    while (tail > 0 && tail_byte(data[tail - 1]))
+        --tail;
     std::string text;
-    for (char c : data) {
-        if (c == '\x1a')
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\x1a' && i >= tail)
             break;
         if (c != '\r')
             text += c;
@@ -126,6 +144,7 @@ void sim_reset()
     state = sim_platform{};
     for (open_file& file : open_files)
         file = open_file{};
+    open_failure = dos_error::none;
     screen_reset(console_screen());
 }
 
@@ -304,17 +323,28 @@ int dos_open(const char* name, dos_open_mode mode)
     int handle = 0;
     while (handle < max_open_files && open_files[handle].in_use)
         ++handle;
-    if (handle == max_open_files)
+    if (handle == max_open_files) {
+        open_failure = dos_error::too_many_open;
         return dos_no_handle;
+    }
 
     state.files_opened.push_back(name);
     const std::string key = file_key(name);
     const std::vector<std::string>& unopenable = state.faults.unopenable;
-    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end())
+    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end()) {
+        open_failure = dos_error::not_found;
         return dos_no_handle;
+    }
+    auto fails = state.faults.open_errors.find(key);
+    if (fails != state.faults.open_errors.end()) {
+        open_failure = fails->second;
+        return dos_no_handle;
+    }
     if (state.faults.read_only &&
-        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text))
+        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text)) {
+        open_failure = dos_error::access_denied;
         return dos_no_handle;
+    }
     auto existing = state.files.find(key);
     open_file& file = open_files[handle];
     file = open_file{true, mode, key, name, {}, 0, false};
@@ -324,6 +354,7 @@ int dos_open(const char* name, dos_open_mode mode)
     case dos_open_mode::write_binary:
         if (existing == state.files.end()) {
             file = open_file{};
+            open_failure = dos_error::not_found;
             return dos_no_handle;
         }
         file.name = existing->second.name;
@@ -331,6 +362,7 @@ int dos_open(const char* name, dos_open_mode mode)
             file.data = as_text(existing->second.data);
         else if (mode == dos_open_mode::read_binary)
             file.data = existing->second.data;
+        fail_reads(file);
         break;
     case dos_open_mode::replace_text:
         if (existing != state.files.end())
@@ -339,6 +371,8 @@ int dos_open(const char* name, dos_open_mode mode)
     }
     return handle;
 }
+
+dos_error dos_open_failure() { return open_failure; }
 
 size_t dos_read_line(int handle, char* buffer, size_t size)
 {
@@ -410,7 +444,7 @@ bool dos_close(int handle)
         return false;
     const bool written =
         file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
-    const bool kept = !written || (!file->failed && !state.faults.fail_close);
+    const bool kept = !file->failed && (!written || !state.faults.fail_close);
     if (kept && file->mode == dos_open_mode::replace_text)
         state.files[file->key] = sim_file{file->name, file->data};
     if (kept && written)

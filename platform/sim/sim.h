@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/screen/screen.h"
 
@@ -48,6 +49,9 @@ struct sim_faults {
     long disk_space = -1;      // bytes that new writes may still take; -1: no limit
     bool read_only = false;    // no file can be replaced or written
     std::vector<std::string> unopenable; // names, in upper case, that no open finds
+    std::map<std::string, dos_error> open_errors; // names, in upper case, whose open fails so
+    std::map<std::string, size_t> read_fails_after; // names, in upper case: a read error after
+                                                  // that many bytes, and the close says false
     bool fail_close = false;   // closing a written file fails
     long carrier_after_receives = -1; // the carrier drops after this many bytes taken
 };
