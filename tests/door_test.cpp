@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/vok_door.h"
 #include "kit/session/door_session.h"
+#include "platform/dos.h"
 #include "tests/board.h"
 #include "tests/caller_terminal.h"
 
@@ -173,6 +176,142 @@ TEST(door, what_matches_and_what_is_hidden)
     r = run_door(board, {"d", "chess\r", " "});
     EXPECT_EQ(users_shown(r.line_output).size(), 3u);
     EXPECT_EQ(r.sysop_text, "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n");
+}
+
+namespace {
+
+// Bytes the caller receives that are not text: the door's own colour codes (ESC [ ... m), its
+// line ends and its form feeds. Anything else is a control byte that came from somewhere else.
+std::string foreign_controls(const std::string& line_output)
+{
+    std::string foreign;
+    for (size_t i = 0; i < line_output.size(); ++i) {
+        const auto c = static_cast<uint8_t>(line_output[i]);
+        if (c == 0x1b) {
+            size_t end = i + 1;
+            if (end < line_output.size() && line_output[end] == '[')
+                while (++end < line_output.size() && (std::isdigit(static_cast<unsigned char>(line_output[end])) ||
+                                                      line_output[end] == ';')) {
+                }
+            if (end < line_output.size() && line_output[i + 1] == '[' && line_output[end] == 'm') {
+                i = end;
+                continue;
+            }
+        }
+        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\x0c') || c == 0x7f || c == 0x1b)
+            foreign += static_cast<char>(c);
+    }
+    return foreign;
+}
+
+} // namespace
+
+TEST(door, log_entries_cannot_drive_the_callers_terminal)
+{
+    board_files board;
+    board.download = {
+        "\x1b[2J3/1992 D:\\F\\FIRST.ZIP - NOBODY", // the earliest entry's date
+        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS\x1b[2J.ZIP - \x1b]2;X\x07" "EVIL\b\b\b\bJOHN",
+        "03/05/1992 D:\\FILES\\CHESS\x16\x01\x0c.ZIP - \x7f\x01\xb0\xdb CP437\x1b[1;1H\x1b[0m> ",
+        std::string("03/06/1992 D:\\FILES\\CHESS\0.ZIP - N\0L", 36),
+    };
+    scenario scene = door_session_on(board.files());
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), screen_snapshot(50),
+                    caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(foreign_controls(r.line_output), "");
+    EXPECT_EQ(times_sent("\x0c"), 2); // the door's own two clears
+    // Each control byte is a dot in its place, so the columns stay where they were.
+    EXPECT_TRUE(has(r.line_output, "Earliest entry in log file: \x1b[35m .[2J3/1992\n\r"));
+    EXPECT_TRUE(has(r.line_output, "       CHESS.[2J.ZIP\x1b[31m        .]2;X.EVIL....JOHN"));
+    EXPECT_TRUE(has(r.line_output, "       CHESS....ZIP \x1b[31m        ..\xb0\xdb CP437.[1;1H.[0M> "));
+    EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m        N.L"));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
+
+    caller_terminal terminal;
+    terminal.feed(r.line_output);
+    EXPECT_EQ(terminal.row_text(1), " Earliest entry in log file:  .[2J3/1992");
+    EXPECT_EQ(terminal.row_text(6), " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
+    EXPECT_EQ(terminal.row_text(8), " 03/06/1992       CHESS..ZIP           N.L");
+    // The sysop's screen shows the same.
+    ASSERT_EQ(sim().snapshots.size(), 1u);
+    char text[screen_columns + 1];
+    screen_row_text(sim().snapshots[0], 7, 1, screen_columns, text);
+    EXPECT_EQ(std::string(text).substr(0, 57), " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
+}
+
+TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
+{
+    board_files board;
+    board.download = {
+        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+        "03/05/1992 D:\\FILES\\GAMES\\CHESS\x1a.ZIP - EVE",
+        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD",
+    };
+    std::map<std::string, std::string> files = board.files();
+    files["DOWNLOAD.LOG"] += "\x1a"; // as DOS editors end a file
+    scenario scene = door_session_on(files);
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "EVE", "UC PICARD"}));
+    EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m"));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
+}
+
+TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
+{
+    board_files board;
+    board.ignore = {"D:\\UPLOADS\\"}; // hides SOME CALLER's CHESS.ZIP
+    const std::string caller_text =
+        "\x1b[31m\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        std::string cause;
+    } cases[] = {
+        {"access denied", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::access_denied; },
+         "access denied"},
+        {"too many open files", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::too_many_open; },
+         "too many open files"},
+        {"a directory in its place", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::not_a_file; },
+         "not a file"},
+        {"any other failure", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::other; },
+         "it cannot be opened"},
+        {"a read error", [] { sim().faults.read_fails_after["IGNORE.CFG"] = 3; }, "a read error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_session_on(board.files());
+        scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+        const std::function<void()> fresh = scene.before;
+        scene.before = [fresh, &c] {
+            fresh();
+            c.fault();
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(users_shown(r.line_output).empty());
+        EXPECT_FALSE(has(r.line_output, "Earliest entry"));
+        EXPECT_TRUE(r.line_output.ends_with(caller_text)) << r.line_output;
+        EXPECT_EQ(r.sysop_text,
+                  "\n *** SYSOP *** IGNORE.CFG cannot be read (" + c.cause + ").  No log was searched.\n");
+        EXPECT_GE(r.elapsed, 36u + 18u); // a pause to read it
+        EXPECT_EQ(r.files_written, std::vector<std::string>{}); // DORINFO1.DEF is never written
+    }
+
+    // Not there at all is no list: every area is shown.
+    scenario scene = door_session_on(board.files());
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+    scene.before = [] {
+        door_kit_reset();
+        total_matches = 0;
+        page_lines = 0;
+        sim().faults.unopenable = {"IGNORE.CFG"};
+    };
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "UC PICARD"}));
 }
 
 TEST(door, answers_and_failures)
