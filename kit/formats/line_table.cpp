@@ -25,6 +25,14 @@ size_t text_length()
     return length > 0 && info_line[length - 1] == '\n' ? length - 1 : length;
 }
 
+// A written line ends at its line feed: a kept line may hold NUL bytes before it.
+size_t line_length(const char* line, size_t size)
+{
+    const void* end = std::memchr(line, '\n', size);
+    return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1
+                          : std::strlen(line);
+}
+
 uint16_t field16(const info_row& row)
 {
     uint16_t value;
@@ -48,9 +56,10 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
         dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::replace_text);
     bool written = handle != dos_no_handle;
     for (size_t i = 0; written && i < count; ++i) {
-        char line[written_line_size];
+        // Zeros behind what a writer writes: an empty line must show no stray line feed.
+        char line[written_line_size] = {};
         rows[i].write(line, sizeof line, rows[i]);
-        const size_t length = std::strlen(line);
+        const size_t length = line_length(line, sizeof line);
         written = dos_write(handle, line, length) == length;
     }
     // A failed replacement leaves the BBS's file whole; only the session's changes are lost.
@@ -64,7 +73,10 @@ void info_ignore(const info_row&) {}
 
 void info_keep_verbatim(const info_row& row)
 {
-    size_t length = text_length();
+    // Whole, NULs and all: the write-back gives the BBS its line as it was.
+    size_t length = info_line_length;
+    if (length > 0 && info_line[length - 1] == '\n')
+        --length;
     if (length > verbatim_length)
         length = verbatim_length;
     char* slot = static_cast<char*>(row.field);
@@ -129,7 +141,11 @@ int8_t info_small(long value)
 
 void info_put_verbatim(char* out, size_t size, const info_row& row)
 {
-    info_copy(out, size, static_cast<const char*>(row.field));
+    const char* slot = static_cast<const char*>(row.field);
+    const size_t length = line_length(slot, raw_line_size);
+    const size_t n = length < size ? length : size - 1;
+    std::memcpy(out, slot, n);
+    out[n] = '\0';
 }
 
 void info_put_text(char* out, size_t size, const info_row& row)
