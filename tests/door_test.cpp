@@ -83,11 +83,11 @@ TEST(door, a_whole_remote_ansi_session)
 {
     const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
     EXPECT_EQ(r.exit_code, 0);
-    const std::string expected = std::string("\x1b[0;0;37;40m") + "\x0c" + "\x1b[1;34m" +
+    const std::string expected = std::string("\x1b[0;0;37;40m") + ansi_clear + "\x1b[1;34m" +
         "\n\r Upload/Download Log Search Door" + esc_36 +
         "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + "\x1b[33m" + "D\n\r" +
         esc_36 + "\n\r Enter the text to search for in the log file: " + "\x1b[33m" + "chess" +
-        "\n\r" + esc_36 + "\x0c" + "\n\r Earliest entry in log file: " + "\x1b[35m" +
+        "\n\r" + esc_36 + ansi_clear + "\n\r Earliest entry in log file: " + "\x1b[35m" +
         " 03/04/1992\n\r" + "\x1b[34m" +
         "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 +
         "\x1b[32m" + "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" +
@@ -135,7 +135,7 @@ TEST(door, pages_hold_fifteen_rows)
     EXPECT_EQ(r.exit_code, 0);
     const size_t at = r.line_output.find("to Quit");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(has(r.line_output, prompt + "\x0c\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
+    EXPECT_TRUE(has(r.line_output, prompt + ansi_clear + "\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
                                             "\x1b[32m\n\r 05/16/1992"));
     EXPECT_EQ(users_shown(r.line_output).size(), 16u);
     EXPECT_EQ(users_shown(r.line_output.substr(at)), std::vector<std::string>{"CALLER 16"});

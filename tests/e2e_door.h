@@ -211,6 +211,8 @@ inline door_process start_door(const node_dir& node, std::vector<std::string> en
 // --- what the caller receives, as the door's scenario tests spell it ---
 
 inline const std::string ansi_reset = "\x1b[0;0;37;40m";
+// The clear of an ANSI caller's screen: the form feed, then erase and home.
+inline const std::string ansi_clear = "\x0c\x1b[2J\x1b[H";
 // A colour of the door's, sent as a change from another of its colours: all of them are
 // bright, so only the first after the reset carries the bold.
 inline std::string ansi(int attribute)
@@ -223,7 +225,7 @@ inline std::string ansi(int attribute)
 // The title, the two questions with the caller's answers echoed.
 inline std::string title_and_questions(const std::string& choice, const std::string& text)
 {
-    return ansi_reset + "\x0c" + "\x1b[1;34m" + "\n\r Upload/Download Log Search Door" + ansi(11) +
+    return ansi_reset + ansi_clear + "\x1b[1;34m" + "\n\r Upload/Download Log Search Door" + ansi(11) +
            "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + ansi(14) + choice + "\n\r" +
            ansi(11) + "\n\r Enter the text to search for in the log file: " + ansi(14) + text + "\n\r";
 }
@@ -238,7 +240,7 @@ inline std::string first_question()
 // The earliest entry and the headings of the first page.
 inline std::string listing_head(const std::string& earliest_date, bool download = true)
 {
-    return ansi(11) + "\x0c" + "\n\r Earliest entry in log file: " + ansi(13) + " " + earliest_date + "\n\r" +
+    return ansi(11) + ansi_clear + "\n\r Earliest entry in log file: " + ansi(13) + " " + earliest_date + "\n\r" +
            ansi(9) + "\n\r\n\r Date:            File Name:           " +
            (download ? "Downloaded By: \n\r" : "Uploaded By: \n\r") + ansi(11);
 }
