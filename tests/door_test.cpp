@@ -148,6 +148,35 @@ TEST(door, pages_hold_fifteen_rows)
     }
 }
 
+TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
+{
+    board_files board;
+    board.download.clear();
+    for (int i = 1; i <= 16; ++i)
+        board.download.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - CALLER " +
+                                 std::to_string(i));
+    const struct {
+        const char* name;
+        std::vector<std::string> typed;
+    } callers[] = {
+        {"CR LF at once", {"D", "game\r\n", "q"}},
+        {"CR and LF apart", {"D", "game\r", "\n", "q"}},
+        {"CR NUL", {"D", std::string("game\r\0", 6), "q"}},
+        {"DEL for a typing error", {"D", "gamx\x7f" "e\r", "q"}},
+    };
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = run_door(board, c.typed);
+        // Page one waited at its prompt for the caller's Q; a stray key would have shown
+        // page two and the total.
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(users_shown(r.line_output).size(), 15u);
+        EXPECT_TRUE(has(r.line_output, "any other key to continue..."));
+        EXPECT_FALSE(has(r.line_output, "Total matches"));
+    }
+}
+
 TEST(door, what_matches_and_what_is_hidden)
 {
     board_files board;

@@ -152,8 +152,9 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     ASSERT_EQ(fossil_initialise(5), fossil_signature);
     write_far(pair.far, std::string("\xff\xfd\x01" "a\r\n" "\xff\xff" "b\r", 10));
     write_far(pair.far, std::string("\0c", 2));
-    EXPECT_EQ(receive(5, 5), "a\r\xff" "b\r");
-    EXPECT_EQ(receive(5, 1), "c");
+    // CR LF and CR NUL come as they were sent: the kit folds them on every kind of line.
+    EXPECT_EQ(receive(5, 6), "a\r\n\xff" "b\r");
+    EXPECT_EQ(receive(5, 2), std::string("\0c", 2));
     EXPECT_EQ(read_far(pair.far, 3), "\xff\xfb\x01"); // the door will echo
     transmit(5, "\xff" "z");
     EXPECT_TRUE(carrier(5));

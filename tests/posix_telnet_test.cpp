@@ -43,13 +43,14 @@ TEST(telnet_filter, what_reaches_the_door)
         {"plain text", {"hello"}, "hello"},
         {"IAC IAC is one 0xFF", {bytes({'a', iac, iac, 'b'})}, "a\xff" "b"},
         {"IAC IAC split", {bytes({'a', iac}), bytes({iac, 'b'})}, "a\xff" "b"},
-        {"CR LF is one CR", {"a\r\nb"}, "a\rb"},
-        {"CR NUL is one CR", {std::string("a\r\0b", 4)}, "a\rb"},
-        {"CR LF split", {"a\r", "\nb"}, "a\rb"},
-        {"CR NUL split", {"a\r", std::string("\0b", 2)}, "a\rb"},
-        {"CR CR LF", {"\r\r\n"}, "\r\r"},
+        // The kit folds CR LF and CR NUL on every kind of line; here they pass as sent.
+        {"CR LF as sent", {"a\r\nb"}, "a\r\nb"},
+        {"CR NUL as sent", {std::string("a\r\0b", 4)}, std::string("a\r\0b", 4)},
+        {"CR LF split", {"a\r", "\nb"}, "a\r\nb"},
+        {"CR NUL split", {"a\r", std::string("\0b", 2)}, std::string("a\r\0b", 4)},
+        {"CR CR LF", {"\r\r\n"}, "\r\r\n"},
         {"a lone LF stays", {"a\nb"}, "a\nb"},
-        {"a command between CR and LF", {bytes({'\r', iac, nop, '\n', 'x'})}, "\rx"},
+        {"a command between CR and LF leaves them side by side", {bytes({'\r', iac, nop, '\n', 'x'})}, "\r\nx"},
         {"negotiation swallowed", {bytes({iac, do_, echo, 'x', iac, will, naws, 'y'})}, "xy"},
         {"negotiation split", {bytes({'x', iac}), bytes({do_}), bytes({sga, 'y'})}, "xy"},
         {"subnegotiation swallowed",
@@ -104,3 +105,4 @@ TEST(telnet_filter, a_0xff_sent_is_doubled_and_nothing_else_changes)
     EXPECT_EQ(filter.take_output(), "a\xff\xff" "b\r\n\x00\x1b[0m");
     EXPECT_EQ(filter.take_output(), "");
 }
+

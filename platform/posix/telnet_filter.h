@@ -28,7 +28,6 @@ private:
     telnet_t* telnet_;
     std::string* data_ = nullptr; // where receive() puts data while libtelnet runs
     std::string output_;
-    bool after_cr_ = false;       // the last data byte was a CR: a NUL or LF after it goes
 
     static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
     void take_data(const char* bytes, size_t size);
