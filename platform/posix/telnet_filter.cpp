@@ -19,6 +19,15 @@ telnet_filter::telnet_filter() : telnet_(telnet_init(door_options, &telnet_filte
 
 telnet_filter::~telnet_filter() { telnet_free(telnet_); }
 
+// Without these a client stays in line mode: it echoes itself and sends nothing until Enter.
+// libtelnet keeps each option's state, so a client that agrees, or asked first, gets no
+// second offer.
+void telnet_filter::offer_character_mode()
+{
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+}
+
 void telnet_filter::on_event(telnet_t*, telnet_event_t* event, void* self)
 {
     telnet_filter& filter = *static_cast<telnet_filter*>(self);

@@ -16,6 +16,9 @@ public:
     telnet_filter(const telnet_filter&) = delete;
     telnet_filter& operator=(const telnet_filter&) = delete;
 
+    // Offers that the door echoes and suppresses go-ahead, so the client sends each key as
+    // it is typed; the offer is put with what is to be sent.
+    void offer_character_mode();
     // Bytes from the caller, in any pieces: their data is appended to `data`. A command
     // split across pieces is applied when its last byte arrives.
     void receive(const uint8_t* bytes, size_t size, std::string& data);
