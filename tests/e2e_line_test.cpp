@@ -8,43 +8,6 @@ using namespace e2e;
 
 namespace {
 
-// The typed answers of a short search, each sent once the door has asked for it.
-struct typed {
-    std::string after; // what the door sends before it reads the answer
-    std::string keys;
-};
-
-const std::vector<typed> chess_search = {
-    {"(\"U\" or \"D\"): ", "D"},
-    {"in the log file: ", "chess\r"},
-    {"continue...", " "},
-};
-
-// Plays the caller on `fd` and reads until the door lets go of the line.
-std::string play_caller(int fd, const std::vector<typed>& answers)
-{
-    std::string got;
-    size_t from = 0;
-    for (const typed& answer : answers) {
-        if (!read_until(fd, answer.after, got, from)) {
-            ADD_FAILURE() << "never came: " << answer.after << "\ngot: " << got;
-            return got;
-        }
-        from = got.find(answer.after, from) + answer.after.size();
-        EXPECT_TRUE(put(fd, answer.keys));
-    }
-    EXPECT_TRUE(read_until_closed(fd, got));
-    return got;
-}
-
-// What the caller of the door's scenario tests receives for D, chess and a key.
-std::string chess_session_bytes()
-{
-    return title_and_questions("D", "chess") + listing_head("03/04/1992") +
-           listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-           listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(2);
-}
-
 struct drop_file_case {
     const char* name;
     std::string file;
@@ -167,22 +130,6 @@ telnet_stream untelnet(const std::string& wire)
         }
     }
     return s;
-}
-
-// Sixteen games, one of them uploaded by a caller with the byte 0xFF in the name.
-std::vector<std::string> sixteen_games()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 16; ++i)
-        lines.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992 D:\\FILES\\GAMES\\GAME" +
-                        std::to_string(i) + ".ZIP - " + (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
-    return lines;
-}
-
-std::string game_row(int i)
-{
-    return listing_row("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992",
-                       "GAME" + std::to_string(i) + ".ZIP ", (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
 }
 
 struct telnet_door {
