@@ -86,11 +86,11 @@ TEST(door, a_whole_remote_ansi_session)
 {
     const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
     EXPECT_EQ(r.exit_code, 0);
-    const std::string expected = std::string("\x1b[0;0;37;40m") + "\x0c" + "\x1b[1;34m" +
+    const std::string expected = std::string("\x1b[0;0;37;40m") + ansi_clear + "\x1b[1;34m" +
         "\n\r Upload/Download Log Search Door" + esc_36 +
         "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + "\x1b[33m" + "D\n\r" +
         esc_36 + "\n\r Enter the text to search for in the log file: " + "\x1b[33m" + "chess" +
-        "\n\r" + esc_36 + "\x0c" + "\n\r Earliest entry in log file: " + "\x1b[35m" +
+        "\n\r" + esc_36 + ansi_clear + "\n\r Earliest entry in log file: " + "\x1b[35m" +
         " 03/04/1992\n\r" + "\x1b[34m" +
         "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 +
         "\x1b[32m" + "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" +
@@ -138,7 +138,7 @@ TEST(door, pages_hold_fifteen_rows)
     EXPECT_EQ(r.exit_code, 0);
     const size_t at = r.line_output.find("to Quit");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(has(r.line_output, prompt + "\x0c\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
+    EXPECT_TRUE(has(r.line_output, prompt + ansi_clear + "\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
                                             "\x1b[32m\n\r 05/16/1992"));
     EXPECT_EQ(users_shown(r.line_output).size(), 16u);
     EXPECT_EQ(users_shown(r.line_output.substr(at)), std::vector<std::string>{"CALLER 16"});
@@ -148,6 +148,35 @@ TEST(door, pages_hold_fifteen_rows)
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_FALSE(has(r.line_output, "Total matches"));
         EXPECT_EQ(users_shown(r.line_output).size(), 15u);
+    }
+}
+
+TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
+{
+    board_files board;
+    board.download.clear();
+    for (int i = 1; i <= 16; ++i)
+        board.download.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - CALLER " +
+                                 std::to_string(i));
+    const struct {
+        const char* name;
+        std::vector<std::string> typed;
+    } callers[] = {
+        {"CR LF at once", {"D", "game\r\n", "q"}},
+        {"CR and LF apart", {"D", "game\r", "\n", "q"}},
+        {"CR NUL", {"D", std::string("game\r\0", 6), "q"}},
+        {"DEL for a typing error", {"D", "gamx\x7f" "e\r", "q"}},
+    };
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = run_door(board, c.typed);
+        // Page one waited at its prompt for the caller's Q; a stray key would have shown
+        // page two and the total.
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(users_shown(r.line_output).size(), 15u);
+        EXPECT_TRUE(has(r.line_output, "any other key to continue..."));
+        EXPECT_FALSE(has(r.line_output, "Total matches"));
     }
 }
 

@@ -150,11 +150,13 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     socket_pair pair;
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
     ASSERT_EQ(fossil_initialise(5), fossil_signature);
+    EXPECT_EQ(read_far(pair.far, 6), "\xff\xfb\x01\xff\xfb\x03"); // WILL ECHO, WILL SGA at once
     write_far(pair.far, std::string("\xff\xfd\x01" "a\r\n" "\xff\xff" "b\r", 10));
     write_far(pair.far, std::string("\0c", 2));
-    EXPECT_EQ(receive(5, 5), "a\r\xff" "b\r");
-    EXPECT_EQ(receive(5, 1), "c");
-    EXPECT_EQ(read_far(pair.far, 3), "\xff\xfb\x01"); // the door will echo
+    // CR LF and CR NUL come as they were sent: the kit folds them on every kind of line.
+    EXPECT_EQ(receive(5, 6), "a\r\n\xff" "b\r");
+    EXPECT_EQ(receive(5, 2), std::string("\0c", 2));
+    // The DO ECHO agreed to the offer: it gets no answer, only the door's text follows.
     transmit(5, "\xff" "z");
     EXPECT_TRUE(carrier(5));
     EXPECT_EQ(read_far(pair.far, 3), "\xff\xff" "z");
@@ -299,7 +301,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     ASSERT_EQ(fossil_initialise(8), fossil_signature);
     transmit(8, "\xff");
     EXPECT_TRUE(carrier(8));
-    EXPECT_EQ(read_far(offered.far, 2), "\xff\xff"); // telnet, as offered
+    EXPECT_EQ(read_far(offered.far, 8), "\xff\xfb\x01\xff\xfb\x03\xff\xff"); // telnet, as offered
     fossil_deinitialise(8);
 
     // Port 7 (COM8): the sysop's setting wins over the offer.

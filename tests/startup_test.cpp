@@ -212,7 +212,7 @@ TEST(startup, runs_once_however_often_it_is_called_or_reached)
     for (const sim_fossil_call& call : r.fossil_calls)
         initialised += call.function() == 0x04;
     EXPECT_EQ(initialised, 1);
-    EXPECT_EQ(r.line_output, "\x1b[0;0;37;40mhi\x0C");
+    EXPECT_EQ(r.line_output, "\x1b[0;0;37;40mhi" + ansi_clear);
 }
 
 TEST(startup, another_node_and_directory_are_honoured)

@@ -9,6 +9,10 @@ extern uint8_t input_write;  // where the next byte goes
 extern uint8_t input_read;   // where the oldest byte waits; equal to input_write when empty
 extern int input_length;     // characters door_input_str has taken so far
 
+// Most of today's terminals send DEL (7Fh) for Backspace where BBS terminals send 08h: line
+// input and chat take either as 08h.
+inline uint8_t door_backspace_key(uint8_t key) { return key == 0x7F ? 0x08 : key; }
+
 // The oldest byte of the ring, or 0 when it is empty.
 uint8_t door_pop_key();
 // The oldest byte after one poll; with `wait`, polls until a byte other than 0 comes.

@@ -36,5 +36,6 @@ void door_kit_reset()
     help_page_shown = 0;
     chat_active = 0;
     last_key_local = 0;
+    caller_after_cr = 0;
     std::memset(kernel_message, 0, sizeof kernel_message);
 }

@@ -21,6 +21,7 @@ uint8_t status_was_on;
 uint8_t help_page_shown;
 uint8_t chat_active;
 uint8_t last_key_local;
+uint8_t caller_after_cr;
 char kernel_message[kernel_message_size];
 
 namespace {
@@ -203,12 +204,22 @@ void keep_status_line(bool refresh_now)
     }
 }
 
+// Terminals and hosts end the caller's line with CR, CR LF or CR NUL, and a CR and what
+// follows it may come in different polls: an LF or NUL right after a CR is the same Enter.
+bool same_enter(uint8_t byte)
+{
+    const bool folded = caller_after_cr && (byte == '\n' || byte == '\0');
+    caller_after_cr = byte == '\r';
+    return folded;
+}
+
 void take_caller_bytes()
 {
     while (fossil_status(s.port) & fossil_data_waiting) {
         last_activity_tick = clock_ticks();
         const uint8_t byte = fossil_receive(s.port);
-        if (s.remote_keyboard)
+        const bool folded = same_enter(byte);
+        if (s.remote_keyboard && !folded)
             door_push_key(byte);
         last_key_local = 0;
     }

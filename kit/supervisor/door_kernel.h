@@ -13,6 +13,7 @@ extern uint8_t status_was_on;        // status_line as the previous poll left it
 extern uint8_t help_page_shown;      // the status line shows the help page
 extern uint8_t chat_active;          // sysop chat runs
 extern uint8_t last_key_local;       // the last byte into the ring came from the local keyboard
+extern uint8_t caller_after_cr;      // the caller's last byte was a CR
 extern char kernel_message[kernel_message_size];
 
 // Runs one poll.

@@ -292,8 +292,12 @@ bool open_line(line& l, const char* value)
         make_raw(l, true);
     int status = 0;
     l.modem_lines = isatty(l.in_fd) && ioctl(l.in_fd, TIOCMGET, &status) == 0;
-    if (telnet)
+    if (telnet) {
         l.telnet = std::make_unique<telnet_filter>();
+        l.telnet->offer_character_mode();
+        l.output = l.telnet->take_output();
+        l.output_since_us = monotonic_us();
+    }
     l.open = true;
     return true;
 }
