@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/fossil.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/telnet_filter.h"
@@ -69,7 +70,12 @@ bool any_opened = false;
 
 // What a caller information file named for each port (DOOR32.SYS passes the descriptor of
 // the caller's connection): used when the sysop set no DOOR_COM variable for the port.
-std::string offered[port_count];
+struct offer {
+    bool made;
+    fossil_line_kind kind;
+    int handle; // as the file gave it: below 0, or a descriptor not open, names none
+};
+offer offered[port_count];
 
 volatile sig_atomic_t hangup_signalled = 0; // SIGHUP or SIGTERM came: the caller is gone
 int hangup_pipe[2] = {-1, -1};              // written by the handler so poll wakes up
@@ -514,6 +520,22 @@ bool value_names(const char* value, const struct stat& file)
     return stat(value, &st) == 0 && same(st, file);
 }
 
+// Whether a socket offered names an open descriptor; a serial line's is tried as it is.
+bool names_descriptor(const offer& o)
+{
+    return o.kind != fossil_line_telnet || (o.handle >= 0 && fcntl(o.handle, F_GETFD) >= 0);
+}
+
+void tell_no_socket(const offer& o, const char* variable)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "DoorKit: the drop file names no socket for the caller (handle %d). %s can say "
+                  "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n",
+                  o.handle, variable);
+    console_sysop_text(text);
+}
+
 } // namespace
 
 void fossil_int14(fossil_regs& regs)
@@ -530,9 +552,19 @@ void fossil_int14(fossil_regs& regs)
             char name[16];
             std::snprintf(name, sizeof name, "DOOR_COM%d", static_cast<int16_t>(regs.dx) + 1);
             const char* value = std::getenv(name);
-            const std::string& offer = offered[static_cast<int16_t>(regs.dx) - lowest_port];
-            if ((value == nullptr || *value == '\0') && !offer.empty())
-                value = offer.c_str();
+            const offer& o = offered[static_cast<int16_t>(regs.dx) - lowest_port];
+            char from_offer[32];
+            if ((value == nullptr || *value == '\0') && o.made) {
+                if (!names_descriptor(o)) {
+                    // ENiGMA writes handle -1: the caller is on no serial port of this machine.
+                    tell_no_socket(o, name);
+                    regs.ax = 0;
+                    return;
+                }
+                std::snprintf(from_offer, sizeof from_offer, "%sfd:%d",
+                              o.kind == fossil_line_telnet ? "telnet:" : "", o.handle);
+                value = from_offer;
+            }
             char device[32];
             if (value == nullptr || *value == '\0') {
                 std::snprintf(device, sizeof device, "/dev/ttyS%d", static_cast<int16_t>(regs.dx));
@@ -599,10 +631,10 @@ void fossil_int14(fossil_regs& regs)
 
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
 {
-    if (port_line(port) == nullptr || handle < 0)
+    // A serial line that names no descriptor may well be the port's own device.
+    if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
         return;
-    offered[port - lowest_port] =
-        (kind == fossil_line_telnet ? "telnet:fd:" : "fd:") + std::to_string(handle);
+    offered[port - lowest_port] = offer{true, kind, handle};
 }
 
 void lines_flush()
@@ -659,6 +691,9 @@ bool lines_use_file(const struct stat& file)
             return true;
     if (any_opened)
         return false;
+    for (const offer& o : offered)
+        if (o.made && o.handle >= 0 && same_file(o.handle, file))
+            return true;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const char* text = *entry;
         if (std::strncmp(text, "DOOR_COM", 8) != 0)
