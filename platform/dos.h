@@ -39,6 +39,12 @@ size_t dos_write(int handle, const void* data, size_t count);
 // then stays as it was.
 bool dos_close(int handle);
 
+// The files whose names match `pattern`, a DOS name whose last component may hold the
+// wildcards * and ? (matched without regard to case), one at a time as DOS finds them: the
+// name alone, at most size - 1 characters and a NUL, into `name`. False when none is left.
+bool dos_find_first(const char* pattern, char* name, size_t size);
+bool dos_find_next(char* name, size_t size);
+
 bool dos_get_directory(char* buffer, size_t size);
 bool dos_set_directory(const char* path);
 

@@ -211,8 +211,18 @@ namespace {
 
 // Bytes the caller receives that are not text: the door's own colour codes (ESC [ ... m), its
 // line ends and its form feeds. Anything else is a control byte that came from somewhere else.
-std::string foreign_controls(const std::string& line_output)
+// The door's own ANSI clear (a form feed, erase, home) taken down to its form feed.
+std::string without_own_clears(std::string bytes)
 {
+    const std::string clear = "\x0c\x1b[2J\x1b[H";
+    for (size_t at = bytes.find(clear); at != std::string::npos; at = bytes.find(clear, at + 1))
+        bytes.erase(at + 1, clear.size() - 1);
+    return bytes;
+}
+
+std::string foreign_controls(const std::string& sent)
+{
+    const std::string line_output = without_own_clears(sent);
     std::string foreign;
     for (size_t i = 0; i < line_output.size(); ++i) {
         const auto c = static_cast<uint8_t>(line_output[i]);

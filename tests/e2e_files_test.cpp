@@ -39,9 +39,14 @@ search_result search_downloads(const node_dir& node, const std::string& text)
     return {got, exit_code, door.out()};
 }
 
-// Every ESC the caller got that does not begin one of the door's colour codes (ESC [ n ; ... m).
-std::vector<std::string> foreign_escapes(const std::string& got)
+// Every ESC the caller got that does not begin one of the door's colour codes (ESC [ n ; ... m)
+// or its clear screen (a form feed, then ESC [ 2 J and ESC [ H).
+std::vector<std::string> foreign_escapes(const std::string& sent)
 {
+    std::string got = sent;
+    const std::string clear = "\x0c\x1b[2J\x1b[H";
+    for (size_t at = got.find(clear); at != std::string::npos; at = got.find(clear, at + 1))
+        got.erase(at + 1, clear.size() - 1);
     std::vector<std::string> foreign;
     for (size_t at = got.find('\x1b'); at != std::string::npos; at = got.find('\x1b', at + 1)) {
         size_t end = at + 1;

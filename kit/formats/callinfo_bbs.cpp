@@ -46,7 +46,7 @@ constexpr info_row rows[] = {
     {28, nullptr, 0, info_ignore, nullptr},
     {29, &s.port, 3, info_take_port, nullptr}, // COM2: the port after the letters
     {30, nullptr, 0, info_ignore, nullptr},
-    {31, &s.baud_rate, 0, info_take_number, nullptr}, // 0: a local session
+    {31, &s.baud_rate, 0, info_take_speed, nullptr}, // 0: a local session
 };
 
 static_assert(info_rows_in_order(rows));

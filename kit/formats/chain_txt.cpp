@@ -77,7 +77,7 @@ void take_speed(const info_row& row)
     if (info_line_is("KB"))
         s.baud_rate = 0;
     else
-        info_take_number(row);
+        info_take_speed(row);
 }
 
 void put_speed(char* out, size_t size, const info_row& row)
@@ -85,7 +85,7 @@ void put_speed(char* out, size_t size, const info_row& row)
     if (s.baud_rate == 0)
         std::snprintf(out, size, "KB\n");
     else
-        info_put_unsigned(out, size, row);
+        info_put_speed(out, size, row);
 }
 
 // The COM port counted from 1, as a number.

@@ -22,16 +22,6 @@ long comm_handle = -1;
 
 void take_long(const info_row& row) { info_leading_integer(info_line, *static_cast<long*>(row.field)); }
 
-// The speed of a line faster than the fastest the rate table knows is taken as that one:
-// the BBS writes its DTE rate, often 57600 or 115200, and the line works all the same.
-void take_speed(const info_row&)
-{
-    constexpr long fastest = 38400;
-    long speed;
-    if (info_leading_integer(info_line, speed))
-        s.baud_rate = static_cast<uint16_t>(speed > fastest ? fastest : speed);
-}
-
 // Only AVATAR gets the AVATAR codes: with both flags every colour would go out twice.
 void take_emulation(const info_row&)
 {
@@ -45,7 +35,7 @@ void take_emulation(const info_row&)
 constexpr info_row rows[] = {
     {1, &comm_type, 0, take_long, nullptr},
     {2, &comm_handle, 0, take_long, nullptr},
-    {3, &s.baud_rate, 0, take_speed, nullptr},
+    {3, &s.baud_rate, 0, info_take_speed, nullptr},
     {4, nullptr, 0, info_ignore, nullptr}, // the BBS software and its version
     {5, &s.user_number, 0, info_take_number, nullptr},
     {6, s.user_name, sizeof s.user_name, info_take_name, nullptr},
@@ -68,18 +58,23 @@ bool door_read_door32_sys()
     s.info_file_type = info_door32_sys;
     comm_type = comm_local;
     comm_handle = -1;
-    info_read_rows(handle, rows, std::size(rows));
+    s.port = 0;
+    // The line is named before any later line can end start-up with a message, so that the
+    // message knows where the caller is and never goes there. A handle that names no
+    // descriptor is offered all the same: the caller is not on some serial port instead.
+    constexpr size_t line_rows = 2;
+    info_read_rows(handle, rows, line_rows);
+    if (comm_type != comm_local)
+        fossil_offer_line(s.port, comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
+                          comm_handle >= 0 && comm_handle <= 0x7FFFFFFF ? static_cast<int>(comm_handle) : -1);
+    info_read_rows(handle, rows + line_rows, std::size(rows) - line_rows);
     dos_close(handle);
 
-    s.port = 0;
-    if (comm_type == comm_local) {
+    // The comm type says whether there is a line; the speed is only what the BBS says of it.
+    speed_unreadable = 0;
+    if (comm_type == comm_local)
         s.baud_rate = 0;
-    } else {
-        // A line must have a speed for start-up to open it; a socket's is only nominal.
-        if (s.baud_rate == 0)
-            s.baud_rate = 38400;
-        fossil_offer_line(s.port, comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
-                          static_cast<int>(comm_handle));
-    }
+    else if (s.baud_rate == 0)
+        s.baud_rate = 38400; // a line must have a speed for start-up to open it
     return true;
 }

@@ -37,7 +37,7 @@ void take_speed(const info_row& row)
     if (s.port == -1)
         s.baud_rate = 0;
     else
-        info_take_number(row);
+        info_take_speed(row);
 }
 
 // GR, as most BBSes write it, is ANSI; NG and 7E are not.
@@ -91,7 +91,7 @@ constexpr info_row long_rows[] = {
 constexpr info_row short_rows[] = {
     {1, s.user_name, sizeof s.user_name, info_take_name, info_put_text},
     {2, &s.port, 0, info_take_port, put_port_or_local},
-    {3, &s.baud_rate, 0, take_speed, info_put_unsigned},
+    {3, &s.baud_rate, 0, take_speed, info_put_speed},
     {4, &s.time_left, 0, info_take_number, info_put_signed},
     {5, &s.ansi, 0, take_graphics, put_graphics},
 };

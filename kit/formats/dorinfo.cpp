@@ -35,12 +35,47 @@ long leading_integer_or(long fallback)
     return value;
 }
 
-} // namespace
-
-bool door_read_dorinfo()
+// Whether the `length` characters at `text` are `upper` (in upper case) in either case.
+bool same_name(const char* text, const char* upper, size_t length)
 {
-    std::snprintf(info_line, sizeof info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
-    const int handle = info_open(info_line);
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether `name` is DORINFOx.DEF as a host writes it for a node: x a node number, or one
+// letter (hosts run out of digits at node 10). The node number, or 0 for a letter.
+bool dorinfo_name(const char* name, long& node)
+{
+    constexpr size_t prefix = 7; // DORINFO
+    const size_t length = std::strlen(name);
+    if (length < prefix + 5 || !same_name(name, "DORINFO", prefix) || !same_name(name + length - 4, ".DEF", 4))
+        return false;
+    const char* x = name + prefix;
+    const size_t x_length = length - prefix - 4;
+    const bool letter = x_length == 1 && ((x[0] >= 'A' && x[0] <= 'Z') || (x[0] >= 'a' && x[0] <= 'z'));
+    if (letter) {
+        node = 0;
+        return true;
+    }
+    constexpr size_t most_digits = 3;
+    if (x_length > most_digits)
+        return false;
+    node = 0;
+    for (size_t i = 0; i < x_length; ++i) {
+        if (x[i] < '0' || x[i] > '9')
+            return false;
+        node = node * 10 + (x[i] - '0');
+    }
+    return true;
+}
+
+bool read_dorinfo_named(const char* name)
+{
+    const int handle = info_open(name);
     if (handle == dos_no_handle)
         return false;
     door_session_record& s = door_session;
@@ -60,7 +95,7 @@ bool door_read_dorinfo()
     s.port = static_cast<int8_t>(digit - '1');
 
     info_read_line(handle, info_line, info_read_size);
-    s.baud_rate = static_cast<uint16_t>(leading_integer_or(s.baud_rate));
+    info_take_speed(info_row{5, &s.baud_rate, 0, info_take_speed, nullptr});
 
     info_read_line(handle, info_line, info_read_size);
     info_keep_verbatim(info_row{6, s.raw_lines[1], 0, info_keep_verbatim, nullptr});
@@ -81,5 +116,37 @@ bool door_read_dorinfo()
     s.time_left = static_cast<int16_t>(leading_integer_or(0));
 
     dos_close(handle);
+    return true;
+}
+
+} // namespace
+
+bool door_read_dorinfo()
+{
+    std::snprintf(info_line, sizeof info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
+    return read_dorinfo_named(info_line);
+}
+
+bool door_read_lone_dorinfo()
+{
+    // A name longer than any DORINFOx.DEF is cut to this and is then none.
+    char found[16];
+    char lone[sizeof found];
+    long node = 0;
+    int count = 0;
+    bool more = dos_find_first(door_join_path(door_session.info_path, "DORINFO*.DEF"), found, sizeof found);
+    for (; more; more = dos_find_next(found, sizeof found)) {
+        long found_node;
+        if (std::strlen(found) + 1 < sizeof found && dorinfo_name(found, found_node)) {
+            info_copy(lone, sizeof lone, found);
+            node = found_node;
+            ++count;
+        }
+    }
+    if (count != 1 || !read_dorinfo_named(lone))
+        return false;
+    // A number names the node outright; 0 and letters mean other nodes to different hosts.
+    if (node >= 1 && node <= 255)
+        door_session.dorinfo_node = static_cast<uint8_t>(node);
     return true;
 }

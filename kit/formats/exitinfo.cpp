@@ -15,6 +15,7 @@ enum class kind : uint8_t {
     u32,      // little-endian
     bytes,    // `size` bytes copied as they are
     counted,  // a length byte and at most `size` characters, into a text of size + 1
+    speed,    // the connect speed: 16 bits in the file, `baud_rate`'s 32 in the session
 };
 
 struct field {
@@ -29,7 +30,7 @@ struct field {
 constexpr door_session_record& s = door_session;
 
 constexpr field record_fields[] = {
-    {0, kind::u16, 2, 1, &s.baud_rate, true},
+    {0, kind::speed, 2, 1, &s.baud_rate, true},
     {2, kind::u32, 4, 1, &s.system_calls, false},
     {6, kind::counted, 35, 1, s.last_caller, false},
     {170, kind::counted, 8, 1, s.timelog_start, false},
@@ -114,6 +115,16 @@ void from_image(const uint8_t* image, const field& f)
         case kind::counted:
             door_from_counted_string(reinterpret_cast<char*>(out), in, f.size);
             break;
+        case kind::speed: {
+            // The record has no room for 115200 and up: when it holds the low 16 bits of the
+            // text file's speed, the BBS wrote the same speed, cut to fit.
+            const auto value = static_cast<uint16_t>(in[0] | in[1] << 8);
+            uint32_t& speed = *static_cast<uint32_t*>(f.session);
+            if (speed <= 0xFFFF || static_cast<uint16_t>(speed) != value)
+                speed = value;
+            speed_unreadable = 0;
+            break;
+        }
         }
     }
 }
@@ -147,6 +158,8 @@ void to_image(uint8_t* image, const field& f)
         case kind::counted:
             door_to_counted_string(out, f.size, reinterpret_cast<const char*>(in));
             break;
+        case kind::speed:
+            break; // read only: the record keeps the speed the BBS wrote, which always fits
         }
     }
 }

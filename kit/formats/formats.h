@@ -4,6 +4,9 @@
 #pragma once
 
 bool door_read_dorinfo();
+// The one DORINFOx.DEF in `info_path` when there is exactly one, whatever its node; false
+// when there is none or more than one.
+bool door_read_lone_dorinfo();
 bool door_read_chain_txt();
 bool door_read_sfdoors_dat();
 bool door_read_door_sys();

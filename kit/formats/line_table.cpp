@@ -128,6 +128,21 @@ void info_take_port(const info_row& row)
     port = info_small(number - 1);
 }
 
+void info_take_speed(const info_row& row)
+{
+    auto& speed = *static_cast<uint32_t*>(row.field);
+    long value;
+    // A sign before the digits is no speed either: a line has none below 0.
+    if (!info_leading_integer(info_line, value) || value < 0) {
+        speed = 0;
+        speed_unreadable = 1;
+        return;
+    }
+    constexpr long fastest = 0xFFFFFFFFL;
+    speed = static_cast<uint32_t>(value > fastest ? fastest : value);
+    speed_unreadable = 0;
+}
+
 bool info_line_is(const char* text)
 {
     const size_t length = text_length();
@@ -161,6 +176,11 @@ void info_put_signed(char* out, size_t size, const info_row& row)
 void info_put_unsigned(char* out, size_t size, const info_row& row)
 {
     std::snprintf(out, size, "%u\n", field16(row));
+}
+
+void info_put_speed(char* out, size_t size, const info_row& row)
+{
+    std::snprintf(out, size, "%lu\n", static_cast<unsigned long>(*static_cast<const uint32_t*>(row.field)));
 }
 
 void info_put_port(char* out, size_t size, const info_row& row)

@@ -43,6 +43,9 @@ void info_take_name(const info_row& row);      // cut to the field, capitalised
 void info_take_text(const info_row& row);      // cut to the field, as it is
 void info_take_number(const info_row& row);    // low 16 bits, into a 16-bit field
 void info_take_port(const info_row& row);      // the COM port at character `size`
+// The speed as the BBS wrote it, however fast, into `baud_rate`; a line with no number on it
+// leaves the session's speed unknown (`speed_unreadable`).
+void info_take_speed(const info_row& row);
 
 // Writers.
 void info_put_verbatim(char* out, size_t size, const info_row& row);
@@ -50,6 +53,7 @@ void info_put_text(char* out, size_t size, const info_row& row);
 void info_put_signed(char* out, size_t size, const info_row& row);   // a 16-bit field
 void info_put_unsigned(char* out, size_t size, const info_row& row); // a 16-bit field
 void info_put_port(char* out, size_t size, const info_row& row);     // counted from 1
+void info_put_speed(char* out, size_t size, const info_row& row);    // `baud_rate` as read
 
 // Whether the text of `info_line`, without its line feed, is `text`.
 bool info_line_is(const char* text);

@@ -31,7 +31,7 @@ constexpr info_row rows[] = {
     {2, s.user_name, sizeof s.user_name, info_take_name, info_put_text},
     {3, s.password, sizeof s.password, info_take_text, info_put_text},
     {4, s.raw_lines[0], 0, info_keep_verbatim, info_put_verbatim},
-    {5, &s.baud_rate, 0, info_take_number, info_put_unsigned},
+    {5, &s.baud_rate, 0, info_take_speed, info_put_speed},
     {6, &s.port, 0, info_take_port, info_put_port},
     {7, &s.time_left, 0, info_take_number, info_put_signed},
     {8, s.raw_lines[13], 0, info_keep_verbatim, info_put_verbatim},

@@ -25,7 +25,7 @@ struct door_session_record {
     char raw_lines[raw_line_count][raw_line_size]; // lines kept verbatim, slots per format
     char info_path[60];          // directory of the caller information files; "" = current
     int8_t port;                 // FOSSIL port, 0 for COM1; -1 for COM0
-    uint16_t baud_rate;          // connect speed; 0 = local session, no FOSSIL call ever
+    uint32_t baud_rate;          // connect speed as the file gave it; 0 = local, no FOSSIL call
     char system_name[40];        // the BBS's name
     char sysop_name[40];         // sysop's first and last name, one blank between
     uint32_t system_calls;       // carried
@@ -126,6 +126,9 @@ extern uint8_t exitinfo_image[exitinfo_record_size];        // the record exactl
 extern uint8_t exitinfo_ext_image[exitinfo_extension_size]; // the extension exactly as read
 extern int16_t chain_flag_12;                 // two CHAIN.TXT values kept for write-back
 extern int16_t chain_flag_13;
+// The caller information file's speed line held no number, so the line's speed is unknown:
+// start-up refuses it once the driver is there.
+extern uint8_t speed_unreadable;
 
 // Prepares the kit for this run's caller; only the first call does anything.
 void door_start();

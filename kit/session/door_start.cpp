@@ -12,7 +12,7 @@
 namespace {
 
 struct rate {
-    uint16_t baud_rate;
+    uint32_t baud_rate;
     uint8_t line_code; // FOSSIL speed in the top three bits, then 8 data bits, no parity, 1 stop
 };
 
@@ -28,9 +28,11 @@ const char text_help_line[] =
 const char text_chat_begin[] = "\n\rSysop breaking in for chat...\n\r\n\r";
 const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
 
-void read_caller_information()
+// `node_named`: the door named its node; otherwise a host may have written DORINFOx.DEF for
+// any node, and the one it wrote is read when there is only one.
+void read_caller_information(bool node_named)
 {
-    if (door_read_dorinfo() || door_read_chain_txt() || door_read_sfdoors_dat() ||
+    if (door_read_dorinfo() || (!node_named && door_read_lone_dorinfo()) || door_read_chain_txt() || door_read_sfdoors_dat() ||
         door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
         return;
     door_critical_error(text_info_missing);
@@ -46,7 +48,9 @@ void open_line()
             fossil_set_line(s.port, r.line_code);
             return;
         }
-    door_critical_error(text_bad_baud);
+    // Today's hosts write 57600 or 115200, old modems connected at 28800: the driver sets
+    // the line as near that as it can, or leaves a line that has no speed as it is.
+    fossil_set_speed(s.port, fossil_line_8n1, s.baud_rate);
 }
 
 } // namespace
@@ -83,10 +87,11 @@ void door_start()
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
-    if (s.dorinfo_node < 1 || s.dorinfo_node > 9)
+    const bool node_named = s.dorinfo_node >= 1 && s.dorinfo_node <= 9;
+    if (!node_named)
         s.dorinfo_node = 1;
 
-    read_caller_information();
+    read_caller_information(node_named);
     s.status_minutes = s.time_left;
     door_read_exitinfo();
 
@@ -112,6 +117,10 @@ void door_start()
     if (s.status_line == 1)
         door_status_line();
 
+    // A speed line without a number may have meant a remote caller at any speed: the session
+    // is neither, and no FOSSIL call is made for it.
+    if (speed_unreadable)
+        door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
 

@@ -16,6 +16,7 @@ void door_kit_reset()
     std::memset(exitinfo_ext_image, 0, sizeof exitinfo_ext_image);
     chain_flag_12 = 0;
     chain_flag_13 = 0;
+    speed_unreadable = 0;
 
     current_colour = no_colour;
     std::memset(printf_buffer, 0, sizeof printf_buffer);

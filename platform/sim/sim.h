@@ -63,6 +63,7 @@ struct sim_platform {
     bool carrier = true;
     bool dtr = true;
     int line_code = -1;             // the last set-line parameter byte, -1 before any
+    uint32_t line_speed = 0;        // the last speed of function 80h, 0 before any
     std::string offered_line;       // what a drop file offered: "serial:N@port", "telnet:N@port"
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
