@@ -36,14 +36,27 @@ bool contains(const char* text, size_t length, const char* needle)
     return false;
 }
 
-// Copies at most `size` - 1 bytes of text[from, to) into `field` and ends it.
-void cut(char* field, size_t size, const char* text, size_t from, size_t to)
+// Copies at most `size` - 1 bytes of text[from, to) into `field` and ends it; the length.
+size_t cut(char* field, size_t size, const char* text, size_t from, size_t to)
 {
     size_t n = to > from ? to - from : 0;
     if (n > size - 1)
         n = size - 1;
     std::memcpy(field, text + from, n);
     field[n] = '\0';
+    return n;
+}
+
+// Log lines hold names that callers chose: a control byte in them would reach every other
+// caller's terminal and move its cursor, clear it or retitle it. Each becomes a dot, in its
+// place, so the columns stay; bytes from 80h up are CP437's letters and graphics and stay.
+void make_visible(char* field, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint8_t>(field[i]);
+        if (c < 0x20 || c == 0x7F)
+            field[i] = '.';
+    }
 }
 
 bool same_name(const char* a, const char* b)
@@ -80,15 +93,15 @@ void page_prompt(int choice)
 
 } // namespace
 
-void show_earliest_entry(const char* line, int choice)
+void show_earliest_entry(const char* line, size_t length, int choice)
 {
     char date[date_size];
     std::memset(date, ' ', date_length);
     date[date_length] = '\0';
-    const size_t length = std::strlen(line);
     std::memcpy(date, line, length < date_length ? length : date_length);
     if (length < date_length)
         date[length] = '\0';
+    make_visible(date, length < date_length ? length : date_length);
 
     door_set_colour(11);
     door_clear_screen();
@@ -105,7 +118,7 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     char file_name[file_name_size] = {};
     char user[user_size] = {};
 
-    cut(date, sizeof date, line, 0, date_length);
+    const size_t date_cut = cut(date, sizeof date, line, 0, date_length);
     // One scan from the end finds the last backslash and the last "-" after it. Without a
     // backslash the name follows the date, so a date written with "-" is never the separator.
     size_t backslash = 0, dash = 0;
@@ -128,14 +141,15 @@ void show_match(const char* line, size_t length, const char* text, int choice)
         if (found_dash && dash < name_start)
             found_dash = false;
     }
+    size_t name_length = 0, user_length = 0;
     if (found_dash) {
-        cut(file_name, sizeof file_name, line, name_start, dash);
-        cut(user, sizeof user, line, dash + 2, length);
+        name_length = cut(file_name, sizeof file_name, line, name_start, dash);
+        user_length = cut(user, sizeof user, line, dash + 2, length);
     } else {
-        cut(file_name, sizeof file_name, line, name_start, length);
+        name_length = cut(file_name, sizeof file_name, line, name_start, length);
     }
 
-    if (!contains(user, std::strlen(user), text) && !contains(file_name, std::strlen(file_name), text))
+    if (!contains(user, user_length, text) && !contains(file_name, name_length, text))
         return;
     bool hidden = false;
     for (int i = 0; i < ignore_count && !hidden; ++i)
@@ -147,6 +161,9 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     if (page_lines >= page_rows)
         page_prompt(choice);
     ++page_lines;
+    make_visible(date, date_cut);
+    make_visible(file_name, name_length);
+    make_visible(user, user_length);
     door_set_colour(10);
     door_printf("\n\r%11s", date);
     door_set_colour(11);
@@ -165,7 +182,7 @@ void search_log(int log, char* text, int choice)
         log_line[0] = '\0';
     else
         upper_case(log_line, static_cast<size_t>(length));
-    show_earliest_entry(log_line, choice);
+    show_earliest_entry(log_line, length < 0 ? 0 : static_cast<size_t>(length), choice);
     door_set_colour(11);
     if (length >= 0 && contains(log_line, static_cast<size_t>(length), text))
         show_match(log_line, static_cast<size_t>(length), text, choice);

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "app/vok_door.h"
@@ -21,6 +22,34 @@ char search_text[search_text_size];
 const char text_no_config[] = "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n";
 const char text_main_directory[] = "\nAre you running this from your main bbs directory?\n";
 const char text_no_ignore[] = "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n";
+const char text_cannot_search[] = "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
+
+const char* cause_of(dos_error error)
+{
+    switch (error) {
+    case dos_error::access_denied:
+        return "access denied";
+    case dos_error::too_many_open:
+        return "too many open files";
+    case dos_error::not_a_file:
+        return "not a file";
+    default:
+        return "it cannot be opened";
+    }
+}
+
+// An ignore list that is there but cannot be read could hide any area: nothing is shown.
+[[noreturn]] void ignore_list_unreadable(const char* cause)
+{
+    door_set_colour(12);
+    door_printf("%s", text_cannot_search);
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
+    console_sysop_text(text);
+    door_sleep(2);
+    door_shutdown(0, 0);
+}
 
 } // namespace
 
@@ -92,6 +121,9 @@ void load_ignore_list()
     ignore_count = 0;
     const int file = dos_open("ignore.cfg", dos_open_mode::read_text);
     if (file == dos_no_handle) {
+        // Only a file that is not there is no list.
+        if (dos_open_failure() != dos_error::not_found)
+            ignore_list_unreadable(cause_of(dos_open_failure()));
         console_sysop_text(text_no_ignore);
         door_sleep(2);
         return;
@@ -109,7 +141,8 @@ void load_ignore_list()
         entry[ignore_entry_size - 1] = '\0';
         upper_case(entry, std::strlen(entry));
     }
-    dos_close(file);
+    if (!dos_close(file))
+        ignore_list_unreadable("a read error");
 }
 
 void door_main()

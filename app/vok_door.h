@@ -30,7 +30,7 @@ void load_ignore_list();
 
 // Scans the open log and lists the matches, fifteen rows to a page.
 void search_log(int log, char* search_text, int choice);
-void show_earliest_entry(const char* line, int choice);
+void show_earliest_entry(const char* line, size_t length, int choice);
 void show_match(const char* line, size_t length, const char* search_text, int choice);
 
 // Reads a line into `buffer`; a longer one keeps what fits and loses the rest. The bytes read,

@@ -24,12 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (whole != pieces || whole.size() > size)
         std::abort();
 
-    // Sent and received again: the same bytes, carriage returns aside (CR LF is one CR).
-    std::string text(reinterpret_cast<const char*>(data), size);
-    std::string plain;
-    for (char c : text)
-        if (c != '\r')
-            plain += c;
+    // Sent and received again: the same bytes.
+    const std::string plain(reinterpret_cast<const char*>(data), size);
     telnet_filter sender, receiver;
     sender.send(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
     const std::string wire = sender.take_output();

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 enum class dos_open_mode : uint8_t {
-    read_text,    // carriage returns are dropped and a Ctrl-Z ends the file
+    read_text,    // carriage returns are dropped; a Ctrl-Z ends the file where nothing but
+                  // Ctrl-Z, CR and LF follow it, and is an ordinary byte anywhere else
     read_binary,
     write_binary, // an existing file, written from its start; never created or truncated
     replace_text, // a new file whose lines end in CR LF; it replaces the old one when closed
@@ -13,8 +14,20 @@ enum class dos_open_mode : uint8_t {
 
 constexpr int dos_no_handle = -1;
 
+// Why an open failed. Only not_found says that the file is not there.
+enum class dos_error : uint8_t {
+    none,
+    not_found,
+    access_denied,
+    too_many_open, // no handle is free
+    not_a_file,    // a directory or a device in its place
+    other,
+};
+
 // A handle, or dos_no_handle when the file cannot be opened.
 int dos_open(const char* name, dos_open_mode mode);
+// The cause of the last dos_open that failed.
+dos_error dos_open_failure();
 // Reads one line, the line feed included, into `buffer`: at most size - 1 bytes, then a NUL.
 // A longer line is left to the next read. Returns the bytes read (a line may hold NULs),
 // 0 at the end of the file.
@@ -22,8 +35,15 @@ size_t dos_read_line(int handle, char* buffer, size_t size);
 // The number of bytes read or written.
 size_t dos_read(int handle, void* buffer, size_t count);
 size_t dos_write(int handle, const void* data, size_t count);
-// False when anything written could not be kept: a replaced file then stays as it was.
+// False when a read went wrong, or when anything written could not be kept: a replaced file
+// then stays as it was.
 bool dos_close(int handle);
+
+// The files whose names match `pattern`, a DOS name whose last component may hold the
+// wildcards * and ? (matched without regard to case), one at a time as DOS finds them: the
+// name alone, at most size - 1 characters and a NUL, into `name`. False when none is left.
+bool dos_find_first(const char* pattern, char* name, size_t size);
+bool dos_find_next(char* name, size_t size);
 
 bool dos_get_directory(char* buffer, size_t size);
 bool dos_set_directory(const char* path);

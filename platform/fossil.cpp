@@ -2,11 +2,12 @@
 
 namespace {
 
-uint16_t call(uint8_t function, uint8_t al, int8_t port, uint16_t bx = 0)
+uint16_t call(uint8_t function, uint8_t al, int8_t port, uint16_t bx = 0, uint16_t cx = 0)
 {
     fossil_regs regs{};
     regs.ax = static_cast<uint16_t>(function << 8 | al);
     regs.bx = bx;
+    regs.cx = cx;
     regs.dx = static_cast<uint16_t>(static_cast<int16_t>(port));
     fossil_int14(regs);
     return regs.ax;
@@ -22,3 +23,8 @@ uint16_t fossil_status(int8_t port) { return call(0x03, 0, port); }
 void fossil_deinitialise(int8_t port) { call(0x05, 0, port); }
 void fossil_set_dtr(int8_t port, bool raised) { call(0x06, raised ? 1 : 0, port); }
 void fossil_purge_input(int8_t port) { call(0x0A, 0, port); }
+void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed)
+{
+    call(fossil_function_set_speed, line_bits, port, static_cast<uint16_t>(speed),
+         static_cast<uint16_t>(speed >> 16));
+}

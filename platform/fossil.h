@@ -22,6 +22,13 @@ constexpr uint16_t fossil_carrier = 0x0080;      // status AL bit 7
 enum fossil_line_kind : uint8_t { fossil_line_serial, fossil_line_telnet };
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle);
 
+// A speed that function 00h's rate codes cannot name (57600, 115200, a modem's 28800) goes
+// to the driver with a function of our own beyond the classic ones: AL the line bits of 00h
+// (bits 4 to 0), BX and CX the speed's low and high words. A driver without it ignores it,
+// and the line keeps the speed it has.
+constexpr uint8_t fossil_function_set_speed = 0x80;
+constexpr uint8_t fossil_line_8n1 = 0x03; // 8 data bits, no parity, 1 stop bit
+
 // The eight functions the kit uses; each passes `port` in DX, widened with its sign.
 uint16_t fossil_initialise(int8_t port);                // 04h: AX as answered
 void fossil_set_line(int8_t port, uint8_t line_code);   // 00h
@@ -31,3 +38,4 @@ uint16_t fossil_status(int8_t port);                    // 03h: AH line status, 
 void fossil_deinitialise(int8_t port);                  // 05h
 void fossil_set_dtr(int8_t port, bool raised);          // 06h
 void fossil_purge_input(int8_t port);                   // 0Ah
+void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed); // 80h, our own

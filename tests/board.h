@@ -54,6 +54,10 @@ inline std::string exitinfo_bytes(size_t size, uint16_t baud_rate = 2400, int16_
     return data;
 }
 
+// What clears an ANSI caller's screen: the form feed, then erase and home for the terminals
+// that take the form feed as a line feed.
+inline const std::string ansi_clear = "\x0c\x1b[2J\x1b[H";
+
 // A scenario whose body runs on a freshly loaded kit.
 inline scenario door_scenario(std::map<std::string, std::string> files, std::function<void()> body)
 {

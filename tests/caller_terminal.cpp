@@ -55,7 +55,7 @@ void caller_terminal::feed(const std::string& bytes)
             write(text);
             text.clear();
             avatar_state_ = 1;
-        } else if (c == 0x0C) {
+        } else if (c == 0x0C && mode_ != mode::xterm) {
             write(text);
             text.clear();
             if (mode_ == mode::avatar)

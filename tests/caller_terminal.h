@@ -9,15 +9,17 @@ struct VTermScreen;
 
 class caller_terminal {
 public:
-    enum class mode { ansi, avatar };
+    // ansi and avatar: BBS terminals, which clear on a form feed. xterm: xterm and its kin
+    // (PuTTY, tmux, web terminals), which take a form feed as a line feed.
+    enum class mode { ansi, avatar, xterm };
 
     explicit caller_terminal(mode terminal_mode = mode::ansi, int rows = 25, int columns = 80);
     ~caller_terminal();
     caller_terminal(const caller_terminal&) = delete;
     caller_terminal& operator=(const caller_terminal&) = delete;
 
-    // Feeds bytes as they came off the line. A form feed clears the screen; an AVATAR
-    // terminal also sets its colour back to 3, as AVATAR terminals do.
+    // Feeds bytes as they came off the line. A form feed clears the screen, except on xterm;
+    // an AVATAR terminal also sets its colour back to 3, as AVATAR terminals do.
     void feed(const std::string& bytes);
 
     // The text of a row (from 0), trailing blanks dropped.

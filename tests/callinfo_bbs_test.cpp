@@ -63,6 +63,7 @@ TEST(callinfo_bbs, lines_fill_the_session)
         {"a short port line", 29, "C", [] { return str(door_session.port); }, "0"},
         {"no port", 29, "COM", [] { return str(door_session.port); }, "0"},
         {"speed", 31, "9600", [] { return str(door_session.baud_rate); }, "9600"},
+        {"a speed past 16 bits", 31, "115200", [] { return str(door_session.baud_rate); }, "115200"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,7 +162,8 @@ TEST(chain_txt, the_line_comes_from_lines_20_and_21)
         {"KB", "0", 0, {"0", "KB", "0"}, false},
         {"KB", "2", 0, {"0", "KB", "2"}, false},
         {"2400", "2", 2400, {"1", "2400", "2"}, true},
-        {"kb", "1", 0, {"0", "KB", "1"}, false}, // not KB and not a number: start-up's 0
+        {"115200", "2", 115200, {"1", "115200", "2"}, true},
+        {"28800", "2", 28800, {"1", "28800", "2"}, true},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.speed);

@@ -92,7 +92,10 @@ TEST(chat, words_wrap_at_the_76th_character)
          repeat(70, 'a') + " xy\b \byzwv" + wipe(5) + "\n\rxyzwv", 5, 0},
         {"carriage return", "ab\rc", "ab\n\rc", 1, 1},
         {"control characters and high bytes are ignored", "\x1b\x01\n\x80\xff", "", 0, 0},
-        {"0x7F is printable", "\x7f", "\x7f", 1, 1},
+        {"DEL is backspace", "ab\x7f", "ab\b \b", 1, 1},
+        {"DEL at the start of a line", "\x7f", "\b \b", 0, 0},
+        {"DEL gives the line a column back", repeat(70, 'a') + " xy\x7fyzwv",
+         repeat(70, 'a') + " xy\b \byzwv" + wipe(5) + "\n\rxyzwv", 5, 0},
     };
     for (const wrap_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +130,22 @@ TEST(chat, enter_from_either_side_ends_the_line)
     during.push_back(caller_sends(50, "d"));
     const scenario_result r = run_scenario(chat_scenario(plain_dorinfo(), during));
     EXPECT_EQ(inside_chat(r.line_output), "ab\n\rc\n\rd");
+}
+
+TEST(chat, the_sysops_backspace_key_rubs_out_as_the_callers_does)
+{
+    // The console's decoder gives Backspace, and the DEL a terminal sends for it, as 0E08h;
+    // a BIOS gives Ctrl-Backspace as 0E7Fh.
+    for (const uint16_t backspace : {uint16_t{0x0E08}, uint16_t{0x0E7F}}) {
+        SCOPED_TRACE(backspace);
+        std::vector<sim_event> during = caller_types(10, "abc");
+        during.push_back(sysop_presses(20, backspace));
+        during.push_back(sysop_presses(30, 0x2064)); // d
+        const scenario_result r = run_scenario(chat_scenario(plain_dorinfo(), during));
+        EXPECT_EQ(inside_chat(r.line_output), "abc\b \bd");
+        EXPECT_EQ(std::string(chat_word), "abd");
+        EXPECT_EQ(chat_column, 3);
+    }
 }
 
 TEST(chat, the_colour_follows_whoever_typed_last)

@@ -28,15 +28,17 @@ TEST(door32_sys, the_line_follows_the_comm_type)
     struct comm_case {
         const char* name;
         std::string type, handle, speed;
-        uint16_t baud_rate;
+        uint32_t baud_rate;
         std::string offered;
     };
     const comm_case cases[] = {
         {"local", "0", "0", "38400", 0, ""},
         {"telnet socket", "2", "5", "38400", 38400, "telnet:5@0"},
         {"serial line", "1", "3", "19200", 19200, "serial:3@0"},
-        {"a DTE rate past the table", "2", "7", "115200", 38400, "telnet:7@0"},
+        {"a DTE rate past the table", "2", "7", "115200", 115200, "telnet:7@0"},
         {"no speed for a socket", "2", "7", "0", 38400, "telnet:7@0"},
+        {"a speed that is no number", "2", "7", "fast", 38400, "telnet:7@0"},
+        {"no descriptor: offered as it is", "2", "-1", "115200", 115200, "telnet:-1@0"},
     };
     for (const comm_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/vok_door.h"
 #include "kit/session/door_session.h"
+#include "platform/dos.h"
 #include "tests/board.h"
 #include "tests/caller_terminal.h"
 
@@ -83,11 +86,11 @@ TEST(door, a_whole_remote_ansi_session)
 {
     const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
     EXPECT_EQ(r.exit_code, 0);
-    const std::string expected = std::string("\x1b[0;0;37;40m") + "\x0c" + "\x1b[1;34m" +
+    const std::string expected = std::string("\x1b[0;0;37;40m") + ansi_clear + "\x1b[1;34m" +
         "\n\r Upload/Download Log Search Door" + esc_36 +
         "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + "\x1b[33m" + "D\n\r" +
         esc_36 + "\n\r Enter the text to search for in the log file: " + "\x1b[33m" + "chess" +
-        "\n\r" + esc_36 + "\x0c" + "\n\r Earliest entry in log file: " + "\x1b[35m" +
+        "\n\r" + esc_36 + ansi_clear + "\n\r Earliest entry in log file: " + "\x1b[35m" +
         " 03/04/1992\n\r" + "\x1b[34m" +
         "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 +
         "\x1b[32m" + "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" +
@@ -135,7 +138,7 @@ TEST(door, pages_hold_fifteen_rows)
     EXPECT_EQ(r.exit_code, 0);
     const size_t at = r.line_output.find("to Quit");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(has(r.line_output, prompt + "\x0c\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
+    EXPECT_TRUE(has(r.line_output, prompt + ansi_clear + "\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
                                             "\x1b[32m\n\r 05/16/1992"));
     EXPECT_EQ(users_shown(r.line_output).size(), 16u);
     EXPECT_EQ(users_shown(r.line_output.substr(at)), std::vector<std::string>{"CALLER 16"});
@@ -145,6 +148,35 @@ TEST(door, pages_hold_fifteen_rows)
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_FALSE(has(r.line_output, "Total matches"));
         EXPECT_EQ(users_shown(r.line_output).size(), 15u);
+    }
+}
+
+TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
+{
+    board_files board;
+    board.download.clear();
+    for (int i = 1; i <= 16; ++i)
+        board.download.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - CALLER " +
+                                 std::to_string(i));
+    const struct {
+        const char* name;
+        std::vector<std::string> typed;
+    } callers[] = {
+        {"CR LF at once", {"D", "game\r\n", "q"}},
+        {"CR and LF apart", {"D", "game\r", "\n", "q"}},
+        {"CR NUL", {"D", std::string("game\r\0", 6), "q"}},
+        {"DEL for a typing error", {"D", "gamx\x7f" "e\r", "q"}},
+    };
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = run_door(board, c.typed);
+        // Page one waited at its prompt for the caller's Q; a stray key would have shown
+        // page two and the total.
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(users_shown(r.line_output).size(), 15u);
+        EXPECT_TRUE(has(r.line_output, "any other key to continue..."));
+        EXPECT_FALSE(has(r.line_output, "Total matches"));
     }
 }
 
@@ -173,6 +205,152 @@ TEST(door, what_matches_and_what_is_hidden)
     r = run_door(board, {"d", "chess\r", " "});
     EXPECT_EQ(users_shown(r.line_output).size(), 3u);
     EXPECT_EQ(r.sysop_text, "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n");
+}
+
+namespace {
+
+// Bytes the caller receives that are not text: the door's own colour codes (ESC [ ... m), its
+// line ends and its form feeds. Anything else is a control byte that came from somewhere else.
+// The door's own ANSI clear (a form feed, erase, home) taken down to its form feed.
+std::string without_own_clears(std::string bytes)
+{
+    const std::string clear = "\x0c\x1b[2J\x1b[H";
+    for (size_t at = bytes.find(clear); at != std::string::npos; at = bytes.find(clear, at + 1))
+        bytes.erase(at + 1, clear.size() - 1);
+    return bytes;
+}
+
+std::string foreign_controls(const std::string& sent)
+{
+    const std::string line_output = without_own_clears(sent);
+    std::string foreign;
+    for (size_t i = 0; i < line_output.size(); ++i) {
+        const auto c = static_cast<uint8_t>(line_output[i]);
+        if (c == 0x1b) {
+            size_t end = i + 1;
+            if (end < line_output.size() && line_output[end] == '[')
+                while (++end < line_output.size() && (std::isdigit(static_cast<unsigned char>(line_output[end])) ||
+                                                      line_output[end] == ';')) {
+                }
+            if (end < line_output.size() && line_output[i + 1] == '[' && line_output[end] == 'm') {
+                i = end;
+                continue;
+            }
+        }
+        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\x0c') || c == 0x7f || c == 0x1b)
+            foreign += static_cast<char>(c);
+    }
+    return foreign;
+}
+
+} // namespace
+
+TEST(door, log_entries_cannot_drive_the_callers_terminal)
+{
+    board_files board;
+    board.download = {
+        "\x1b[2J3/1992 D:\\F\\FIRST.ZIP - NOBODY", // the earliest entry's date
+        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS\x1b[2J.ZIP - \x1b]2;X\x07" "EVIL\b\b\b\bJOHN",
+        "03/05/1992 D:\\FILES\\CHESS\x16\x01\x0c.ZIP - \x7f\x01\xb0\xdb CP437\x1b[1;1H\x1b[0m> ",
+        std::string("03/06/1992 D:\\FILES\\CHESS\0.ZIP - N\0L", 36),
+    };
+    scenario scene = door_session_on(board.files());
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), screen_snapshot(50),
+                    caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(foreign_controls(r.line_output), "");
+    EXPECT_EQ(times_sent("\x0c"), 2); // the door's own two clears
+    // Each control byte is a dot in its place, so the columns stay where they were.
+    EXPECT_TRUE(has(r.line_output, "Earliest entry in log file: \x1b[35m .[2J3/1992\n\r"));
+    EXPECT_TRUE(has(r.line_output, "       CHESS.[2J.ZIP\x1b[31m        .]2;X.EVIL....JOHN"));
+    EXPECT_TRUE(has(r.line_output, "       CHESS....ZIP \x1b[31m        ..\xb0\xdb CP437.[1;1H.[0M> "));
+    EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m        N.L"));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
+
+    caller_terminal terminal;
+    terminal.feed(r.line_output);
+    EXPECT_EQ(terminal.row_text(1), " Earliest entry in log file:  .[2J3/1992");
+    EXPECT_EQ(terminal.row_text(6), " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
+    EXPECT_EQ(terminal.row_text(8), " 03/06/1992       CHESS..ZIP           N.L");
+    // The sysop's screen shows the same.
+    ASSERT_EQ(sim().snapshots.size(), 1u);
+    char text[screen_columns + 1];
+    screen_row_text(sim().snapshots[0], 7, 1, screen_columns, text);
+    EXPECT_EQ(std::string(text).substr(0, 57), " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
+}
+
+TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
+{
+    board_files board;
+    board.download = {
+        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+        "03/05/1992 D:\\FILES\\GAMES\\CHESS\x1a.ZIP - EVE",
+        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD",
+    };
+    std::map<std::string, std::string> files = board.files();
+    files["DOWNLOAD.LOG"] += "\x1a"; // as DOS editors end a file
+    scenario scene = door_session_on(files);
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "EVE", "UC PICARD"}));
+    EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m"));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
+}
+
+TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
+{
+    board_files board;
+    board.ignore = {"D:\\UPLOADS\\"}; // hides SOME CALLER's CHESS.ZIP
+    const std::string caller_text =
+        "\x1b[31m\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        std::string cause;
+    } cases[] = {
+        {"access denied", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::access_denied; },
+         "access denied"},
+        {"too many open files", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::too_many_open; },
+         "too many open files"},
+        {"a directory in its place", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::not_a_file; },
+         "not a file"},
+        {"any other failure", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::other; },
+         "it cannot be opened"},
+        {"a read error", [] { sim().faults.read_fails_after["IGNORE.CFG"] = 3; }, "a read error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_session_on(board.files());
+        scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+        const std::function<void()> fresh = scene.before;
+        scene.before = [fresh, &c] {
+            fresh();
+            c.fault();
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(users_shown(r.line_output).empty());
+        EXPECT_FALSE(has(r.line_output, "Earliest entry"));
+        EXPECT_TRUE(r.line_output.ends_with(caller_text)) << r.line_output;
+        EXPECT_EQ(r.sysop_text,
+                  "\n *** SYSOP *** IGNORE.CFG cannot be read (" + c.cause + ").  No log was searched.\n");
+        EXPECT_GE(r.elapsed, 36u + 18u); // a pause to read it
+        EXPECT_EQ(r.files_written, std::vector<std::string>{}); // DORINFO1.DEF is never written
+    }
+
+    // Not there at all is no list: every area is shown.
+    scenario scene = door_session_on(board.files());
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
+    scene.before = [] {
+        door_kit_reset();
+        total_matches = 0;
+        page_lines = 0;
+        sim().faults.unopenable = {"IGNORE.CFG"};
+    };
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "UC PICARD"}));
 }
 
 TEST(door, answers_and_failures)

@@ -211,6 +211,8 @@ inline door_process start_door(const node_dir& node, std::vector<std::string> en
 // --- what the caller receives, as the door's scenario tests spell it ---
 
 inline const std::string ansi_reset = "\x1b[0;0;37;40m";
+// The clear of an ANSI caller's screen: the form feed, then erase and home.
+inline const std::string ansi_clear = "\x0c\x1b[2J\x1b[H";
 // A colour of the door's, sent as a change from another of its colours: all of them are
 // bright, so only the first after the reset carries the bold.
 inline std::string ansi(int attribute)
@@ -223,7 +225,7 @@ inline std::string ansi(int attribute)
 // The title, the two questions with the caller's answers echoed.
 inline std::string title_and_questions(const std::string& choice, const std::string& text)
 {
-    return ansi_reset + "\x0c" + "\x1b[1;34m" + "\n\r Upload/Download Log Search Door" + ansi(11) +
+    return ansi_reset + ansi_clear + "\x1b[1;34m" + "\n\r Upload/Download Log Search Door" + ansi(11) +
            "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + ansi(14) + choice + "\n\r" +
            ansi(11) + "\n\r Enter the text to search for in the log file: " + ansi(14) + text + "\n\r";
 }
@@ -238,7 +240,7 @@ inline std::string first_question()
 // The earliest entry and the headings of the first page.
 inline std::string listing_head(const std::string& earliest_date, bool download = true)
 {
-    return ansi(11) + "\x0c" + "\n\r Earliest entry in log file: " + ansi(13) + " " + earliest_date + "\n\r" +
+    return ansi(11) + ansi_clear + "\n\r Earliest entry in log file: " + ansi(13) + " " + earliest_date + "\n\r" +
            ansi(9) + "\n\r\n\r Date:            File Name:           " +
            (download ? "Downloaded By: \n\r" : "Uploaded By: \n\r") + ansi(11);
 }
@@ -258,5 +260,60 @@ inline std::string listing_total(int matches)
 
 inline const std::string page_prompt = ansi(13) +
     "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
+
+// --- the caller's side of a session ---
+
+// The typed answers of a short search, each sent once the door has asked for it.
+struct typed {
+    std::string after; // what the door sends before it reads the answer
+    std::string keys;
+};
+
+inline const std::vector<typed> chess_search = {
+    {"(\"U\" or \"D\"): ", "D"},
+    {"in the log file: ", "chess\r"},
+    {"continue...", " "},
+};
+
+// Plays the caller on `fd` and reads until the door lets go of the line.
+inline std::string play_caller(int fd, const std::vector<typed>& answers)
+{
+    std::string got;
+    size_t from = 0;
+    for (const typed& answer : answers) {
+        if (!read_until(fd, answer.after, got, from)) {
+            ADD_FAILURE() << "never came: " << answer.after << "\ngot: " << got;
+            return got;
+        }
+        from = got.find(answer.after, from) + answer.after.size();
+        EXPECT_TRUE(put(fd, answer.keys));
+    }
+    EXPECT_TRUE(read_until_closed(fd, got));
+    return got;
+}
+
+// What the caller of the door's scenario tests receives for D, chess and a key.
+inline std::string chess_session_bytes()
+{
+    return title_and_questions("D", "chess") + listing_head("03/04/1992") +
+           listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
+           listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(2);
+}
+
+// Sixteen games, one of them uploaded by a caller with the byte 0xFF in the name.
+inline std::vector<std::string> sixteen_games()
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 16; ++i)
+        lines.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992 D:\\FILES\\GAMES\\GAME" +
+                        std::to_string(i) + ".ZIP - " + (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
+    return lines;
+}
+
+inline std::string game_row(int i)
+{
+    return listing_row("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992",
+                       "GAME" + std::to_string(i) + ".ZIP ", (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
+}
 
 } // namespace e2e

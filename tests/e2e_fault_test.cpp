@@ -162,8 +162,7 @@ TEST(e2e_faults, a_drop_file_replaced_during_the_session_is_left_alone_and_the_s
 
 namespace {
 
-// Bytes that look like nothing: a fixed xorshift stream, without the Ctrl-Z that ends a
-// DOS text file unless `with_ctrl_z`.
+// Bytes that look like nothing: a fixed xorshift stream, with or without Ctrl-Z bytes.
 std::string noise(size_t size, bool with_ctrl_z)
 {
     std::string bytes;
@@ -194,7 +193,8 @@ TEST(e2e_faults, logs_that_are_not_text_still_give_a_whole_session)
          first + "01/02/1993 D:\\FILES\\ZQ\0XJ.ZIP - NUL\r\n01/03/1993 D:\\FILES\\ZQXJ3.ZIP - C\0Y\r\n"s + last,
          3},
         {"binary noise", first + noise(300 * 1024, false) + last, 2},
-        {"binary noise with Ctrl-Z: the file ends there", first + noise(300 * 1024, true) + last, 1},
+        {"binary noise with Ctrl-Z: ordinary bytes there", first + noise(300 * 1024, true) + last, 2},
+        {"a closing run of Ctrl-Z, CR and LF", first + last + "\x1a\r\n\x1a\x1a", 2},
         {"a line of a megabyte", first + std::string(1 << 20, 'A') + last, 2},
         {"only noise", noise(64 * 1024, false), 0},
     };

@@ -8,43 +8,6 @@ using namespace e2e;
 
 namespace {
 
-// The typed answers of a short search, each sent once the door has asked for it.
-struct typed {
-    std::string after; // what the door sends before it reads the answer
-    std::string keys;
-};
-
-const std::vector<typed> chess_search = {
-    {"(\"U\" or \"D\"): ", "D"},
-    {"in the log file: ", "chess\r"},
-    {"continue...", " "},
-};
-
-// Plays the caller on `fd` and reads until the door lets go of the line.
-std::string play_caller(int fd, const std::vector<typed>& answers)
-{
-    std::string got;
-    size_t from = 0;
-    for (const typed& answer : answers) {
-        if (!read_until(fd, answer.after, got, from)) {
-            ADD_FAILURE() << "never came: " << answer.after << "\ngot: " << got;
-            return got;
-        }
-        from = got.find(answer.after, from) + answer.after.size();
-        EXPECT_TRUE(put(fd, answer.keys));
-    }
-    EXPECT_TRUE(read_until_closed(fd, got));
-    return got;
-}
-
-// What the caller of the door's scenario tests receives for D, chess and a key.
-std::string chess_session_bytes()
-{
-    return title_and_questions("D", "chess") + listing_head("03/04/1992") +
-           listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-           listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(2);
-}
-
 struct drop_file_case {
     const char* name;
     std::string file;
@@ -120,6 +83,9 @@ constexpr char echo = 1, sga = 3, naws = 31;
 
 std::string bytes(std::initializer_list<char> list) { return std::string(list); }
 
+// What a telnet line sends first, before any text: WILL ECHO, WILL SGA.
+const std::string character_mode_offer = bytes({iac, will, echo, iac, will, sga});
+
 // The door's side of a telnet connection taken apart: the text, and the commands one each.
 struct telnet_stream {
     std::string data;
@@ -166,22 +132,6 @@ telnet_stream untelnet(const std::string& wire)
     return s;
 }
 
-// Sixteen games, one of them uploaded by a caller with the byte 0xFF in the name.
-std::vector<std::string> sixteen_games()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 16; ++i)
-        lines.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992 D:\\FILES\\GAMES\\GAME" +
-                        std::to_string(i) + ".ZIP - " + (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
-    return lines;
-}
-
-std::string game_row(int i)
-{
-    return listing_row("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992",
-                       "GAME" + std::to_string(i) + ".ZIP ", (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
-}
-
 struct telnet_door {
     node_dir node;
     socket_pair line;
@@ -225,8 +175,10 @@ TEST(e2e_telnet, commands_from_the_caller_never_reach_the_door_and_0xff_goes_out
 
         const telnet_stream got = untelnet(wire);
         EXPECT_FALSE(got.cut_short);
-        EXPECT_EQ(got.commands, (std::vector<std::string>{bytes({iac, will, echo}), bytes({iac, dont, naws}),
-                                                           bytes({iac, will, sga})}));
+        // The door's offer, then its answer to NAWS; the DO ECHO and DO SGA agreed to the offer.
+        EXPECT_EQ(got.commands, (std::vector<std::string>{bytes({iac, will, echo}), bytes({iac, will, sga}),
+                                                           bytes({iac, dont, naws})}));
+        EXPECT_EQ(wire.substr(0, 6), character_mode_offer);
         std::string listing = title_and_questions("D", "game") + listing_head("05/01/1992");
         for (int i = 1; i <= 15; ++i)
             listing += game_row(i);
@@ -247,7 +199,7 @@ TEST(e2e_telnet, an_escaped_0xff_from_the_caller_is_one_key)
     ASSERT_TRUE(put(t.line.far, bytes({iac, iac})));
     EXPECT_TRUE(read_until_closed(t.line.far, wire));
     EXPECT_EQ(t.door.wait(), 0); // neither U nor D: echoed, and the door gives up
-    EXPECT_EQ(wire, first_question() + "\xff\xff\n\r");
+    EXPECT_EQ(wire, character_mode_offer + first_question() + "\xff\xff\n\r");
 }
 
 // --- start-up: the device, the drop file's name, DOOR32.SYS ---
@@ -315,7 +267,9 @@ TEST(e2e_door32, a_telnet_socket_passed_by_the_bbs_carries_a_whole_search)
     EXPECT_EQ(door.wait(), 0);
     const telnet_stream got = untelnet(wire);
     EXPECT_EQ(got.data, chess_session_bytes());
-    EXPECT_EQ(got.commands, (std::vector<std::string>{bytes({iac, will, echo}), bytes({iac, dont, naws})}));
+    EXPECT_EQ(got.commands, (std::vector<std::string>{bytes({iac, will, echo}), bytes({iac, will, sga}),
+                                                       bytes({iac, dont, naws})}));
+    EXPECT_EQ(wire.substr(0, 6), character_mode_offer);
     EXPECT_EQ(node.snapshot(), before); // door32.sys is read only
     EXPECT_EQ(door.out(), "");
 }

@@ -29,7 +29,10 @@ TEST(input, line_input_takes_what_fits_its_range_and_length)
         {"backspaces", "ab\b\bc\r", 30, "c", "ab\b \b\b \bc\n\r"},
         {"enter at once", "\r", 30, "", "\n\r"},
         {"a line feed is not enter", "a\nb\r", 30, "ab", "ab\n\r"},
-        {"0x7F is a character", "\x7f\r", 30, "\x7f", "\x7f\n\r"},
+        {"DEL is backspace", "chesx\x7fs\r", 30, "chess", "chesx\b \bs\n\r"},
+        {"DEL with nothing typed", "\x7f" "ab\r", 30, "ab", "ab\n\r"},
+        {"DEL and backspace mixed", "abc\x7f\b\x7f\x7f" "d\r", 30, "d", "abc\b \b\b \b\b \bd\n\r"},
+        {"DEL at the maximum", "abc\x7f" "d\r", 3, "abd", "abc\b \bd\n\r"},
         {"outside the range", "\x1f\x80\xff" "z\r", 30, "z", "z\n\r"},
     };
     for (const line_case& c : cases) {
@@ -42,6 +45,40 @@ TEST(input, line_input_takes_what_fits_its_range_and_length)
             typed_line = buffer;
         });
         scene.events = {caller_sends(10, c.keys)};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, sim_returned);
+        EXPECT_EQ(typed_line, c.text);
+        EXPECT_EQ(r.line_output, c.echo);
+    }
+}
+
+TEST(input, del_is_backspace_from_either_side_and_in_any_range)
+{
+    struct del_case {
+        const char* name;
+        std::vector<sim_event> events;
+        uint8_t lowest;
+        std::string text, echo;
+    };
+    const del_case cases[] = {
+        {"the sysop's Backspace as the console decodes it", {caller_sends(10, "ab"), sysop_presses(20, 0x0E08),
+                                                            sysop_presses(30, 0x1C0D)}, 0x20, "a", "ab\b \b\n\r"},
+        {"the sysop's Ctrl-Backspace", {caller_sends(10, "ab"), sysop_presses(20, 0x0E7F),
+                                        sysop_presses(30, 0x1C0D)}, 0x20, "a", "ab\b \b\n\r"},
+        // Where the range takes 08h, a backspace with nothing typed is a character; so is DEL.
+        {"backspace with nothing typed", {caller_sends(10, "\ba\r")}, 0x01, "\ba", "\ba\n\r"},
+        {"DEL with nothing typed", {caller_sends(10, "\x7f" "a\r")}, 0x01, "\ba", "\ba\n\r"},
+    };
+    for (const del_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static uint8_t lowest;
+        lowest = c.lowest;
+        scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+            char buffer[31];
+            door_input_str(buffer, 30, lowest, 0xFF);
+            typed_line = buffer;
+        });
+        scene.events = c.events;
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, sim_returned);
         EXPECT_EQ(typed_line, c.text);

@@ -298,6 +298,69 @@ TEST(kernel, caller_bytes_fill_the_ring_unless_the_keyboard_is_off)
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
 
+TEST(kernel, an_lf_or_nul_right_after_the_callers_cr_is_the_same_enter)
+{
+    struct enter_case {
+        const char* name;
+        std::vector<std::string> polls; // what the caller sent before each poll
+        std::string keys;               // what reached the ring
+    };
+    const enter_case cases[] = {
+        {"CR LF", {"ab\r\ncd"}, "ab\rcd"},
+        {"CR NUL", {std::string("ab\r\0cd", 6)}, "ab\rcd"},
+        {"CR, then LF in the next poll", {"ab\r", "\ncd"}, "ab\rcd"},
+        {"CR, then NUL in the next poll", {"ab\r", std::string("\0cd", 3)}, "ab\rcd"},
+        {"CR, a poll with nothing, then LF", {"ab\r", "", "\ncd"}, "ab\rcd"},
+        {"a lone LF stays", {"ab\ncd"}, "ab\ncd"},
+        {"a lone NUL stays", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+        {"only one LF goes", {"\r\n\n"}, "\r\n"},
+        {"CR CR LF is two Enters", {"\r\r\n"}, "\r\r"},
+        {"LF CR", {"\n\r"}, "\n\r"},
+        {"CR LF CR LF", {"\r\n\r\n"}, "\r\r"},
+    };
+    for (const enter_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static std::vector<std::string> polls;
+        static std::string keys;
+        polls = c.polls;
+        keys.clear();
+        scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+            door_start();
+            for (const std::string& bytes : polls) {
+                for (char b : bytes)
+                    sim().line_input.push_back(static_cast<uint8_t>(b));
+                door_kernel();
+                EXPECT_TRUE(sim().line_input.empty());
+            }
+            for (size_t n = ring_used(); n > 0; --n)
+                keys += static_cast<char>(door_pop_key());
+        });
+        EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+TEST(kernel, a_folded_lf_still_counts_as_the_callers_and_the_keyboard_off_keeps_the_fold)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        // The CR comes while the caller's keyboard is off: the LF after it is still its Enter.
+        door_session.remote_keyboard = 0;
+        sim_advance(10);
+        door_kernel();
+        door_session.remote_keyboard = 1;
+        last_key_local = 1;
+        sim_advance(10);
+        door_kernel();
+        EXPECT_EQ(ring_used(), 1u);
+        EXPECT_EQ(door_pop_key(), 'x');
+        EXPECT_EQ(last_activity_tick, 20u);
+        EXPECT_EQ(last_key_local, 0);
+    });
+    scene.events = {caller_sends(10, "\r"), caller_sends(20, "\nx")};
+    EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
+}
+
 TEST(kernel, a_waiting_door_sleeps_until_the_next_deadline)
 {
     scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, wait_forever);

@@ -109,7 +109,8 @@ TEST_F(output_test, clear_screen_obeys_the_callers_clear_bit_in_every_mode)
             door_clear_screen();
             const std::string sent = sim().line_output.substr(before);
             if (attributes & 0x02) {
-                EXPECT_EQ(sent, "\x0C");
+                // ANSI terminals of today need the erase and home; the others clear on 0C.
+                EXPECT_EQ(sent, mode.ansi ? "\x0C\x1B\x5B\x32\x4A\x1B\x5B\x48" : "\x0C");
                 EXPECT_EQ(row_text(1, 1, 9), "         ");
                 EXPECT_EQ(console_screen().row, 1);
                 EXPECT_EQ(console_screen().column, 1);
@@ -120,6 +121,32 @@ TEST_F(output_test, clear_screen_obeys_the_callers_clear_bit_in_every_mode)
             EXPECT_EQ(row_text(24, 1, 13), "status row 24");
         }
     }
+}
+
+TEST_F(output_test, ansi_clear_screen_empties_an_xterm_style_terminal_and_homes_its_cursor)
+{
+    begin_session(2400, true);
+    for (int i = 0; i < 30; ++i)
+        door_printf("line %d of a page that filled the screen\n\r", i);
+    door_send_string("the cursor is here");
+    caller_terminal terminal(caller_terminal::mode::xterm);
+    terminal.feed(sim().line_output);
+    ASSERT_EQ(terminal.row_text(24), "the cursor is here");
+
+    const size_t before = sim().line_output.size();
+    door_clear_screen();
+    terminal.feed(sim().line_output.substr(before));
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(terminal.row_text(row), "") << "row " << row;
+    EXPECT_EQ(terminal.cursor_row(), 0);
+    EXPECT_EQ(terminal.cursor_column(), 0);
+    // The next page starts at the top, in the colour that was set.
+    const size_t cleared = sim().line_output.size();
+    door_set_colour(0x0E);
+    door_send_string("page two");
+    terminal.feed(sim().line_output.substr(cleared));
+    EXPECT_EQ(terminal.row_text(0), "page two");
+    EXPECT_EQ(terminal.attribute(0, 0), 0x0E);
 }
 
 TEST_F(output_test, avatar_clear_screen_keeps_the_callers_colour)

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/posix/dos_names.h"
@@ -107,7 +109,8 @@ TEST_F(dos_dir, an_exact_name_wins_over_other_cases_and_the_rest_choose_alike)
 
 TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
 {
-    put("DORINFO1.DEF", std::string("BOARD\r\nJOHN\r\r\nA\0B\r\n\x1a" "after\r\n", 28));
+    const std::string data("BOARD\r\nJOHN\r\r\nA\0B\r\n\x1a" "after\r\n\x1a\r\n\x1a", 29);
+    put("DORINFO1.DEF", data);
     const int handle = dos_open("dorinfo1.def", dos_open_mode::read_text);
     ASSERT_NE(handle, dos_no_handle);
     char line[8];
@@ -119,14 +122,54 @@ TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
     EXPECT_STREQ(line, "N\n");
     ASSERT_EQ(dos_read_line(handle, line, sizeof line), 4u); // a NUL is a byte of the line
     EXPECT_EQ(std::string(line, 4), std::string("A\0B\n", 4));
-    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 0u);
+    ASSERT_EQ(dos_read_line(handle, line, sizeof line), 7u); // a Ctrl-Z a line follows is a byte
+    EXPECT_STREQ(line, "\x1a" "after\n");
+    EXPECT_EQ(dos_read_line(handle, line, sizeof line), 0u); // the closing one ends the file
     EXPECT_TRUE(dos_close(handle));
 
     const int binary = dos_open("DORINFO1.DEF", dos_open_mode::read_binary);
     char all[32];
-    EXPECT_EQ(dos_read(binary, all, sizeof all), 28u); // binary keeps every byte
+    EXPECT_EQ(dos_read(binary, all, sizeof all), data.size()); // binary keeps every byte
     dos_close(binary);
 }
+
+namespace {
+
+// What DOS text mode makes of `data`: CR dropped, and a Ctrl-Z that only Ctrl-Z, CR and LF
+// follow ends it.
+std::string as_read(const std::string& data)
+{
+    size_t tail = data.size();
+    while (tail > 0 && (data[tail - 1] == '\x1a' || data[tail - 1] == '\r' || data[tail - 1] == '\n'))
+        --tail;
+    const size_t end = data.find('\x1a', tail);
+    std::string text;
+    for (size_t i = 0; i < std::min(end, data.size()); ++i)
+        if (data[i] != '\r')
+            text += data[i];
+    return text;
+}
+
+// The whole file as text, read in pieces of `piece` bytes (0: line by line).
+std::string read_text(const char* name, size_t piece)
+{
+    const int handle = dos_open(name, dos_open_mode::read_text);
+    EXPECT_NE(handle, dos_no_handle);
+    std::string read;
+    std::vector<char> buffer(piece == 0 ? 256 : piece);
+    size_t n;
+    while ((n = piece == 0 ? dos_read_line(handle, buffer.data(), buffer.size())
+                           : dos_read(handle, buffer.data(), piece)) > 0)
+        read.append(buffer.data(), n);
+    EXPECT_TRUE(dos_close(handle));
+    return read;
+}
+
+// Line by line, and in the pieces the log reader asks for: whole blocks, a block less
+// what a line held back, the file buffer's size less one, and small odd pieces.
+const size_t pieces[] = {0, 256 * 1024, 256 * 1024 - 37, 8191, 37};
+
+} // namespace
 
 TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
 {
@@ -136,7 +179,7 @@ TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
         data += "line " + std::to_string(i) + "\r\n";
         expected += "line " + std::to_string(i) + "\n";
     }
-    put("big.log", data + "\x1a" + data);
+    put("big.log", data + "\x1a" + data + "\x1a\r\n");
     const int handle = dos_open("BIG.LOG", dos_open_mode::read_text);
     ASSERT_NE(handle, dos_no_handle);
     std::string read;
@@ -144,35 +187,62 @@ TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
     while (dos_read_line(handle, line, sizeof line) > 0)
         read += line;
     dos_close(handle);
-    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read, expected + "\x1a" + expected);
+}
+
+TEST_F(dos_dir, a_ctrl_z_ends_the_file_only_where_nothing_but_ctrl_z_cr_and_lf_follow)
+{
+    // The Ctrl-Z on either side of the file buffer's and the log reader's block boundaries,
+    // and the run of Ctrl-Z, CR and LF after it ending in the same block or blocks later.
+    const size_t block = 256 * 1024;
+    for (const size_t at : {size_t{100}, size_t{8191}, size_t{8192}, block - 1, block, block + 8192}) {
+        for (const size_t run : {size_t{0}, size_t{2}, size_t{9000}, block + 5}) {
+            for (const bool line_after : {false, true}) {
+                SCOPED_TRACE("Ctrl-Z at " + std::to_string(at) + ", a run of " + std::to_string(run) +
+                             (line_after ? ", then a line" : ", then the end"));
+                std::string data;
+                while (data.size() < at)
+                    data += "01/01/1993 D:\\FILES\\X.ZIP - ANNE\r\n";
+                data.resize(at - 2);
+                data += "\r\n\x1a";
+                for (size_t i = 0; i < run; ++i)
+                    data += "\r\n\x1a"[i % 3];
+                std::string expected = as_read(data.substr(0, at));
+                if (line_after) {
+                    data += "01/02/1993 D:\\FILES\\LATER.ZIP - BOB\r\n";
+                    expected = as_read(data);
+                    ASSERT_NE(expected.find("LATER.ZIP"), std::string::npos);
+                    ASSERT_EQ(expected[as_read(data.substr(0, at)).size()], '\x1a');
+                }
+                put("t.log", data);
+                for (const size_t piece : pieces)
+                    ASSERT_EQ(read_text("t.log", piece), expected) << "pieces of " << piece;
+            }
+        }
+    }
 }
 
 TEST_F(dos_dir, text_mode_holds_for_reads_of_any_size)
 {
-    // Carriage returns at every place of a wide chunk, runs of them, NULs, and the Ctrl-Z
-    // late in the file; read in large blocks and in odd small pieces alike.
-    std::string data, expected;
+    // Carriage returns at every place of a wide chunk, runs of them, NULs, Ctrl-Z bytes all
+    // through the file and a closing run of them; read in large blocks and in odd small
+    // pieces alike.
+    std::string data;
     uint32_t seed = 12345;
     for (int i = 0; i < 200'000; ++i) {
         seed = seed * 1103515245 + 12345;
         const int pick = static_cast<int>((seed >> 16) % 40);
-        const char c = pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\0' : static_cast<char>('a' + pick);
-        data += c;
+        data += pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\0' : pick == 3 ? '\x1a'
+                                                                     : static_cast<char>('a' + pick);
+    }
+    data += 'z'; // the closing run below is the only one
+    put("noise.log", data + "\x1a\r\n\x1a");
+    std::string expected;
+    for (const char c : data)
         if (c != '\r')
             expected += c;
-    }
-    put("noise.log", data + "\x1a" + "after the end");
-    for (const size_t piece : {size_t{256 * 1024}, size_t{8191}, size_t{37}}) {
-        const int handle = dos_open("noise.log", dos_open_mode::read_text);
-        ASSERT_NE(handle, dos_no_handle);
-        std::string read;
-        std::vector<char> buffer(piece);
-        size_t n;
-        while ((n = dos_read(handle, buffer.data(), piece)) > 0)
-            read.append(buffer.data(), n);
-        dos_close(handle);
-        EXPECT_EQ(read, expected) << piece;
-    }
+    for (const size_t piece : pieces)
+        EXPECT_EQ(read_text("noise.log", piece), expected) << piece;
 }
 
 TEST_F(dos_dir, a_replaced_file_gets_crlf_keeps_its_name_and_permissions)

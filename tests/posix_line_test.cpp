@@ -150,11 +150,13 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     socket_pair pair;
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
     ASSERT_EQ(fossil_initialise(5), fossil_signature);
+    EXPECT_EQ(read_far(pair.far, 6), "\xff\xfb\x01\xff\xfb\x03"); // WILL ECHO, WILL SGA at once
     write_far(pair.far, std::string("\xff\xfd\x01" "a\r\n" "\xff\xff" "b\r", 10));
     write_far(pair.far, std::string("\0c", 2));
-    EXPECT_EQ(receive(5, 5), "a\r\xff" "b\r");
-    EXPECT_EQ(receive(5, 1), "c");
-    EXPECT_EQ(read_far(pair.far, 3), "\xff\xfb\x01"); // the door will echo
+    // CR LF and CR NUL come as they were sent: the kit folds them on every kind of line.
+    EXPECT_EQ(receive(5, 6), "a\r\n\xff" "b\r");
+    EXPECT_EQ(receive(5, 2), std::string("\0c", 2));
+    // The DO ECHO agreed to the offer: it gets no answer, only the door's text follows.
     transmit(5, "\xff" "z");
     EXPECT_TRUE(carrier(5));
     EXPECT_EQ(read_far(pair.far, 3), "\xff\xff" "z");
@@ -299,7 +301,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     ASSERT_EQ(fossil_initialise(8), fossil_signature);
     transmit(8, "\xff");
     EXPECT_TRUE(carrier(8));
-    EXPECT_EQ(read_far(offered.far, 2), "\xff\xff"); // telnet, as offered
+    EXPECT_EQ(read_far(offered.far, 8), "\xff\xfb\x01\xff\xfb\x03\xff\xff"); // telnet, as offered
     fossil_deinitialise(8);
 
     // Port 7 (COM8): the sysop's setting wins over the offer.
@@ -311,4 +313,65 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     EXPECT_TRUE(carrier(7));
     EXPECT_EQ(read_far(configured.far, 1), "s");
     fossil_deinitialise(7);
+}
+
+TEST(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
+{
+    pty_pair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    set_port(2, pty.slave);
+    ASSERT_EQ(fossil_initialise(2), fossil_signature);
+    const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    const struct {
+        uint32_t speed;
+        speed_t set;
+    } cases[] = {
+        {57600, B57600}, {115200, B115200}, {110, B110},
+        {12000, B9600},  {16800, B19200},   {33600, B38400},
+        // Halfway between two: the faster, as the rate codes set 14400 as 19200.
+        {28800, B38400}, {7200, B9600},     {4294967295u, B4000000},
+    };
+    termios settings{};
+    for (const auto& c : cases) {
+        fossil_set_speed(2, fossil_line_8n1, c.speed);
+        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        EXPECT_EQ(cfgetospeed(&settings), c.set) << c.speed;
+        EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+    }
+    close(slave);
+    fossil_deinitialise(2);
+}
+
+TEST(posix_line, a_socket_line_keeps_going_whatever_speed_is_set)
+{
+    socket_pair pair;
+    set_port(3, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    fossil_set_speed(3, fossil_line_8n1, 57600);
+    fossil_set_line(3, 0xA3);
+    transmit(3, "ok");
+    EXPECT_TRUE(carrier(3));
+    EXPECT_EQ(read_far(pair.far, 2), "ok");
+    fossil_deinitialise(3);
+}
+
+TEST(posix_line, an_offered_socket_that_names_no_descriptor_is_no_line_unless_the_sysop_set_one)
+{
+    // COM7 and COM6: nothing set; the offer names no open descriptor, and /dev/ttyS6 is never
+    // tried in its place.
+    unsetenv("DOOR_COM7");
+    fossil_offer_line(6, fossil_line_telnet, -1);
+    EXPECT_NE(fossil_initialise(6), fossil_signature);
+    EXPECT_EQ(fossil_status(6) & fossil_carrier, 0);
+    unsetenv("DOOR_COM6");
+    fossil_offer_line(5, fossil_line_telnet, 987);
+    EXPECT_NE(fossil_initialise(5), fossil_signature);
+
+    // With the port set, the setting is the line.
+    socket_pair configured;
+    set_port(6, "fd:" + std::to_string(configured.door));
+    ASSERT_EQ(fossil_initialise(6), fossil_signature);
+    transmit(6, "k");
+    EXPECT_EQ(read_far(configured.far, 1), "k");
+    fossil_deinitialise(6);
 }

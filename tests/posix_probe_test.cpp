@@ -79,7 +79,7 @@ TEST(posix_probe, a_telnet_socket_line_answers_commands_and_doubles_0xff)
     probe_options o{{"line", "0"}, {"DOOR_COM1=telnet:fd:3"}};
     o.fd3 = line.near;
     const pid_t pid = spawn_probe(o);
-    EXPECT_EQ(read_some(line.far, 9), "ready\xff\xff\r\n");
+    EXPECT_EQ(read_some(line.far, 15), "\xff\xfb\x01\xff\xfb\x03" "ready\xff\xff\r\n");
     put(line.far, "\xff\xfb\x1f" "x");
     EXPECT_EQ(read_some(line.far, 4), "\xff\xfe\x1f" "x"); // DONT NAWS, then the echo
     put(line.far, "q");

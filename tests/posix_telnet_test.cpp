@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <libtelnet.h>
+
 #include "platform/posix/telnet_filter.h"
 
 namespace {
@@ -43,13 +45,14 @@ TEST(telnet_filter, what_reaches_the_door)
         {"plain text", {"hello"}, "hello"},
         {"IAC IAC is one 0xFF", {bytes({'a', iac, iac, 'b'})}, "a\xff" "b"},
         {"IAC IAC split", {bytes({'a', iac}), bytes({iac, 'b'})}, "a\xff" "b"},
-        {"CR LF is one CR", {"a\r\nb"}, "a\rb"},
-        {"CR NUL is one CR", {std::string("a\r\0b", 4)}, "a\rb"},
-        {"CR LF split", {"a\r", "\nb"}, "a\rb"},
-        {"CR NUL split", {"a\r", std::string("\0b", 2)}, "a\rb"},
-        {"CR CR LF", {"\r\r\n"}, "\r\r"},
+        // The kit folds CR LF and CR NUL on every kind of line; here they pass as sent.
+        {"CR LF as sent", {"a\r\nb"}, "a\r\nb"},
+        {"CR NUL as sent", {std::string("a\r\0b", 4)}, std::string("a\r\0b", 4)},
+        {"CR LF split", {"a\r", "\nb"}, "a\r\nb"},
+        {"CR NUL split", {"a\r", std::string("\0b", 2)}, std::string("a\r\0b", 4)},
+        {"CR CR LF", {"\r\r\n"}, "\r\r\n"},
         {"a lone LF stays", {"a\nb"}, "a\nb"},
-        {"a command between CR and LF", {bytes({'\r', iac, nop, '\n', 'x'})}, "\rx"},
+        {"a command between CR and LF leaves them side by side", {bytes({'\r', iac, nop, '\n', 'x'})}, "\r\nx"},
         {"negotiation swallowed", {bytes({iac, do_, echo, 'x', iac, will, naws, 'y'})}, "xy"},
         {"negotiation split", {bytes({'x', iac}), bytes({do_}), bytes({sga, 'y'})}, "xy"},
         {"subnegotiation swallowed",
@@ -103,4 +106,124 @@ TEST(telnet_filter, a_0xff_sent_is_doubled_and_nothing_else_changes)
     filter.send(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     EXPECT_EQ(filter.take_output(), "a\xff\xff" "b\r\n\x00\x1b[0m");
     EXPECT_EQ(filter.take_output(), "");
+}
+
+namespace {
+
+// A telnet client as libtelnet plays one, with the options it will take.
+struct telnet_client {
+    explicit telnet_client(const telnet_telopt_t* options) : telnet(telnet_init(options, on_event, 0, this)) {}
+    ~telnet_client() { telnet_free(telnet); }
+    telnet_client(const telnet_client&) = delete;
+    telnet_client& operator=(const telnet_client&) = delete;
+
+    static void on_event(telnet_t*, telnet_event_t* event, void* self)
+    {
+        auto& client = *static_cast<telnet_client*>(self);
+        if (event->type == TELNET_EV_SEND)
+            client.output.append(event->data.buffer, event->data.size);
+        else if (event->type == TELNET_EV_WILL && event->neg.telopt == echo)
+            client.door_echoes = true;
+        else if (event->type == TELNET_EV_WILL && event->neg.telopt == sga)
+            client.door_suppresses_go_ahead = true;
+    }
+    void receive(const std::string& wire) { telnet_recv(telnet, wire.data(), wire.size()); }
+    std::string take_output()
+    {
+        std::string out;
+        out.swap(output);
+        return out;
+    }
+
+    telnet_t* telnet;
+    std::string output;
+    bool door_echoes = false;            // the client stopped echoing for itself
+    bool door_suppresses_go_ahead = false; // the client sends each key as it is typed
+};
+
+// Everything each side sent while they talk until neither has more to say.
+struct conversation {
+    std::string from_door, from_client;
+    int rounds = 0;
+};
+
+conversation talk(telnet_filter& door, telnet_client& client)
+{
+    conversation c;
+    std::string data;
+    for (std::string to_client = door.take_output(), to_door = client.take_output();
+         (!to_client.empty() || !to_door.empty()) && c.rounds < 20; ++c.rounds) {
+        c.from_door += to_client;
+        c.from_client += to_door;
+        client.receive(to_client);
+        door.receive(reinterpret_cast<const uint8_t*>(to_door.data()), to_door.size(), data);
+        to_client = door.take_output();
+        to_door = client.take_output();
+    }
+    EXPECT_EQ(data, ""); // negotiation is never data
+    return c;
+}
+
+const telnet_telopt_t agreeing_client[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+const telnet_telopt_t refusing_client[] = {{-1, 0, 0}};
+
+} // namespace
+
+TEST(telnet_filter, the_door_offers_character_mode_and_a_client_that_agrees_gets_no_second_word)
+{
+    telnet_filter door;
+    telnet_client client(agreeing_client);
+    door.offer_character_mode();
+    const conversation c = talk(door, client);
+    EXPECT_EQ(c.from_door, bytes({iac, will, echo, iac, will, sga}));
+    EXPECT_EQ(c.from_client, bytes({iac, do_, echo, iac, do_, sga}));
+    EXPECT_LE(c.rounds, 2);
+    EXPECT_TRUE(client.door_echoes);
+    EXPECT_TRUE(client.door_suppresses_go_ahead);
+
+    // The client says it again: the door is already there and does not answer.
+    std::string data;
+    const std::string again = bytes({iac, do_, echo, iac, do_, sga});
+    door.receive(reinterpret_cast<const uint8_t*>(again.data()), again.size(), data);
+    EXPECT_EQ(door.take_output(), "");
+    // Offering again sends nothing either.
+    door.offer_character_mode();
+    EXPECT_EQ(door.take_output(), "");
+}
+
+TEST(telnet_filter, a_client_that_refuses_character_mode_is_left_in_peace)
+{
+    telnet_filter door;
+    telnet_client client(refusing_client);
+    door.offer_character_mode();
+    const conversation c = talk(door, client);
+    EXPECT_EQ(c.from_door, bytes({iac, will, echo, iac, will, sga}));
+    EXPECT_EQ(c.from_client, bytes({iac, dont, echo, iac, dont, sga}));
+    EXPECT_LE(c.rounds, 2);
+    EXPECT_FALSE(client.door_echoes);
+    EXPECT_FALSE(client.door_suppresses_go_ahead);
+}
+
+TEST(telnet_filter, a_client_that_asks_first_gets_one_answer_and_no_loop)
+{
+    // The client's DO ECHO reaches the door before the door made its offer, and the
+    // client's DO SGA crosses the offer on the wire.
+    telnet_filter door;
+    telnet_client client(agreeing_client);
+    telnet_negotiate(client.telnet, TELNET_DO, TELNET_TELOPT_ECHO);
+    std::string first = client.take_output();
+    std::string data;
+    door.receive(reinterpret_cast<const uint8_t*>(first.data()), first.size(), data);
+    telnet_negotiate(client.telnet, TELNET_DO, TELNET_TELOPT_SGA);
+    door.offer_character_mode();
+    const conversation c = talk(door, client);
+    EXPECT_EQ(first + c.from_client, bytes({iac, do_, echo, iac, do_, sga}));
+    EXPECT_EQ(c.from_door, bytes({iac, will, echo, iac, will, sga}));
+    EXPECT_LE(c.rounds, 1);
+    EXPECT_TRUE(client.door_echoes);
+    EXPECT_TRUE(client.door_suppresses_go_ahead);
 }

@@ -119,6 +119,7 @@ TEST(sfdoors_dat, lines_read_and_go_back)
         {"port 10 is not COM1", 6, "10", [] { return str(door_session.port); }, "9", "10"},
         {"no port", 6, "", [] { return str(door_session.port); }, "0", "1"},
         {"38400 baud", 5, "38400", [] { return str(door_session.baud_rate); }, "38400", "38400"},
+        {"115200 baud", 5, "115200", [] { return str(door_session.baud_rate); }, "115200", "115200"},
         {"a name of 40 characters", 2, forty, [] { return std::string(door_session.user_name); },
          "Abcdefghij Abcdefghij Abcdefghij Ab", "Abcdefghij Abcdefghij Abcdefghij Ab"},
         {"password as typed", 3, "MiXeD cAsE", [] { return std::string(door_session.password); },

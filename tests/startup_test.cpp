@@ -132,7 +132,7 @@ TEST(startup, com0_at_0_baud_is_a_local_session_without_any_fossil_call)
     EXPECT_TRUE(r.fossil_calls.empty());
 }
 
-TEST(startup, the_line_is_opened_at_the_rate_tables_speed)
+TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
 {
     struct line_case {
         const char* baud;
@@ -141,14 +141,20 @@ TEST(startup, the_line_is_opened_at_the_rate_tables_speed)
         std::string sysop_text;
         std::vector<uint8_t> functions;
         int line_code;
+        uint32_t line_speed; // passed with our own function where the rate table has none
     };
     const line_case cases[] = {
-        {"2400 BAUD", false, 0, std::string(text_no_fossil) + "\n", {0x04}, -1},
-        {"110 BAUD", true, 0, std::string(text_bad_baud) + "\n", {0x04}, -1},
-        {"300", true, sim_returned, "", {0x04, 0x00}, 0x43},
-        {"14400 BAUD", true, sim_returned, "", {0x04, 0x00}, 0x03},
-        {"19200", true, sim_returned, "", {0x04, 0x00}, 0x03},
-        {"38400", true, sim_returned, "", {0x04, 0x00}, 0x23},
+        {"2400 BAUD", false, 0, std::string(text_no_fossil) + "\n", {0x04}, -1, 0},
+        {"300", true, sim_returned, "", {0x04, 0x00}, 0x43, 0},
+        {"14400 BAUD", true, sim_returned, "", {0x04, 0x00}, 0x03, 0},
+        {"19200", true, sim_returned, "", {0x04, 0x00}, 0x03, 0},
+        {"38400", true, sim_returned, "", {0x04, 0x00}, 0x23, 0},
+        {"110 BAUD", true, sim_returned, "", {0x04, 0x80}, -1, 110},
+        {"28800 BAUD,N,8,1", true, sim_returned, "", {0x04, 0x80}, -1, 28800},
+        {"57600 BAUD,N,8,1", true, sim_returned, "", {0x04, 0x80}, -1, 57600},
+        {"115200", true, sim_returned, "", {0x04, 0x80}, -1, 115200},
+        {"4000000", true, sim_returned, "", {0x04, 0x80}, -1, 4000000},
+        {"57600 BAUD", false, 0, std::string(text_no_fossil) + "\n", {0x04}, -1, 0},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.baud);
@@ -167,9 +173,17 @@ TEST(startup, the_line_is_opened_at_the_rate_tables_speed)
             if (call.function() != 0x01 && call.function() != 0x03)
                 functions.push_back(call.function());
         EXPECT_EQ(functions, c.functions);
+        ASSERT_FALSE(r.fossil_calls.empty());
         EXPECT_EQ(r.fossil_calls[0].in.dx, 1);
         EXPECT_EQ(r.fossil_calls[0].in.bx, 0);
         EXPECT_EQ(sim().line_code, c.line_code);
+        EXPECT_EQ(sim().line_speed, c.line_speed);
+        EXPECT_EQ(door_session.baud_rate, std::stoul(c.baud)); // kept as read
+        for (const sim_fossil_call& call : r.fossil_calls)
+            if (call.function() == fossil_function_set_speed) {
+                EXPECT_EQ(call.in.ax & 0xFF, fossil_line_8n1);
+                EXPECT_EQ(call.in.dx, 1);
+            }
         // The screen was cleared before the line was opened, so also before its messages.
         EXPECT_EQ(r.screen.cells[0][0].character, ' ');
         if (c.exit_code == 0) {
@@ -213,7 +227,7 @@ TEST(startup, runs_once_however_often_it_is_called_or_reached)
     for (const sim_fossil_call& call : r.fossil_calls)
         initialised += call.function() == 0x04;
     EXPECT_EQ(initialised, 1);
-    EXPECT_EQ(r.line_output, "\x1b[0;0;37;40mhi\x0C");
+    EXPECT_EQ(r.line_output, "\x1b[0;0;37;40mhi" + ansi_clear);
 }
 
 TEST(startup, another_node_and_directory_are_honoured)

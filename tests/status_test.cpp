@@ -145,6 +145,28 @@ TEST(status_line, the_full_draw_shows_flags_and_alerts_only_when_set)
                          47, "[AVT]"),
                  57, "[Want-Chat]"),
          overlay(plain, 58, std::string(10, 'A')), overlay(plain, 57, std::string(11, 'A'))},
+        // Today's hosts write 115200: the longest name line then still ends in column 79.
+        {"a speed of six digits beside the longest name and location",
+         [] {
+             door_session.baud_rate = 115200;
+             std::snprintf(door_session.user_name, sizeof door_session.user_name, "%s",
+                           std::string(35, 'N').c_str());
+             std::snprintf(door_session.location, sizeof door_session.location, "%s",
+                           std::string(25, 'L').c_str());
+         },
+         overlay(fixed_24, 1, std::string(35, 'N') + " of " + std::string(25, 'L') + " at 115200 baud"),
+         base_25, plain, plain},
+        // The widest speed the record holds runs past row 24; row 25 is drawn after it.
+        {"a speed of ten digits",
+         [] {
+             door_session.baud_rate = 4294967295u;
+             std::snprintf(door_session.user_name, sizeof door_session.user_name, "%s",
+                           std::string(35, 'N').c_str());
+             std::snprintf(door_session.location, sizeof door_session.location, "%s",
+                           std::string(25, 'L').c_str());
+         },
+         (std::string(35, 'N') + " of " + std::string(25, 'L') + " at 4294967295 baud").substr(0, 80),
+         base_25, plain, plain},
     };
     for (const flag_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,7 @@ constexpr info_row rows[] = {
     info_ignored(28),
     info_port<3>(29, s.port), // COM2: the port after the letters
     info_ignored(30),
-    info_unsigned(31, s.baud_rate), // 0: a local session
+    info_speed(31, s.baud_rate), // 0: a local session
 };
 
 static_assert(info_rows_in_order(rows));

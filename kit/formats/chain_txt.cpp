@@ -67,20 +67,20 @@ void put_seconds(char* out, size_t size)
 }
 
 // KB: the caller is at the keyboard.
-void take_speed(uint16_t& baud_rate, char* line)
+void take_speed(uint32_t& baud_rate, char* line)
 {
     if (info_line_is(line, "KB"))
         baud_rate = 0;
     else
-        info_take_number(baud_rate, line);
+        info_take_speed(baud_rate, line);
 }
 
-void put_speed(const uint16_t& baud_rate, char* out, size_t size)
+void put_speed(const uint32_t& baud_rate, char* out, size_t size)
 {
     if (baud_rate == 0)
         std::snprintf(out, size, "KB\n");
     else
-        info_put_unsigned(baud_rate, out, size);
+        info_put_speed(baud_rate, out, size);
 }
 
 // The COM port counted from 1, as a number.
@@ -111,7 +111,7 @@ constexpr info_row rows[] = {
     info_kept(17, s.raw_lines[3]),
     info_kept(18, s.raw_lines[4]),
     info_kept(19, s.raw_lines[5]),
-    info_own<uint16_t, take_speed, put_speed>(20, s.baud_rate),
+    info_own<uint32_t, take_speed, put_speed>(20, s.baud_rate),
     info_own<int8_t, take_port, info_put_port>(21, s.port),
     info_kept(22, s.raw_lines[6]),
     info_text(23, s.password),

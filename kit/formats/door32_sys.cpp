@@ -20,16 +20,6 @@ constexpr long& comm_handle = kit.door32_comm_handle;
 
 void take_long(long& field, char* line) { info_leading_integer(line, field); }
 
-// The speed of a line faster than the fastest the rate table knows is taken as that one:
-// the BBS writes its DTE rate, often 57600 or 115200, and the line works all the same.
-void take_speed(uint16_t& baud_rate, char* line)
-{
-    constexpr long fastest = 38400;
-    long speed;
-    if (info_leading_integer(line, speed))
-        baud_rate = static_cast<uint16_t>(speed > fastest ? fastest : speed);
-}
-
 // Only AVATAR gets the AVATAR codes: with both flags every colour would go out twice.
 void take_emulation(char* line)
 {
@@ -43,7 +33,7 @@ void take_emulation(char* line)
 constexpr info_row rows[] = {
     info_own<long, take_long>(1, comm_type),
     info_own<long, take_long>(2, comm_handle),
-    info_own<uint16_t, take_speed>(3, s.baud_rate),
+    info_speed(3, s.baud_rate),
     info_ignored(4), // the BBS software and its version
     info_signed(5, s.user_number),
     info_name(6, s.user_name),
@@ -62,16 +52,21 @@ void door_read_door32_sys(int handle)
 {
     comm_type = comm_local;
     comm_handle = -1;
-    info_read_rows(handle, rows, std::size(rows));
-
     s.port = 0;
-    if (comm_type == comm_local) {
-        s.baud_rate = 0;
-    } else {
-        // A line must have a speed for start-up to open it; a socket's is only nominal.
-        if (s.baud_rate == 0)
-            s.baud_rate = 38400;
+    // The line is named before any later line can end start-up with a message, so that the
+    // message knows where the caller is and never goes there. A handle that names no
+    // descriptor is offered all the same: the caller is not on some serial port instead.
+    constexpr size_t line_rows = 2;
+    info_read_rows(handle, rows, line_rows);
+    if (comm_type != comm_local)
         fossil_offer_line(s.port, comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
-                          static_cast<int>(comm_handle));
-    }
+                          comm_handle >= 0 && comm_handle <= 0x7FFFFFFF ? static_cast<int>(comm_handle) : -1);
+    info_read_rows(handle, rows + line_rows, std::size(rows) - line_rows);
+
+    // The comm type says whether there is a line; the speed is only what the BBS says of it.
+    speed_unreadable = 0;
+    if (comm_type == comm_local)
+        s.baud_rate = 0;
+    else if (s.baud_rate == 0)
+        s.baud_rate = 38400; // a line must have a speed for start-up to open it
 }

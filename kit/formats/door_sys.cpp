@@ -29,12 +29,12 @@ bool long_form(const char* line)
 }
 
 // COM0 is a local session: its speed line is still read, to keep the count, but not used.
-void take_speed(uint16_t& baud_rate, char* line)
+void take_speed(uint32_t& baud_rate, char* line)
 {
     if (s.port == -1)
         baud_rate = 0;
     else
-        info_take_number(baud_rate, line);
+        info_take_speed(baud_rate, line);
 }
 
 // GR, as most BBSes write it, is ANSI; NG and 7E are not.
@@ -55,7 +55,7 @@ void put_port_or_local(const int8_t& port, char* out, size_t size)
 
 constexpr info_row speed(uint8_t line)
 {
-    return info_own<uint16_t, take_speed, info_put_unsigned<uint16_t>>(line, s.baud_rate);
+    return info_own<uint32_t, take_speed, info_put_speed>(line, s.baud_rate);
 }
 
 constexpr info_row graphics(uint8_t line)

@@ -5,6 +5,7 @@
 #include "kit/formats/formats.h"
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -33,6 +34,44 @@ long leading_integer_or(const char* line, long fallback)
     return value;
 }
 
+// Whether the `length` characters at `text` are `upper` (in upper case) in either case.
+bool same_name(const char* text, const char* upper, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether `name` is DORINFOx.DEF as a host writes it for a node: x a node number, or one
+// letter (hosts run out of digits at node 10). The node number, or 0 for a letter.
+bool dorinfo_name(const char* name, long& node)
+{
+    constexpr size_t prefix = 7; // DORINFO
+    const size_t length = std::strlen(name);
+    if (length < prefix + 5 || !same_name(name, "DORINFO", prefix) || !same_name(name + length - 4, ".DEF", 4))
+        return false;
+    const char* x = name + prefix;
+    const size_t x_length = length - prefix - 4;
+    const bool letter = x_length == 1 && ((x[0] >= 'A' && x[0] <= 'Z') || (x[0] >= 'a' && x[0] <= 'z'));
+    if (letter) {
+        node = 0;
+        return true;
+    }
+    constexpr size_t most_digits = 3;
+    if (x_length > most_digits)
+        return false;
+    node = 0;
+    for (size_t i = 0; i < x_length; ++i) {
+        if (x[i] < '0' || x[i] > '9')
+            return false;
+        node = node * 10 + (x[i] - '0');
+    }
+    return true;
+}
+
 } // namespace
 
 const char* door_dorinfo_name()
@@ -59,7 +98,7 @@ void door_read_dorinfo(int handle)
     s.port = static_cast<int8_t>(digit - '1');
 
     info_read_line(handle, info_line, info_read_size);
-    s.baud_rate = static_cast<uint16_t>(leading_integer_or(info_line, s.baud_rate));
+    info_take_speed(s.baud_rate, info_line);
 
     info_read_line(handle, info_line, info_read_size);
     info_keep_verbatim(info_kept(6, s.raw_lines[1]), info_line);
@@ -78,4 +117,38 @@ void door_read_dorinfo(int handle)
     s.security_level = static_cast<uint16_t>(leading_integer_or(info_line, 0));
     info_read_line(handle, info_line, info_read_size);
     s.time_left = static_cast<int16_t>(leading_integer_or(info_line, 0));
+}
+
+const char* door_lone_dorinfo_name()
+{
+    if (kit.dorinfo_node_named)
+        return nullptr;
+    // A name longer than any DORINFOx.DEF is cut to this and is then none.
+    char found[16];
+    char lone[sizeof found];
+    long node = 0;
+    int count = 0;
+    bool more = dos_find_first(door_join_path(door_session.info_path, "DORINFO*.DEF"), found, sizeof found);
+    for (; more; more = dos_find_next(found, sizeof found)) {
+        long found_node;
+        if (std::strlen(found) + 1 < sizeof found && dorinfo_name(found, found_node)) {
+            info_copy(lone, sizeof lone, found);
+            node = found_node;
+            ++count;
+        }
+    }
+    if (count != 1)
+        return nullptr;
+    kit.dorinfo_lone_node = node;
+    info_copy(info_line, sizeof info_line, lone);
+    return info_line;
+}
+
+void door_read_lone_dorinfo(int handle)
+{
+    door_read_dorinfo(handle);
+    // A number names the node outright; 0 and letters mean other nodes to different hosts.
+    const long node = kit.dorinfo_lone_node;
+    if (node >= 1 && node <= 255)
+        door_session.dorinfo_node = static_cast<uint8_t>(node);
 }

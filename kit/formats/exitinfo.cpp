@@ -17,6 +17,7 @@ enum class kind : uint8_t {
     u32,      // little-endian
     bytes,    // `size` bytes copied as they are
     counted,  // a length byte and at most `size` characters, into a text of size + 1
+    speed,    // the connect speed: 16 bits in the file, `baud_rate`'s 32 in the session
 };
 
 // The session field of a row, held as the type its kind reads and writes.
@@ -32,7 +33,7 @@ union target {
     int8_t* i8;
     uint16_t* u16;
     int16_t* i16;
-    uint32_t* u32;
+    uint32_t* u32; // kind u32, and speed
     char* text;    // kind counted: `count` texts of size + 1 bytes each
 };
 
@@ -51,6 +52,8 @@ constexpr field byte(uint16_t offset, int8_t& f) { return {offset, kind::i8, 1, 
 constexpr field word(uint16_t offset, uint16_t& f) { return {offset, kind::u16, 2, 1, &f, false}; }
 constexpr field word(uint16_t offset, int16_t& f) { return {offset, kind::i16, 2, 1, &f, false}; }
 constexpr field dword(uint16_t offset, uint32_t& f) { return {offset, kind::u32, 4, 1, &f, false}; }
+// Read only: the record keeps the speed the BBS wrote, which always fits.
+constexpr field speed(uint16_t offset, uint32_t& f) { return {offset, kind::speed, 2, 1, &f, true}; }
 
 template <size_t count>
 constexpr field words(uint16_t offset, uint16_t (&f)[count])
@@ -82,16 +85,10 @@ constexpr field counted(uint16_t offset, char (&f)[count][size])
             f[0], false};
 }
 
-constexpr field read_only(field f)
-{
-    f.read_only = true;
-    return f;
-}
-
 constexpr door_session_record& s = door_session;
 
 constexpr field record_fields[] = {
-    read_only(word(0, s.baud_rate)),
+    speed(0, s.baud_rate),
     dword(2, s.system_calls),
     counted(6, s.last_caller),
     counted(170, s.timelog_start),
@@ -188,6 +185,16 @@ void from_image(const uint8_t* image, const field& f)
         case kind::counted:
             door_from_counted_string(at.text + i * width(f), in, f.size);
             break;
+        case kind::speed: {
+            // The record has no room for 115200 and up: when it holds the low 16 bits of the
+            // text file's speed, the BBS wrote the same speed, cut to fit.
+            const uint16_t value = get16(in);
+            uint32_t& speed = at.u32[i];
+            if (speed <= 0xFFFF || static_cast<uint16_t>(speed) != value)
+                speed = value;
+            speed_unreadable = 0;
+            break;
+        }
         }
     }
 }
@@ -222,6 +229,8 @@ void to_image(uint8_t* image, const field& f)
         case kind::counted:
             door_to_counted_string(out, f.size, at.text + i * width(f));
             break;
+        case kind::speed:
+            break; // read only
         }
     }
 }

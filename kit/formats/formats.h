@@ -26,13 +26,18 @@ using info_format_writer = void (*)(const char* file_name);
 struct info_format {
     uint8_t type;                // info_file_type once the file is read; its reader may refine it
     const char* file_name;       // in info_path
-    const char* (*name_file)();  // instead of file_name: a name the session decides
+    const char* (*name_file)();  // instead of file_name: a name the session decides; nullptr
+                                 // from it skips the row
     info_format_reader read;     // nullptr: the row before, of the same file, reads it
     info_format_writer write;    // nullptr: never written back
 };
 
 const char* door_dorinfo_name();
 void door_read_dorinfo(int handle);
+// When the door named no node, a host may have written DORINFOx.DEF for any node: the one
+// in `info_path` when there is exactly one, else nullptr.
+const char* door_lone_dorinfo_name();
+void door_read_lone_dorinfo(int handle);
 void door_read_chain_txt(int handle);
 void door_write_chain_txt(const char* file_name);
 void door_read_sfdoors_dat(int handle);
@@ -45,6 +50,7 @@ void door_read_door32_sys(int handle);
 // In the order start-up tries them: the first file that opens is read, and only it.
 inline constexpr info_format info_formats[] = {
     {info_dorinfo, nullptr, door_dorinfo_name, door_read_dorinfo, nullptr},
+    {info_dorinfo, nullptr, door_lone_dorinfo_name, door_read_lone_dorinfo, nullptr},
     {info_chain_txt, "chain.txt", nullptr, door_read_chain_txt, door_write_chain_txt},
     {info_sfdoors_dat, "sfdoors.dat", nullptr, door_read_sfdoors_dat, door_write_sfdoors_dat},
     // Both forms under one name: the long form's row reads either and says which it was.
@@ -54,7 +60,7 @@ inline constexpr info_format info_formats[] = {
     {info_door32_sys, "door32.sys", nullptr, door_read_door32_sys, nullptr},
 };
 
-// The file's name in info_path.
+// The file's name in info_path; nullptr: the row has no file to try.
 inline const char* info_format_name(const info_format& format)
 {
     return format.name_file != nullptr ? format.name_file() : format.file_name;

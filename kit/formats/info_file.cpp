@@ -16,6 +16,11 @@ namespace {
 
 constexpr auto& joined_path = kit.joined_path;
 
+// Editors of today put it before the first line; it is no part of the caller's name.
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+constexpr size_t byte_order_mark_length = sizeof byte_order_mark - 1;
+constexpr uint8_t& first_line_next = kit.info_first_line_next;
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -27,6 +32,20 @@ void skip_rest_of_line(int handle)
     while ((n = dos_read_line(handle, rest, sizeof rest)) > 0)
         if (rest[n - 1] == '\n')
             return;
+}
+
+// A bounded line read that leaves out a byte order mark before the file's first line.
+size_t read_line(int handle, char* buffer, size_t read_size)
+{
+    if (!first_line_next)
+        return dos_read_line(handle, buffer, read_size);
+    first_line_next = 0;
+    size_t n = dos_read_line(handle, buffer, byte_order_mark_length + 1);
+    if (n == byte_order_mark_length && std::memcmp(buffer, byte_order_mark, n) == 0)
+        n = 0;
+    else if (n < byte_order_mark_length || buffer[n - 1] == '\n')
+        return n;
+    return n + dos_read_line(handle, buffer + n, read_size - n);
 }
 
 } // namespace
@@ -94,12 +113,14 @@ void door_critical_error(const char* message)
 
 int info_open(const char* file_name)
 {
+    first_line_next = 1;
     return dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
 }
 
 void info_read_line(int handle, char* buffer, size_t read_size)
 {
-    const size_t n = dos_read_line(handle, buffer, read_size);
+    const size_t n = read_line(handle, buffer, read_size);
+    info_line_length = n;
     if (n == 0)
         door_critical_error(text_info_invalid);
     if (buffer[n - 1] != '\n' && n == read_size - 1)

@@ -30,11 +30,14 @@ void info_report_unwritten(const char* file_name);
 // Prints one of the texts above and one more line end for the sysop, and ends with 0.
 [[noreturn]] void door_critical_error(const char* message);
 
+inline constexpr size_t& info_line_length = kit.info_line_length;
+
 // Opens a caller information file in `info_path` for reading as text; dos_no_handle if absent.
 int info_open(const char* file_name);
 // Reads the next line into `buffer` by a bounded read of `read_size` bytes; a longer line
-// keeps what fits and loses the rest, so the following lines stay in their places. A file
-// that ends first is an invalid caller information file.
+// keeps what fits and loses the rest, so the following lines stay in their places. A UTF-8
+// byte order mark at the start of the file is not part of its first line. A file that ends
+// first is an invalid caller information file.
 void info_read_line(int handle, char* buffer, size_t read_size);
 // The line's leading decimal integer as a formatted scan takes it (white space, a sign,
 // digits); false, and `value` untouched, when the line does not begin with a number.

@@ -24,6 +24,14 @@ size_t text_length(const char* line)
     return length > 0 && line[length - 1] == '\n' ? length - 1 : length;
 }
 
+// A written line ends at its line feed: a kept line may hold NUL bytes before it.
+size_t line_length(const char* line, size_t size)
+{
+    const void* end = std::memchr(line, '\n', size);
+    return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1
+                          : std::strlen(line);
+}
+
 } // namespace
 
 void info_read_rows(int handle, const info_row* rows, size_t count)
@@ -41,9 +49,10 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
         dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::replace_text);
     bool written = handle != dos_no_handle;
     for (size_t i = 0; written && i < count; ++i) {
-        char line[written_line_size];
+        // Zeros behind what a writer writes: an empty line must show no stray line feed.
+        char line[written_line_size] = {};
         rows[i].write(rows[i], line, sizeof line);
-        const size_t length = std::strlen(line);
+        const size_t length = line_length(line, sizeof line);
         written = dos_write(handle, line, length) == length;
     }
     // A failed replacement leaves the BBS's file whole; only the session's changes are lost.
@@ -55,7 +64,10 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
 
 void info_keep_verbatim(const info_row& row, char* line)
 {
-    size_t length = text_length(line);
+    // Whole, NULs and all: the write-back gives the BBS its line as it was.
+    size_t length = info_line_length;
+    if (length > 0 && line[length - 1] == '\n')
+        --length;
     if (length > verbatim_length)
         length = verbatim_length;
     char* slot = row.field.text;
@@ -97,6 +109,20 @@ void info_take_port_at(int8_t& port, const char* line, size_t at_character)
     port = info_small(number - 1);
 }
 
+void info_take_speed(uint32_t& speed, char* line)
+{
+    long value;
+    // A sign before the digits is no speed either: a line has none below 0.
+    if (!info_leading_integer(line, value) || value < 0) {
+        speed = 0;
+        speed_unreadable = 1;
+        return;
+    }
+    constexpr long fastest = 0xFFFFFFFFL;
+    speed = static_cast<uint32_t>(value > fastest ? fastest : value);
+    speed_unreadable = 0;
+}
+
 bool info_line_is(const char* line, const char* text)
 {
     const size_t length = text_length(line);
@@ -110,7 +136,11 @@ int8_t info_small(long value)
 
 void info_put_verbatim(const info_row& row, char* out, size_t size)
 {
-    info_copy(out, size, row.field.text);
+    const char* slot = row.field.text;
+    const size_t length = line_length(slot, raw_line_size);
+    const size_t n = length < size ? length : size - 1;
+    std::memcpy(out, slot, n);
+    out[n] = '\0';
 }
 
 void info_put_text(const info_row& row, char* out, size_t size)
@@ -119,5 +149,10 @@ void info_put_text(const info_row& row, char* out, size_t size)
 }
 
 void info_put_number(char* out, size_t size, long value) { std::snprintf(out, size, "%ld\n", value); }
+
+void info_put_speed(const uint32_t& speed, char* out, size_t size)
+{
+    info_put_number(out, size, long{speed});
+}
 
 void info_put_port(const int8_t& port, char* out, size_t size) { info_put_number(out, size, port + 1); }

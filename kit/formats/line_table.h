@@ -26,6 +26,7 @@ union info_target {
     constexpr info_target(uint8_t* field) : flag(field) {}
     constexpr info_target(int16_t* field) : number(field) {}
     constexpr info_target(uint16_t* field) : word(field) {}
+    constexpr info_target(uint32_t* field) : speed(field) {}
     constexpr info_target(long* field) : wide(field) {}
 
     std::nullptr_t none; // a line that fills no field, or fills several by its own reader
@@ -34,6 +35,7 @@ union info_target {
     uint8_t* flag;
     int16_t* number;
     uint16_t* word;
+    uint32_t* speed;
     long* wide;
 };
 
@@ -60,6 +62,8 @@ T& info_field(const info_row& row)
         return *row.field.number;
     else if constexpr (std::same_as<T, uint16_t>)
         return *row.field.word;
+    else if constexpr (std::same_as<T, uint32_t>)
+        return *row.field.speed;
     else
         return *row.field.wide;
 }
@@ -132,6 +136,11 @@ void info_take_number(T& field, char* line)
     if (info_leading_integer(line, value))
         field = static_cast<T>(value);
 }
+
+// The speed as the BBS wrote it, however fast; a line with no number on it leaves the
+// session's speed unknown (`speed_unreadable`).
+void info_take_speed(uint32_t& speed, char* line);
+void info_put_speed(const uint32_t& speed, char* out, size_t size); // as read
 
 // Either 16-bit field, written as a signed or as an unsigned number as the format wants it.
 template <info_number_type T>
@@ -211,6 +220,12 @@ template <info_number_type T>
 constexpr info_row info_unsigned(uint8_t line, T& field)
 {
     return info_own<T, info_take_number<T>, info_put_unsigned<T>>(line, field);
+}
+
+// The connect speed, written back as read.
+constexpr info_row info_speed(uint8_t line, uint32_t& speed)
+{
+    return info_own<uint32_t, info_take_speed, info_put_speed>(line, speed);
 }
 
 // The COM port counted from 1, read from character `at` of the line; written counted from 1.

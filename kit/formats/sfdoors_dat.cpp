@@ -30,7 +30,7 @@ constexpr info_row rows[] = {
     info_name(2, s.user_name),
     info_text(3, s.password),
     info_kept(4, s.raw_lines[0]),
-    info_unsigned(5, s.baud_rate),
+    info_speed(5, s.baud_rate),
     info_port(6, s.port),
     info_signed(7, s.time_left),
     info_kept(8, s.raw_lines[13]),

@@ -42,7 +42,7 @@ void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highes
     if (!door_started)
         door_start();
     for (;;) {
-        const uint8_t key = door_get_key(true);
+        const uint8_t key = door_backspace_key(door_get_key(true));
         if (key == '\r') {
             buffer[input_length] = '\0';
             door_send_string("\n\r");

@@ -64,8 +64,10 @@ void door_clear_screen()
         door_start();
     if ((door_session.user_attributes & 0x02) == 0)
         return;
-    const char form_feed = 0x0C;
-    door_send(&form_feed, 1, false);
+    // BBS terminals clear on the form feed; xterm-style ones take it as a line feed and need
+    // the ANSI clear and home after it.
+    const char ansi_clear[] = "\x0c\x1b[2J\x1b[H";
+    door_send(ansi_clear, door_session.ansi ? sizeof ansi_clear - 1 : 1, false);
     console_clear_window();
     // An AVATAR terminal resets its colour on a form feed; send the current one again, which
     // door_set_colour would not, since to it the colour looks unchanged.

@@ -11,6 +11,7 @@ inline constexpr uint8_t& door_started = kit.door_started;
 inline constexpr auto& info_line = kit.info_line;
 inline constexpr int16_t& chain_flag_12 = kit.chain_flag_12;
 inline constexpr int16_t& chain_flag_13 = kit.chain_flag_13;
+inline constexpr uint8_t& speed_unreadable = kit.speed_unreadable;
 
 // Prepares the kit for this run's caller; only the first call does anything.
 void door_start();

@@ -12,7 +12,7 @@
 namespace {
 
 struct rate {
-    uint16_t baud_rate;
+    uint32_t baud_rate;
     uint8_t line_code; // FOSSIL speed in the top three bits, then 8 data bits, no parity, 1 stop
 };
 
@@ -33,7 +33,10 @@ void read_caller_information()
     for (const info_format& format : info_formats) {
         if (format.read == nullptr)
             continue;
-        const int handle = info_open(info_format_name(format));
+        const char* name = info_format_name(format);
+        if (name == nullptr)
+            continue;
+        const int handle = info_open(name);
         if (handle == dos_no_handle)
             continue;
         door_session.info_file_type = format.type;
@@ -54,7 +57,9 @@ void open_line()
             fossil_set_line(s.port, r.line_code);
             return;
         }
-    door_critical_error(text_bad_baud);
+    // Today's hosts write 57600 or 115200, old modems connected at 28800: the driver sets
+    // the line as near that as it can, or leaves a line that has no speed as it is.
+    fossil_set_speed(s.port, fossil_line_8n1, s.baud_rate);
 }
 
 } // namespace
@@ -91,7 +96,8 @@ void door_start()
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
-    if (s.dorinfo_node < 1 || s.dorinfo_node > 9)
+    kit.dorinfo_node_named = s.dorinfo_node >= 1 && s.dorinfo_node <= 9;
+    if (!kit.dorinfo_node_named)
         s.dorinfo_node = 1;
 
     read_caller_information();
@@ -120,6 +126,10 @@ void door_start()
     if (s.status_line == 1)
         door_status_line();
 
+    // A speed line without a number may have meant a remote caller at any speed: the session
+    // is neither, and no FOSSIL call is made for it.
+    if (speed_unreadable)
+        door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
 

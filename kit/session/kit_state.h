@@ -34,15 +34,22 @@ struct kit_state {
     door_session_record door_session{};
     uint8_t door_started = 0;                  // start-up has begun; set first by door_start
     char info_line[info_line_size]{};          // line buffer of the text formats
+    size_t info_line_length = 0;  // bytes info_read_line last read, line feed included; NULs count
+    uint8_t info_first_line_next = 0;          // the file just opened has had no line read yet
     char joined_path[joined_path_size]{};      // door_join_path's result
 
     // The caller information formats.
+    uint8_t dorinfo_node_named = 0;  // the door named its node (1 to 9) before start-up
+    long dorinfo_lone_node = 0;      // the node of the one DORINFOx.DEF found; 0 for a letter
     uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
     uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
     // The record and the extension side by side, as they are written back.
     uint8_t exitinfo_file[exitinfo_record_size + exitinfo_extension_size]{};
     int16_t chain_flag_12 = 0;                 // two CHAIN.TXT values kept for write-back
     int16_t chain_flag_13 = 0;
+    // The caller information file's speed line held no number, so the line's speed is
+    // unknown: start-up refuses it once the driver is there.
+    uint8_t speed_unreadable = 0;
     long door32_comm_type = 0;                 // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
     long door32_comm_handle = -1;              // its line 2: the descriptor; -1 none
 
@@ -68,6 +75,7 @@ struct kit_state {
     uint8_t help_page_shown = 0;               // the status line shows the help page
     uint8_t chat_active = 0;                   // sysop chat runs
     uint8_t last_key_local = 0; // the last byte into the ring came from the local keyboard
+    uint8_t caller_after_cr = 0;               // the caller's last byte was a CR
     char kernel_message[kernel_message_size]{};
 
     // The status line.

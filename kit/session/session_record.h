@@ -11,7 +11,7 @@ struct door_session_record {
     char raw_lines[raw_line_count][raw_line_size]; // lines kept verbatim, slots per format
     char info_path[60];          // directory of the caller information files; "" = current
     int8_t port;                 // FOSSIL port, 0 for COM1; -1 for COM0
-    uint16_t baud_rate;          // connect speed; 0 = local session, no FOSSIL call ever
+    uint32_t baud_rate;          // connect speed as the file gave it; 0 = local, no FOSSIL call
     char system_name[40];        // the BBS's name
     char sysop_name[40];         // sysop's first and last name, one blank between
     uint32_t system_calls;       // carried

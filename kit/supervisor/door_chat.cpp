@@ -69,7 +69,7 @@ void chat_printable(uint8_t byte)
 
 void chat_byte(uint8_t byte)
 {
-    if (byte >= 0x20 && byte <= 0x7F) {
+    if (byte >= 0x20 && byte < 0x7F) {
         chat_printable(byte);
     } else if (byte == '\b') {
         door_send_string("\b \b");
@@ -115,7 +115,7 @@ void door_chat()
             door_set_colour(last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
             chat_last_local = last_key_local;
         }
-        chat_byte(byte);
+        chat_byte(door_backspace_key(byte));
         // Sleep until either side types or the poll has something of its own to do.
         if (chat_active && byte == 0 && input_read == input_write)
             door_kernel_wait();

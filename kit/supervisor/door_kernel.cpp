@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t& kernel_busy = kit.kernel_busy;
 constexpr uint8_t& idle_warned = kit.idle_warned;
+constexpr uint8_t& caller_after_cr = kit.caller_after_cr;
 constexpr auto& kernel_message = kit.kernel_message;
 
 constexpr int64_t idle_factor = 18;       // ticks per second of the inactivity limit
@@ -196,12 +197,22 @@ void keep_status_line(bool refresh_now)
     }
 }
 
+// Terminals and hosts end the caller's line with CR, CR LF or CR NUL, and a CR and what
+// follows it may come in different polls: an LF or NUL right after a CR is the same Enter.
+bool same_enter(uint8_t byte)
+{
+    const bool folded = caller_after_cr && (byte == '\n' || byte == '\0');
+    caller_after_cr = byte == '\r';
+    return folded;
+}
+
 void take_caller_bytes()
 {
     while (fossil_status(s.port) & fossil_data_waiting) {
         last_activity_tick = clock_ticks();
         const uint8_t byte = fossil_receive(s.port);
-        if (s.remote_keyboard)
+        const bool folded = same_enter(byte);
+        if (s.remote_keyboard && !folded)
             door_push_key(byte);
         last_key_local = 0;
     }

@@ -1,5 +1,5 @@
-// DOS files on POSIX: DOS text mode on every system (CR dropped and Ctrl-Z the end when
-// read, CR LF written), DOS names, and text files replaced whole or not at all.
+// DOS files on POSIX: DOS text mode on every system (CR dropped and a closing Ctrl-Z the
+// end when read, CR LF written), DOS names, and text files replaced whole or not at all.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +22,8 @@ namespace {
 
 constexpr int max_files = 16;             // open at once: the kit holds one, the door a few
 constexpr size_t file_buffer_size = 8192; // read ahead, or gathered before a write
-constexpr uint8_t ctrl_z = 0x1A;          // DOS text files may end with it; nothing after counts
+constexpr uint8_t ctrl_z = 0x1A;          // DOS text files may end with it; see ends_text
+constexpr size_t look_ahead_size = 4096;  // read past a block to see whether a Ctrl-Z ends it
 
 struct dos_file {
     bool in_use;
@@ -30,6 +31,8 @@ struct dos_file {
     int fd;
     bool failed;            // a read or write went wrong: close answers false
     bool at_end;            // reading: the end of the file, or its Ctrl-Z, was reached
+    uint64_t read_offset;   // reading: where the next read(2) starts in the file
+    uint64_t ordinary_until; // reading: every Ctrl-Z before this offset is an ordinary byte
     std::string final_path; // replace_text: the file the temporary becomes at close
     std::string temp_path;  // replace_text: the temporary beside it
     uint8_t buffer[file_buffer_size];
@@ -37,6 +40,26 @@ struct dos_file {
 };
 
 dos_file files[max_files];
+dos_error open_failure = dos_error::none;
+
+dos_error error_of(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return dos_error::not_found;
+    case EACCES:
+    case EPERM:
+        return dos_error::access_denied;
+    case EMFILE:
+    case ENFILE:
+        return dos_error::too_many_open;
+    case EISDIR:
+        return dos_error::not_a_file;
+    default:
+        return dos_error::other;
+    }
+}
 
 dos_file* file_of(int handle)
 {
@@ -71,7 +94,43 @@ void flush(dos_file& f)
     f.length = 0;
 }
 
-// DOS text mode in place: carriage returns dropped, nothing from a Ctrl-Z on. The length kept.
+bool tail_byte(uint8_t c) { return c == ctrl_z || c == '\r' || c == '\n'; }
+
+// Whether the Ctrl-Z at bytes[at], of a block just read that ends at `read_offset`, ends the
+// text: only where nothing but Ctrl-Z, CR and LF follow it to the end of the file. Anywhere
+// else it is a byte of a line (an upload named with one must not hide the rest of a log).
+// Where the block says nothing, the rest of the file is looked at without moving on in it.
+bool ends_text(dos_file& f, const uint8_t* bytes, size_t at, size_t length)
+{
+    const uint64_t block_offset = f.read_offset - length;
+    if (block_offset + at < f.ordinary_until)
+        return false;
+    for (size_t i = at + 1; i < length; ++i)
+        if (!tail_byte(bytes[i])) {
+            f.ordinary_until = block_offset + i;
+            return false;
+        }
+    static uint8_t ahead[look_ahead_size];
+    uint64_t offset = f.read_offset;
+    for (;;) {
+        const ssize_t n = pread(f.fd, ahead, sizeof ahead, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // The end of the file; or a file that cannot be looked ahead in, which ends at its
+        // Ctrl-Z as DOS files always did.
+        if (n <= 0)
+            return true;
+        for (ssize_t i = 0; i < n; ++i)
+            if (!tail_byte(ahead[i])) {
+                f.ordinary_until = offset + static_cast<uint64_t>(i);
+                return false;
+            }
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
+// DOS text mode in place on a block just read: carriage returns dropped, nothing from a
+// closing Ctrl-Z on. The length kept.
 size_t as_text(dos_file& f, uint8_t* bytes, size_t length)
 {
     size_t kept = 0;
@@ -95,7 +154,7 @@ size_t as_text(dos_file& f, uint8_t* bytes, size_t length)
 #endif
         for (; i < stop; ++i) {
             const uint8_t c = bytes[i];
-            if (c == ctrl_z) {
+            if (c == ctrl_z && ends_text(f, bytes, i, length)) {
                 f.at_end = true;
                 return kept;
             }
@@ -122,6 +181,7 @@ bool fill(dos_file& f)
             return false;
         }
         f.length = static_cast<size_t>(n);
+        f.read_offset += f.length;
         if (f.mode == dos_open_mode::read_text)
             f.length = as_text(f, f.buffer, f.length);
     }
@@ -188,17 +248,23 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
         f.fd = open_beside(f.final_path, f.temp_path);
         return f.fd >= 0;
     }
-    const std::string path = dos_find(name);
-    if (path.empty())
+    int find_error = ENOENT;
+    const std::string path = dos_find(name, &find_error);
+    if (path.empty()) {
+        open_failure = error_of(find_error);
         return false;
+    }
     // Written in place: never created, never cut short. Opened without waiting, since a
     // fifo in a file's place would hold the open until somebody came to its other end.
     const int flags = mode == dos_open_mode::write_binary ? O_WRONLY : O_RDONLY;
     f.fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    if (f.fd < 0)
+    if (f.fd < 0) {
+        open_failure = error_of(errno);
         return false;
+    }
     struct stat st {};
     if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        open_failure = dos_error::not_a_file;
         close(f.fd);
         return false;
     }
@@ -211,10 +277,13 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
 int dos_open(const char* name, dos_open_mode mode)
 {
     const int handle = free_handle();
-    if (handle == dos_no_handle)
+    if (handle == dos_no_handle) {
+        open_failure = dos_error::too_many_open;
         return dos_no_handle;
+    }
     dos_file& f = files[handle];
     f = dos_file{};
+    open_failure = dos_error::other;
     if (!open_file(f, name, mode)) {
         f = dos_file{};
         return dos_no_handle;
@@ -222,6 +291,8 @@ int dos_open(const char* name, dos_open_mode mode)
     f.in_use = true;
     return handle;
 }
+
+dos_error dos_open_failure() { return open_failure; }
 
 size_t dos_read_line(int handle, char* buffer, size_t size)
 {
@@ -257,6 +328,7 @@ size_t dos_read(int handle, void* buffer, size_t count)
             break;
         }
         const auto length = static_cast<size_t>(got);
+        f->read_offset += length;
         n += f->mode == dos_open_mode::read_text ? as_text(*f, out + n, length) : length;
     }
     while (n < count && fill(*f)) {
@@ -306,7 +378,7 @@ bool dos_close(int handle)
         if (!kept)
             unlink(f->temp_path.c_str());
     } else {
-        kept = close(f->fd) == 0 && (reading(*f) || kept);
+        kept = close(f->fd) == 0 && kept;
     }
     *f = dos_file{};
     return kept;

@@ -1,10 +1,16 @@
 #include "platform/posix/dos_names.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "platform/dos.h"
 
 namespace {
 
@@ -25,11 +31,14 @@ std::string join(const std::string& directory, const std::string& component)
 
 // The entry of `directory` that is `component` without regard to case; of several, the first
 // in byte order, so the choice never depends on the order the directory lists them in.
-std::string match_case_blind(const std::string& directory, const std::string& component)
+std::string match_case_blind(const std::string& directory, const std::string& component, int* error)
 {
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr)
+    if (dir == nullptr) {
+        if (error != nullptr)
+            *error = errno;
         return {};
+    }
     std::string best;
     while (const dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, component.c_str()) == 0 &&
@@ -40,7 +49,7 @@ std::string match_case_blind(const std::string& directory, const std::string& co
     return best;
 }
 
-std::string resolve(const char* name, bool for_writing)
+std::string resolve(const char* name, bool for_writing, int* error)
 {
     std::string path(name);
     for (char& c : path)
@@ -68,7 +77,7 @@ std::string resolve(const char* name, bool for_writing)
             found = exact;
             continue;
         }
-        const std::string match = match_case_blind(found, component);
+        const std::string match = match_case_blind(found, component, error);
         if (!match.empty()) {
             found = join(found, match);
             continue;
@@ -81,6 +90,55 @@ std::string resolve(const char* name, bool for_writing)
 
 } // namespace
 
-std::string dos_find(const char* name) { return resolve(name, false); }
+std::string dos_find(const char* name, int* error) { return resolve(name, false, error); }
 
-std::string dos_find_for_writing(const char* name) { return resolve(name, true); }
+std::string dos_find_for_writing(const char* name) { return resolve(name, true, nullptr); }
+
+namespace {
+
+std::vector<std::string> found_names; // what dos_find_next has still to give
+size_t found_next = 0;
+
+bool give_found(char* name, size_t size)
+{
+    if (found_next >= found_names.size() || size == 0)
+        return false;
+    const std::string& next = found_names[found_next++];
+    const size_t n = std::min(next.size(), size - 1);
+    std::memcpy(name, next.data(), n);
+    name[n] = '\0';
+    return true;
+}
+
+} // namespace
+
+bool dos_find_first(const char* pattern, char* name, size_t size)
+{
+    found_names.clear();
+    found_next = 0;
+    std::string path(pattern);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    const size_t slash = path.rfind('/');
+    const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    directory = dos_find(directory.c_str());
+    if (!directory.empty()) {
+        if (DIR* dir = opendir(directory.c_str())) {
+            while (const dirent* entry = readdir(dir)) {
+                struct stat st {};
+                // Files only, as DOS finds them with no attribute asked for.
+                if (fnmatch(wanted.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) == 0 &&
+                    stat((directory + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    found_names.push_back(entry->d_name);
+            }
+            closedir(dir);
+        }
+    }
+    // Byte order, so that what is found never depends on the order the directory lists it in.
+    std::sort(found_names.begin(), found_names.end());
+    return give_found(name, size);
+}
+
+bool dos_find_next(char* name, size_t size) { return give_found(name, size); }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/fossil.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/telnet_filter.h"
@@ -69,7 +70,12 @@ bool any_opened = false;
 
 // What a caller information file named for each port (DOOR32.SYS passes the descriptor of
 // the caller's connection): used when the sysop set no DOOR_COM variable for the port.
-std::string offered[port_count];
+struct offer {
+    bool made;
+    fossil_line_kind kind;
+    int handle; // as the file gave it: below 0, or a descriptor not open, names none
+};
+offer offered[port_count];
 
 volatile sig_atomic_t hangup_signalled = 0; // SIGHUP or SIGTERM came: the caller is gone
 int hangup_pipe[2] = {-1, -1};              // written by the handler so poll wakes up
@@ -292,45 +298,90 @@ bool open_line(line& l, const char* value)
         make_raw(l, true);
     int status = 0;
     l.modem_lines = isatty(l.in_fd) && ioctl(l.in_fd, TIOCMGET, &status) == 0;
-    if (telnet)
+    if (telnet) {
         l.telnet = std::make_unique<telnet_filter>();
+        l.telnet->offer_character_mode();
+        l.output = l.telnet->take_output();
+        l.output_since_us = monotonic_us();
+    }
     l.open = true;
     return true;
 }
 
-speed_t speed_of(uint8_t code)
+// Function 00h's speed, in bits 7 to 5 of its code.
+uint32_t rate_of(uint8_t code)
 {
-    switch (code & 0xE0) {
-    case 0x40: return B300;
-    case 0x60: return B600;
-    case 0x80: return B1200;
-    case 0xA0: return B2400;
-    case 0xC0: return B4800;
-    case 0xE0: return B9600;
-    case 0x00: return B19200;
-    default: return B38400; // 0x20
-    }
+    constexpr uint32_t rates[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+    return rates[code >> 5];
 }
 
-// Function 00h: speed in bits 7 to 5, then parity, stop bits and word length. Only a device
-// of our own is set; a tty that the BBS passed keeps its settings.
-void set_line(line& l, uint8_t code)
+struct tty_speed {
+    uint32_t bits_per_second;
+    speed_t code;
+};
+
+// The speeds a tty may be set to, slowest first.
+constexpr tty_speed tty_speeds[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+#ifdef B230400
+    {57600, B57600},     {115200, B115200},   {230400, B230400},
+#endif
+#ifdef B4000000
+    {460800, B460800},   {500000, B500000},   {576000, B576000},   {921600, B921600},
+    {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
+    {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+#endif
+};
+
+uint32_t distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
+// Whether `a` is nearer `wanted` than `b`; of two as near, the faster, as a modem's DTE rate
+// is at or above its connect rate (14400 is set as 19200 by the rate codes too).
+bool nearer(const tty_speed& a, const tty_speed& b, uint32_t wanted)
 {
-    termios settings{};
-    if (l.kind != line_kind::device || tcgetattr(l.in_fd, &settings) != 0)
+    const uint32_t da = distance(a.bits_per_second, wanted);
+    const uint32_t db = distance(b.bits_per_second, wanted);
+    return da < db || (da == db && a.bits_per_second > b.bits_per_second);
+}
+
+// Functions 00h and 80h: `bits` are parity, stop bits and word length as 00h has them. Only a
+// device of our own is set; a tty that the BBS passed keeps its settings, and a socket has
+// no speed. The speed is the nearest the device takes; one that takes none keeps its own.
+void set_line(line& l, uint8_t bits, uint32_t speed)
+{
+    termios before{};
+    if (l.kind != line_kind::device || tcgetattr(l.in_fd, &before) != 0)
         return;
-    cfsetispeed(&settings, speed_of(code));
-    cfsetospeed(&settings, speed_of(code));
+    termios settings = before;
     constexpr tcflag_t sizes[4] = {CS5, CS6, CS7, CS8};
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
-    settings.c_cflag |= sizes[code & 0x03];
-    if (code & 0x04)
+    settings.c_cflag |= sizes[bits & 0x03];
+    if (bits & 0x04)
         settings.c_cflag |= CSTOPB;
-    if ((code & 0x18) == 0x08)
+    if ((bits & 0x18) == 0x08)
         settings.c_cflag |= PARENB | PARODD;
-    else if ((code & 0x18) == 0x18)
+    else if ((bits & 0x18) == 0x18)
         settings.c_cflag |= PARENB;
-    tcsetattr(l.in_fd, TCSADRAIN, &settings);
+
+    constexpr size_t count = sizeof tty_speeds / sizeof tty_speeds[0];
+    bool tried[count] = {};
+    for (size_t attempt = 0; attempt < count; ++attempt) {
+        size_t best = count;
+        for (size_t i = 0; i < count; ++i)
+            if (!tried[i] && (best == count || nearer(tty_speeds[i], tty_speeds[best], speed)))
+                best = i;
+        tried[best] = true;
+        termios wanted = settings;
+        termios got{};
+        if (cfsetispeed(&wanted, tty_speeds[best].code) == 0 &&
+            cfsetospeed(&wanted, tty_speeds[best].code) == 0 &&
+            tcsetattr(l.in_fd, TCSADRAIN, &wanted) == 0 && tcgetattr(l.in_fd, &got) == 0 &&
+            cfgetospeed(&got) == tty_speeds[best].code)
+            return;
+    }
+    tcsetattr(l.in_fd, TCSADRAIN, &before);
 }
 
 bool is_socket(int fd)
@@ -473,6 +524,22 @@ bool value_names(const char* value, const struct stat& file)
     return stat(value, &st) == 0 && same(st, file);
 }
 
+// Whether a socket offered names an open descriptor; a serial line's is tried as it is.
+bool names_descriptor(const offer& o)
+{
+    return o.kind != fossil_line_telnet || (o.handle >= 0 && fcntl(o.handle, F_GETFD) >= 0);
+}
+
+void tell_no_socket(const offer& o, const char* variable)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "DoorKit: the drop file names no socket for the caller (handle %d). %s can say "
+                  "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n",
+                  o.handle, variable);
+    console_sysop_text(text);
+}
+
 } // namespace
 
 void fossil_int14(fossil_regs& regs)
@@ -489,9 +556,19 @@ void fossil_int14(fossil_regs& regs)
             char name[16];
             std::snprintf(name, sizeof name, "DOOR_COM%d", static_cast<int16_t>(regs.dx) + 1);
             const char* value = std::getenv(name);
-            const std::string& offer = offered[static_cast<int16_t>(regs.dx) - lowest_port];
-            if ((value == nullptr || *value == '\0') && !offer.empty())
-                value = offer.c_str();
+            const offer& o = offered[static_cast<int16_t>(regs.dx) - lowest_port];
+            char from_offer[32];
+            if ((value == nullptr || *value == '\0') && o.made) {
+                if (!names_descriptor(o)) {
+                    // ENiGMA writes handle -1: the caller is on no serial port of this machine.
+                    tell_no_socket(o, name);
+                    regs.ax = 0;
+                    return;
+                }
+                std::snprintf(from_offer, sizeof from_offer, "%sfd:%d",
+                              o.kind == fossil_line_telnet ? "telnet:" : "", o.handle);
+                value = from_offer;
+            }
             char device[32];
             if (value == nullptr || *value == '\0') {
                 std::snprintf(device, sizeof device, "/dev/ttyS%d", static_cast<int16_t>(regs.dx));
@@ -516,7 +593,12 @@ void fossil_int14(fossil_regs& regs)
     switch (function) {
     case 0x00:
         flush(*l);
-        set_line(*l, al);
+        set_line(*l, al & 0x1F, rate_of(al));
+        regs.ax = line_status(*l);
+        break;
+    case fossil_function_set_speed:
+        flush(*l);
+        set_line(*l, al & 0x1F, uint32_t{regs.bx} | uint32_t{regs.cx} << 16);
         regs.ax = line_status(*l);
         break;
     case 0x01:
@@ -553,10 +635,10 @@ void fossil_int14(fossil_regs& regs)
 
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
 {
-    if (port_line(port) == nullptr || handle < 0)
+    // A serial line that names no descriptor may well be the port's own device.
+    if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
         return;
-    offered[port - lowest_port] =
-        (kind == fossil_line_telnet ? "telnet:fd:" : "fd:") + std::to_string(handle);
+    offered[port - lowest_port] = offer{true, kind, handle};
 }
 
 void lines_flush()
@@ -613,6 +695,9 @@ bool lines_use_file(const struct stat& file)
             return true;
     if (any_opened)
         return false;
+    for (const offer& o : offered)
+        if (o.made && o.handle >= 0 && same_file(o.handle, file))
+            return true;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const char* text = *entry;
         if (std::strncmp(text, "DOOR_COM", 8) != 0)

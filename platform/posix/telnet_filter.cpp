@@ -19,6 +19,15 @@ telnet_filter::telnet_filter() : telnet_(telnet_init(door_options, &telnet_filte
 
 telnet_filter::~telnet_filter() { telnet_free(telnet_); }
 
+// Without these a client stays in line mode: it echoes itself and sends nothing until Enter.
+// libtelnet keeps each option's state, so a client that agrees, or asked first, gets no
+// second offer.
+void telnet_filter::offer_character_mode()
+{
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+}
+
 void telnet_filter::on_event(telnet_t*, telnet_event_t* event, void* self)
 {
     telnet_filter& filter = *static_cast<telnet_filter*>(self);
@@ -34,19 +43,11 @@ void telnet_filter::on_event(telnet_t*, telnet_event_t* event, void* self)
     }
 }
 
-// Telnet ends a line with CR LF or CR NUL; the door wants one carriage return.
+// CR LF and CR NUL reach the door as they came: the kit folds them on every kind of line.
 void telnet_filter::take_data(const char* bytes, size_t size)
 {
-    for (size_t i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (after_cr_ && (c == '\n' || c == '\0')) {
-            after_cr_ = false;
-            continue;
-        }
-        after_cr_ = c == '\r';
-        if (data_ != nullptr)
-            data_->push_back(c);
-    }
+    if (data_ != nullptr)
+        data_->append(bytes, size);
 }
 
 void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data)

@@ -16,6 +16,9 @@ public:
     telnet_filter(const telnet_filter&) = delete;
     telnet_filter& operator=(const telnet_filter&) = delete;
 
+    // Offers that the door echoes and suppresses go-ahead, so the client sends each key as
+    // it is typed; the offer is put with what is to be sent.
+    void offer_character_mode();
     // Bytes from the caller, in any pieces: their data is appended to `data`. A command
     // split across pieces is applied when its last byte arrives.
     void receive(const uint8_t* bytes, size_t size, std::string& data);
@@ -28,7 +31,6 @@ private:
     telnet_t* telnet_;
     std::string* data_ = nullptr; // where receive() puts data while libtelnet runs
     std::string output_;
-    bool after_cr_ = false;       // the last data byte was a CR: a NUL or LF after it goes
 
     static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
     void take_data(const char* bytes, size_t size);

@@ -393,9 +393,14 @@ void console_sysop_text(const char* text)
         }
         return;
     }
+    // A host that runs the door on one pty (ENiGMA's io: stdio) gives it as standard error
+    // too: then there is nowhere the caller would not see the text, and it is not shown.
     struct stat st {};
-    const bool stdout_is_line = fstat(STDOUT_FILENO, &st) != 0 || lines_use_file(st);
-    std::FILE* out = stdout_is_line ? stderr : stdout;
+    std::FILE* out = stdout;
+    if (fstat(STDOUT_FILENO, &st) != 0 || lines_use_file(st))
+        out = fstat(STDERR_FILENO, &st) != 0 || lines_use_file(st) ? nullptr : stderr;
+    if (out == nullptr)
+        return;
     std::fputs(text, out);
     std::fflush(out);
 }

@@ -91,11 +91,22 @@ struct open_file {
     std::string name;
     std::string data; // what is read, or what a replacement has gathered
     size_t position;
-    bool failed;      // a write failed: a replacement is not kept
+    bool failed;      // a write failed: a replacement is not kept; a read failed
 };
 
 constexpr int max_open_files = 8;
 open_file open_files[max_open_files];
+dos_error open_failure = dos_error::none;
+
+// A file whose reads are told to fail ends there, and the close reports it.
+void fail_reads(open_file& file)
+{
+    auto found = state.faults.read_fails_after.find(file.key);
+    if (found != state.faults.read_fails_after.end() && found->second < file.data.size()) {
+        file.data.resize(found->second);
+        file.failed = true;
+    }
+}
 
 open_file* handle_file(int handle)
 {
@@ -104,12 +115,19 @@ open_file* handle_file(int handle)
     return &open_files[handle];
 }
 
-// DOS text mode: carriage returns are dropped and a Ctrl-Z ends the text.
+bool tail_byte(char c) { return c == '\x1a' || c == '\r' || c == '\n'; }
+
+// DOS text mode: carriage returns are dropped, and a Ctrl-Z ends the text only where nothing
+// but Ctrl-Z, CR and LF follow it; anywhere else it is an ordinary byte.
 std::string as_text(const std::string& data)
 {
+    size_t tail = data.size();
+    while (tail > 0 && tail_byte(data[tail - 1]))
+        --tail;
     std::string text;
-    for (char c : data) {
-        if (c == '\x1a')
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\x1a' && i >= tail)
             break;
         if (c != '\r')
             text += c;
@@ -126,6 +144,7 @@ void sim_reset()
     state = sim_platform{};
     for (open_file& file : open_files)
         file = open_file{};
+    open_failure = dos_error::none;
     screen_reset(console_screen());
 }
 
@@ -225,6 +244,10 @@ void fossil_int14(fossil_regs& regs)
     case 0x0A:
         state.line_input.clear();
         break;
+    case fossil_function_set_speed:
+        state.line_speed = uint32_t{regs.bx} | uint32_t{regs.cx} << 16;
+        regs.ax = line_status();
+        break;
     default:
         break;
     }
@@ -304,17 +327,28 @@ int dos_open(const char* name, dos_open_mode mode)
     int handle = 0;
     while (handle < max_open_files && open_files[handle].in_use)
         ++handle;
-    if (handle == max_open_files)
+    if (handle == max_open_files) {
+        open_failure = dos_error::too_many_open;
         return dos_no_handle;
+    }
 
     state.files_opened.push_back(name);
     const std::string key = file_key(name);
     const std::vector<std::string>& unopenable = state.faults.unopenable;
-    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end())
+    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end()) {
+        open_failure = dos_error::not_found;
         return dos_no_handle;
+    }
+    auto fails = state.faults.open_errors.find(key);
+    if (fails != state.faults.open_errors.end()) {
+        open_failure = fails->second;
+        return dos_no_handle;
+    }
     if (state.faults.read_only &&
-        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text))
+        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text)) {
+        open_failure = dos_error::access_denied;
         return dos_no_handle;
+    }
     auto existing = state.files.find(key);
     open_file& file = open_files[handle];
     file = open_file{true, mode, key, name, {}, 0, false};
@@ -324,6 +358,7 @@ int dos_open(const char* name, dos_open_mode mode)
     case dos_open_mode::write_binary:
         if (existing == state.files.end()) {
             file = open_file{};
+            open_failure = dos_error::not_found;
             return dos_no_handle;
         }
         file.name = existing->second.name;
@@ -331,6 +366,7 @@ int dos_open(const char* name, dos_open_mode mode)
             file.data = as_text(existing->second.data);
         else if (mode == dos_open_mode::read_binary)
             file.data = existing->second.data;
+        fail_reads(file);
         break;
     case dos_open_mode::replace_text:
         if (existing != state.files.end())
@@ -339,6 +375,8 @@ int dos_open(const char* name, dos_open_mode mode)
     }
     return handle;
 }
+
+dos_error dos_open_failure() { return open_failure; }
 
 size_t dos_read_line(int handle, char* buffer, size_t size)
 {
@@ -410,7 +448,7 @@ bool dos_close(int handle)
         return false;
     const bool written =
         file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
-    const bool kept = !written || (!file->failed && !state.faults.fail_close);
+    const bool kept = !file->failed && (!written || !state.faults.fail_close);
     if (kept && file->mode == dos_open_mode::replace_text)
         state.files[file->key] = sim_file{file->name, file->data};
     if (kept && written)
@@ -418,6 +456,54 @@ bool dos_close(int handle)
     *file = open_file{};
     return kept;
 }
+
+namespace {
+
+// DOS wildcards on names already in upper case: * any run of characters, ? any one.
+bool wildcard_match(const char* pattern, const char* name)
+{
+    if (*pattern == '\0')
+        return *name == '\0';
+    if (*pattern == '*')
+        return wildcard_match(pattern + 1, name) || (*name != '\0' && wildcard_match(pattern, name + 1));
+    return *name != '\0' && (*pattern == '?' || *pattern == *name) && wildcard_match(pattern + 1, name + 1);
+}
+
+std::vector<std::string> found_names; // what dos_find_next has still to give
+size_t found_next = 0;
+
+bool give_found(char* name, size_t size)
+{
+    if (found_next >= found_names.size() || size == 0)
+        return false;
+    const std::string& next = found_names[found_next++];
+    const size_t n = std::min(next.size(), size - 1);
+    std::memcpy(name, next.data(), n);
+    name[n] = '\0';
+    return true;
+}
+
+} // namespace
+
+bool dos_find_first(const char* pattern, char* name, size_t size)
+{
+    const std::string key = file_key(pattern);
+    const size_t slash = key.rfind('\\');
+    const std::string directory = slash == std::string::npos ? "" : key.substr(0, slash + 1);
+    const std::string wanted = key.substr(directory.size());
+    found_names.clear();
+    found_next = 0;
+    for (const auto& [file, data] : state.files) {
+        if (file.compare(0, directory.size(), directory) != 0)
+            continue;
+        const std::string rest = file.substr(directory.size());
+        if (rest.find('\\') == std::string::npos && wildcard_match(wanted.c_str(), rest.c_str()))
+            found_names.push_back(data.name.substr(data.name.size() - rest.size()));
+    }
+    return give_found(name, size);
+}
+
+bool dos_find_next(char* name, size_t size) { return give_found(name, size); }
 
 bool dos_get_directory(char* buffer, size_t size)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/screen/screen.h"
 
@@ -48,6 +49,9 @@ struct sim_faults {
     long disk_space = -1;      // bytes that new writes may still take; -1: no limit
     bool read_only = false;    // no file can be replaced or written
     std::vector<std::string> unopenable; // names, in upper case, that no open finds
+    std::map<std::string, dos_error> open_errors; // names, in upper case, whose open fails so
+    std::map<std::string, size_t> read_fails_after; // names, in upper case: a read error after
+                                                  // that many bytes, and the close says false
     bool fail_close = false;   // closing a written file fails
     long carrier_after_receives = -1; // the carrier drops after this many bytes taken
 };
@@ -59,6 +63,7 @@ struct sim_platform {
     bool carrier = true;
     bool dtr = true;
     int line_code = -1;             // the last set-line parameter byte, -1 before any
+    uint32_t line_speed = 0;        // the last speed of function 80h, 0 before any
     std::string offered_line;       // what a drop file offered: "serial:N@port", "telnet:N@port"
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
