@@ -16,6 +16,7 @@ size_t lines_poll_fds(pollfd* fds, size_t room);
 // Reads, into the lines' own buffers, from the descriptors that poll found ready.
 void lines_after_poll(const pollfd* fds, size_t count);
 bool lines_ever_opened();        // a FOSSIL initialise opened a line in this run
+bool lines_end_signalled();      // a hang-up, termination, interrupt or quit signal came
 // Whether `file` is, or would be, a caller's line: an open line, or before any is open, what
 // a DOOR_COM variable names.
 bool lines_use_file(const struct stat& file);
