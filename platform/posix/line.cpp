@@ -24,19 +24,13 @@
 
 #include "platform/console.h"
 #include "platform/fossil.h"
+#include "platform/posix/line_value.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/telnet_filter.h"
 
 extern char** environ;
 
 namespace {
-
-enum class line_kind : uint8_t {
-    device,     // a path: serial tty or pty
-    stdio,      // standard input and output
-    descriptor, // fd:N, inherited from the BBS
-    tcp,        // tcp:HOST:PORT, connected by the door
-};
 
 constexpr int lowest_port = -1;      // COM0
 constexpr int port_count = 10;       // COM0 to COM9
@@ -327,23 +321,18 @@ int connect_by(int fd, const addrinfo& address, int64_t deadline_ms)
 
 // The first of the host's addresses that answers, all tried within connect_timeout_ms, so
 // that a BBS that never answers cannot hold the door; -1, with the sysop told why.
-int connect_tcp(const std::string& where)
+int connect_tcp(const char* where, const line_value& value)
 {
-    const size_t colon = where.rfind(':');
-    if (colon == std::string::npos || colon == 0) {
-        tell_sysop("DoorKit: tcp:%s is no HOST:PORT.\n", where.c_str());
+    if (!value.well_formed) {
+        tell_sysop("DoorKit: %s is no tcp:HOST:PORT.\n", where);
         return -1;
     }
-    std::string host = where.substr(0, colon);
-    const std::string service = where.substr(colon + 1);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (const int error = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0) {
-        tell_sysop("DoorKit: tcp:%s: %s.\n", where.c_str(), gai_strerror(error));
+    if (const int error = getaddrinfo(value.name, value.port, &hints, &found); error != 0) {
+        tell_sysop("DoorKit: %s: %s.\n", where, gai_strerror(error));
         return -1;
     }
     const int64_t deadline_ms = monotonic_ms() + connect_timeout_ms;
@@ -356,7 +345,7 @@ int connect_tcp(const std::string& where)
         char address[NI_MAXHOST] = "?", port[NI_MAXSERV] = "?";
         getnameinfo(a->ai_addr, a->ai_addrlen, address, sizeof address, port, sizeof port,
                     NI_NUMERICHOST | NI_NUMERICSERV);
-        tell_sysop("DoorKit: tcp:%s: no connection to %s port %s: %s.\n", where.c_str(), address, port,
+        tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n", where, address, port,
                    std::strerror(error));
         if (fd >= 0)
             close(fd);
@@ -371,51 +360,38 @@ int connect_tcp(const std::string& where)
     return fd;
 }
 
-// "fd:N": N, or -1 when it is no open descriptor.
-int parse_descriptor(const char* text)
+// The descriptor of "fd:N", or -1 when it is no open descriptor.
+int open_descriptor(const line_value& value)
 {
-    if (*text == '\0')
-        return -1;
-    long value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || value > 1'000'000)
-            return -1;
-        value = value * 10 + (*p - '0');
-    }
-    const int fd = static_cast<int>(value);
-    return fcntl(fd, F_GETFD) < 0 ? -1 : fd;
+    return value.descriptor < 0 || fcntl(value.descriptor, F_GETFD) < 0 ? -1 : value.descriptor;
 }
 
-bool open_line(line& l, const char* value)
+bool open_line(line& l, const char* text)
 {
     l.output.reserve(output_limit);
-    bool telnet = false;
-    if (std::strncmp(value, "telnet:", 7) == 0) {
-        telnet = true;
-        value += 7;
-    }
+    const line_value value = parse_line_value(text);
+    const bool telnet = value.telnet;
     l = line{};
-    if (std::strcmp(value, "stdio") == 0) {
-        l.kind = line_kind::stdio;
+    l.kind = value.kind;
+    if (value.kind == line_kind::stdio) {
         l.in_fd = STDIN_FILENO;
         l.out_fd = STDOUT_FILENO;
         if (fcntl(l.in_fd, F_GETFD) < 0 || fcntl(l.out_fd, F_GETFD) < 0)
             return false;
-    } else if (std::strncmp(value, "fd:", 3) == 0) {
-        l.kind = line_kind::descriptor;
-        l.in_fd = l.out_fd = parse_descriptor(value + 3);
+    } else if (value.kind == line_kind::descriptor) {
+        l.in_fd = l.out_fd = open_descriptor(value);
         if (l.in_fd < 0)
             return false;
         fcntl(l.in_fd, F_SETFD, FD_CLOEXEC); // a shell run later does not get the caller
-    } else if (std::strncmp(value, "tcp:", 4) == 0) {
-        l.kind = line_kind::tcp;
-        l.in_fd = l.out_fd = connect_tcp(value + 4);
+    } else if (value.kind == line_kind::tcp) {
+        l.in_fd = l.out_fd = connect_tcp(text, value);
         if (l.in_fd < 0)
             return false;
     } else {
-        l.kind = line_kind::device;
+        if (!value.well_formed)
+            return false;
         // Non-blocking, so the open does not wait for a carrier; reads and writes block.
-        l.in_fd = l.out_fd = open(value, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        l.in_fd = l.out_fd = open(value.name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (l.in_fd < 0)
             return false;
         if (!isatty(l.in_fd) || !make_raw(l, false)) {
@@ -609,18 +585,21 @@ bool same_file(int fd, const struct stat& file)
 }
 
 // Whether a DOOR_COM value names `file`.
-bool value_names(const char* value, const struct stat& file)
+bool value_names(const char* text, const struct stat& file)
 {
-    if (std::strncmp(value, "telnet:", 7) == 0)
-        value += 7;
-    if (std::strcmp(value, "stdio") == 0)
+    const line_value value = parse_line_value(text);
+    switch (value.kind) {
+    case line_kind::stdio:
         return same_file(STDIN_FILENO, file) || same_file(STDOUT_FILENO, file);
-    if (std::strncmp(value, "fd:", 3) == 0)
-        return same_file(parse_descriptor(value + 3), file);
-    if (std::strncmp(value, "tcp:", 4) == 0)
+    case line_kind::descriptor:
+        return same_file(open_descriptor(value), file);
+    case line_kind::tcp:
         return false;
+    case line_kind::device:
+        break;
+    }
     struct stat st {};
-    return stat(value, &st) == 0 && same(st, file);
+    return value.well_formed && stat(value.name, &st) == 0 && same(st, file);
 }
 
 } // namespace
@@ -717,6 +696,8 @@ void lines_flush()
 
 bool lines_ready()
 {
+    if (hangup_signalled)
+        return true; // a local session ends on it too
     for (line& l : lines)
         if (l.open && (l.input_count > 0 || !carrier(l) || (l.held && has_room(l))))
             return true;

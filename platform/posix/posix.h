@@ -10,7 +10,7 @@
 // --- the lines (line.cpp) ---
 
 void lines_flush();              // every byte transmitted so far is written
-bool lines_ready();              // an open line has a byte waiting or has lost its carrier
+bool lines_ready();              // a line has a byte, lost its carrier or has room again; a hang-up signal
 // Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
 size_t lines_poll_fds(pollfd* fds, size_t room);
 // Reads, into the lines' own buffers, from the descriptors that poll found ready.
