@@ -102,6 +102,7 @@ TEST(e2e_hold, a_telnet_caller_who_floods_negotiations_and_reads_nothing_ends_at
     line.close_near();
     std::string got;
     ASSERT_TRUE(read_until(line.far, "(\"U\" or \"D\"): ", got));
+    const long resident_before = resident_kb(door.pid);
     // DO ECHO, DONT ECHO: each pair asks for an answer, which the caller never reads.
     std::string flood;
     while (flood.size() < 65536)
@@ -132,7 +133,7 @@ TEST(e2e_hold, a_telnet_caller_who_floods_negotiations_and_reads_nothing_ends_at
     EXPECT_EQ(node.get("DOOR.SYS"), no_minutes_left);
     // The answers waiting for a caller who reads none stay few: the door read little more
     // than its own buffers and the socket's hold.
-    EXPECT_LT(end.peak_kb, 32 * 1024);
+    EXPECT_LT(end.peak_kb - resident_before, 16 * 1024);
     EXPECT_LT(sent.load(), size_t{16} << 20);
 }
 
