@@ -377,3 +377,150 @@ TEST(kernel, a_waiting_door_sleeps_until_the_next_deadline)
         slept += w;
     EXPECT_EQ(slept, 3601u);
 }
+
+namespace {
+
+// The caller's terminal took `taken` bytes of a long text and then no more.
+constexpr long taken = 100;
+const std::string long_text(3000, 'x');
+
+int16_t exitinfo_minutes(const scenario_result& r)
+{
+    const std::string& data = r.files.at("EXITINFO.BBS").data;
+    return static_cast<int16_t>(static_cast<uint8_t>(data[435]) | static_cast<uint8_t>(data[436]) << 8);
+}
+
+} // namespace
+
+TEST(kernel, a_caller_who_stops_reading_cannot_hold_the_door)
+{
+    // give_up: the poll's own text waits about two seconds for room, then the session ends.
+    constexpr uint32_t give_up = 37;
+    struct stall_case {
+        const char* name;
+        int minutes;
+        std::vector<sim_event> events;
+        int exit_code;
+        uint32_t ended;
+        bool hung_up;
+    };
+    const stall_case cases[] = {
+        // The last warning waits and gives up; the text after it does not wait again.
+        {"the time limit", 1, {}, 3, 1093 + give_up, false},
+        // The warning before it gave up already: the timeout's own text does not wait.
+        {"the inactivity timeout", 60, {}, 4, 3601, true},
+        {"carrier loss", 60, {carrier_drops(500)}, 1, 500, false},
+        {"the sysop's hang-up key", 60, {sysop_presses(300, 0x2300)}, 2, 300, true},
+        {"the sysop's time key", 60, {sysop_presses(300, 0x5000), sysop_presses(301, 0x2000)}, 5, 301, false},
+    };
+    for (const stall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario(
+            {{"DORINFO1.DEF", plain_dorinfo(c.minutes)},
+             {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, static_cast<int16_t>(c.minutes))}},
+            [] {
+                door_start();
+                sim().line_room = taken;
+                door_send_string(long_text.c_str());
+                door_get_key(true);
+            });
+        scene.events = c.events;
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.elapsed, c.ended);
+        // Not even the ending texts got through: nothing was sent that the line had no room for.
+        EXPECT_EQ(r.line_output, long_text.substr(0, taken));
+        EXPECT_EQ(!sim().dtr, c.hung_up);
+        EXPECT_EQ(r.fossil_calls.back().function(), 0x05); // the port released all the same
+        const int charged = static_cast<int>(c.ended / 1093);
+        const int down_key = std::string(c.name) == "the sysop's time key" ? 1 : 0;
+        EXPECT_EQ(exitinfo_minutes(r), c.minutes - charged - down_key);
+    }
+}
+
+TEST(kernel, the_local_screen_stays_live_while_the_line_is_full)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo(2)}}, [] {
+        door_session.status_line = 1;
+        door_start();
+        sim().line_room = 0;
+        door_send_string("hello sysop");
+        door_get_key(true);
+    });
+    scene.events = {screen_snapshot(50), screen_snapshot(1200)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.line_output, "");
+    ASSERT_EQ(sim().snapshots.size(), 2u);
+    const auto text = [](const screen_model& screen, int row) {
+        char line[screen_columns + 1];
+        screen_row_text(screen, row, 1, screen_columns, line);
+        return std::string(line);
+    };
+    // The text goes on in step with the line: its first byte waits for room.
+    EXPECT_EQ(text(sim().snapshots[0], 1).substr(0, 2), "h ");
+    // The minute charged while the door waited for the line shows on the status line, and
+    // the warning that the caller could not be sent shows on the local screen.
+    EXPECT_NE(text(sim().snapshots[0], 25).find("2 mins"), std::string::npos) << text(sim().snapshots[0], 25);
+    EXPECT_EQ(text(sim().snapshots[1], 1).substr(0, 40), "h" + time_warning(1).substr(0, 39));
+    EXPECT_NE(text(sim().snapshots[1], 25).find("1 mins"), std::string::npos) << text(sim().snapshots[1], 25);
+}
+
+TEST(kernel, a_caller_who_reads_again_gets_every_byte_in_order)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        sim().line_room = taken;
+        door_send_string(long_text.c_str());
+        door_send_string("end");
+        EXPECT_EQ(door_get_key(true), 'k');
+    });
+    // The caller reads again before the idle warning, and while the door waited its keys
+    // still reached the ring.
+    scene.events = {caller_sends(50, "k"), caller_reads_again(3000)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_EQ(r.line_output, long_text + "end");
+    EXPECT_EQ(r.elapsed, 3000u);
+}
+
+TEST(kernel, the_systems_request_to_end_ends_either_kind_of_session_as_carrier_loss)
+{
+    const struct {
+        const char* name;
+        const char* baud;
+        uint32_t tick;
+    } cases[] = {
+        {"remote, while waiting", "2400 BAUD,N,8,1", 40},
+        {"local, while waiting", "0 BAUD", 40},
+        {"remote, before start-up", "2400 BAUD,N,8,1", 0},
+        {"local, before start-up", "0 BAUD", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario(
+            {{"DORINFO1.DEF", plain_dorinfo(60, c.baud)}, {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, 60)}},
+            wait_forever);
+        scene.events = {end_signalled(c.tick)};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.elapsed, c.tick);
+        EXPECT_TRUE(sim().dtr); // no hang-up
+        EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});
+        EXPECT_EQ(r.line_output, "");
+    }
+}
+
+TEST(kernel, a_poll_moves_a_bounded_number_of_caller_bytes)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        door_kernel();
+        EXPECT_EQ(sim().line_input.size(), 5000u - 4096u);
+        EXPECT_EQ(ring_used(), 63u);
+        door_kernel();
+        EXPECT_TRUE(sim().line_input.empty());
+    });
+    scene.events = {caller_sends(0, std::string(5000, 'z'))};
+    EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
+}

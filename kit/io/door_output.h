@@ -12,6 +12,8 @@ extern uint8_t current_colour;                        // the attribute last set
 extern char printf_buffer[printf_buffer_size];
 extern char colour_sequence[colour_sequence_size];
 extern uint8_t ansi_started;                          // the sequence has its first number
+extern uint8_t line_full;      // the driver's last answer: no room for another byte
+extern uint8_t line_given_up;  // a send from inside a poll gave up on the full line
 
 // Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
 void door_send(const char* bytes, size_t count, bool local_echo);

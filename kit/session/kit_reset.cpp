@@ -22,6 +22,8 @@ void door_kit_reset()
     std::memset(printf_buffer, 0, sizeof printf_buffer);
     std::memset(colour_sequence, 0, sizeof colour_sequence);
     ansi_started = 0;
+    line_full = 0;
+    line_given_up = 0;
 
     std::memset(input_ring, 0, sizeof input_ring);
     input_write = 0;

@@ -9,6 +9,7 @@
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/wait.h"
 
@@ -30,6 +31,9 @@ constexpr int64_t idle_factor = 18;       // ticks per second of the inactivity 
 constexpr int64_t idle_warning = 90;      // the warning comes this many ticks before
 constexpr int64_t minute_ticks = 1092;
 constexpr int64_t status_ticks = 100;
+// Bytes one poll moves from the line at most: a caller who never stops sending cannot keep a
+// poll from its clocks. What is left waits for the next poll.
+constexpr int caller_bytes_per_poll = 4096;
 
 const char text_sleeping[] = "User sleeping at keyboard, inactivity timeout...\n\r\n\r";
 const char text_idle_warning[] = "Inactivity timeout in 5 seconds...\n\r\n\r";
@@ -215,7 +219,7 @@ bool same_enter(uint8_t byte)
 
 void take_caller_bytes()
 {
-    while (fossil_status(s.port) & fossil_data_waiting) {
+    for (int n = 0; n < caller_bytes_per_poll && (fossil_status(s.port) & fossil_data_waiting); ++n) {
         last_activity_tick = clock_ticks();
         const uint8_t byte = fossil_receive(s.port);
         const bool folded = same_enter(byte);
@@ -242,7 +246,14 @@ void door_kernel()
         return;
     kernel_busy = 1;
 
-    if (s.baud_rate != 0 && !(fossil_status(s.port) & fossil_carrier))
+    if (s.baud_rate != 0) {
+        const uint16_t status = fossil_status(s.port);
+        line_full = !(status & fossil_transmit_room);
+        if (!(status & fossil_carrier))
+            door_shutdown(1, 0);
+    }
+    // The system's request to end (the BBS's hang-up signal) ends a local session too.
+    if (dos_end_requested())
         door_shutdown(1, 0);
     check_inactivity();
     charge_minute();
