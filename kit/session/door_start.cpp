@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/key_words.h"
 
 namespace {
 
@@ -69,17 +70,17 @@ void door_start()
     s.avatar = 0;
     s.user_attributes = 6;
     s.screen_length = 23;
-    s.hotkey_hangup = 0x2300;
-    s.hotkey_drop = 0x2000;
-    s.hotkey_shell = 0x2400;
-    s.hotkey_chat = 0x2E00;
-    s.hotkey_sn = 0x3100;
-    s.hotkey_lockout = 0x2600;
-    s.hotkey_help = 0x4300;
-    s.hotkey_status = 0x3B00;
-    s.hotkey_keyboard = 0x2500;
-    s.hotkey_more_time = 0x4800;
-    s.hotkey_less_time = 0x5000;
+    s.hotkey_hangup = key_alt_h;
+    s.hotkey_drop = key_alt_d;
+    s.hotkey_shell = key_alt_j;
+    s.hotkey_chat = key_alt_c;
+    s.hotkey_sn = key_alt_n;
+    s.hotkey_lockout = key_alt_l;
+    s.hotkey_help = key_f9;
+    s.hotkey_status = key_f1;
+    s.hotkey_keyboard = key_alt_k;
+    s.hotkey_more_time = key_up;
+    s.hotkey_less_time = key_down;
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
