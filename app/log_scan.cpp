@@ -6,6 +6,7 @@
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
+#include "platform/colours.h"
 
 namespace {
 
@@ -62,17 +63,17 @@ bool same_name(const char* a, const char* b)
 
 void page_prompt(int choice)
 {
-    door_set_colour(13);
+    door_set_colour(colour_light_magenta);
     door_printf("\n\r\n\r Press ");
-    door_set_colour(15);
+    door_set_colour(colour_white);
     door_printf("\"Q\"");
-    door_set_colour(13);
+    door_set_colour(colour_light_magenta);
     door_printf(" to Quit, any other key to continue...");
     const uint8_t key = door_get_key(true);
     if (key == 'Q' || key == 'q')
         door_shutdown(1, 0);
     door_clear_screen();
-    door_set_colour(9);
+    door_set_colour(colour_light_blue);
     door_printf("\n\r Date:            File Name:           ");
     door_printf("%s", choice == log_download ? "Downloaded By: \n\r" : "Uploaded By:\n\r");
     page_lines = 0;
@@ -90,12 +91,12 @@ void show_earliest_entry(const char* line, int choice)
     if (length < date_length)
         date[length] = '\0';
 
-    door_set_colour(11);
+    door_set_colour(colour_light_cyan);
     door_clear_screen();
     door_printf("\n\r Earliest entry in log file: ");
-    door_set_colour(13);
+    door_set_colour(colour_light_magenta);
     door_printf(" %s\n\r", date);
-    door_set_colour(9);
+    door_set_colour(colour_light_blue);
     door_printf("\n\r\n\r Date:            File Name:           %s", user_heading(choice));
 }
 
@@ -147,11 +148,11 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     if (page_lines >= page_rows)
         page_prompt(choice);
     ++page_lines;
-    door_set_colour(10);
+    door_set_colour(colour_light_green);
     door_printf("\n\r%11s", date);
-    door_set_colour(11);
+    door_set_colour(colour_light_cyan);
     door_printf("       %-13s", file_name);
-    door_set_colour(12);
+    door_set_colour(colour_light_red);
     door_printf("        %s", user);
 }
 
@@ -166,7 +167,7 @@ void search_log(int log, char* text, int choice)
     else
         upper_case(log_line, static_cast<size_t>(length));
     show_earliest_entry(log_line, choice);
-    door_set_colour(11);
+    door_set_colour(colour_light_cyan);
     if (length >= 0 && contains(log_line, static_cast<size_t>(length), text))
         show_match(log_line, static_cast<size_t>(length), text, choice);
     // Only lines that hold the text somewhere come back; what the line keeps decides.

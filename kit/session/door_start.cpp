@@ -5,6 +5,7 @@
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
@@ -93,8 +94,8 @@ void door_start()
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;
-    s.chat_sysop_colour = 0x0C;
-    s.chat_caller_colour = 0x0F;
+    s.chat_sysop_colour = colour_light_red;
+    s.chat_caller_colour = colour_white;
     s.text_shell_wait = text_shell_wait;
     s.text_shell_back = text_shell_back;
     s.text_help_line = text_help_line;
@@ -106,7 +107,7 @@ void door_start()
     last_minute_tick = now;
     last_status_tick = now;
 
-    console_set_attribute(0x07);
+    console_set_attribute(colour_light_grey);
     console_set_window(1, 1, 80, 25);
     console_clear_window();
     console_set_window(1, 1, 80, 23);
@@ -116,5 +117,5 @@ void door_start()
     if (s.baud_rate != 0)
         open_line();
 
-    door_set_colour(0x07);
+    door_set_colour(colour_light_grey);
 }
