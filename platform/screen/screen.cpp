@@ -85,17 +85,17 @@ void screen_clear_window(screen_model& screen)
 void screen_put_char(screen_model& screen, uint8_t byte)
 {
     switch (byte) {
-    case 7:
+    case 7: // bell
         ++screen.bells;
         return;
-    case 8:
+    case 8: // backspace
         if (screen.column > screen.left)
             --screen.column;
         return;
-    case 10:
+    case 10: // line feed
         line_feed(screen);
         break;
-    case 13:
+    case 13: // carriage return
         screen.column = screen.left;
         return;
     default:
