@@ -29,20 +29,16 @@ constexpr uint16_t key_of(char character)
     return key_word(key_scan_codes[byte], byte);
 }
 
-// A key typed with Alt gives its scan code and no character.
+// A key typed with Alt gives its scan code and no character; not so the top row's digits,
+// minus and equals (key_alt_1 to key_alt_equals).
 constexpr uint16_t key_alt_of(char character)
 {
     return key_word(key_scan_codes[static_cast<uint8_t>(character) & 0x7F], 0);
 }
 
-constexpr uint16_t key_escape = key_of('\033');
-constexpr uint16_t key_enter = key_of('\r');
-constexpr uint16_t key_backspace = key_of('\b');
-constexpr uint16_t key_tab = key_of('\t');
-constexpr uint16_t key_space = key_of(' ');
-constexpr uint16_t key_shift_tab = key_alt_of('\t');
-constexpr uint16_t key_alt_enter = key_alt_of('\r');
-constexpr uint16_t key_alt_backspace = key_alt_of('\b');
+constexpr uint16_t key_escape = 0x011B, key_enter = 0x1C0D, key_backspace = 0x0E08;
+constexpr uint16_t key_tab = 0x0F09, key_shift_tab = 0x0F00, key_space = 0x3920;
+constexpr uint16_t key_alt_enter = 0x1C00, key_alt_backspace = 0x0E00;
 
 constexpr uint16_t key_alt_a = key_alt_of('a'), key_alt_b = key_alt_of('b');
 constexpr uint16_t key_alt_c = key_alt_of('c'), key_alt_d = key_alt_of('d');
