@@ -8,6 +8,7 @@
 #include "kit/supervisor/door_chat.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
+#include "platform/colours.h"
 #include "platform/key_words.h"
 #include "platform/screen/screen.h"
 #include "tests/board.h"
@@ -172,9 +173,9 @@ TEST(chat, each_side_shows_in_its_colour_on_the_local_screen)
     EXPECT_EQ(std::string({static_cast<char>(row[0].character), static_cast<char>(row[1].character),
                            static_cast<char>(row[2].character)}),
               "hij");
-    EXPECT_EQ(row[0].attribute, 0x0F);
-    EXPECT_EQ(row[1].attribute, 0x0C);
-    EXPECT_EQ(row[2].attribute, 0x0F);
+    EXPECT_EQ(row[0].attribute, colour_white);
+    EXPECT_EQ(row[1].attribute, colour_light_red);
+    EXPECT_EQ(row[2].attribute, colour_white);
 }
 
 TEST(chat, only_the_sysop_ends_the_chat)

@@ -7,6 +7,7 @@
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/key_words.h"
 #include "platform/screen/screen.h"
@@ -28,10 +29,10 @@ void messy_shell()
     const screen_model& screen = console_screen();
     EXPECT_EQ(std::vector<int>({screen.left, screen.top, screen.right, screen.bottom,
                                 screen.column, screen.row, screen.attribute}),
-              std::vector<int>({1, 1, 80, 25, 1, 1, 0x07}));
+              std::vector<int>({1, 1, 80, 25, 1, 1, colour_light_grey}));
     for (const auto& row : screen.cells)
         for (const screen_cell& cell : row)
-            ASSERT_TRUE(cell.character == ' ' && cell.attribute == 0x07);
+            ASSERT_TRUE(cell.character == ' ' && cell.attribute == colour_light_grey);
     console_set_window(5, 5, 40, 20);
     console_set_attribute(0x4F);
     for (int i = 0; i < 30; ++i)

@@ -8,6 +8,7 @@
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/key_words.h"
 #include "tests/board.h"
@@ -32,9 +33,10 @@ std::string row_of(const screen_model& screen, int row)
 // A row's attributes, one letter a cell: s the status colour, A the alert, ? anything else.
 std::string attributes_of(const screen_model& screen, int row)
 {
+    constexpr uint8_t status = colour_on(colour_black, colour_light_grey);
     std::string text;
     for (const screen_cell& cell : screen.cells[row - 1])
-        text += cell.attribute == 0x70 ? 's' : cell.attribute == 0xF0 ? 'A' : '?';
+        text += cell.attribute == status ? 's' : cell.attribute == colour_blinking(status) ? 'A' : '?';
     return text;
 }
 
