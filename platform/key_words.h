@@ -6,7 +6,6 @@ constexpr uint16_t key_word(uint8_t scan_code, uint8_t character)
 {
     return static_cast<uint16_t>(scan_code << 8 | character);
 }
-constexpr uint8_t key_scan_code(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
 constexpr uint8_t key_character(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }
 
 // The PC scan code of each ASCII byte on a US keyboard.
