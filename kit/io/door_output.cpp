@@ -7,6 +7,7 @@
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/clock.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/fossil.h"
 #include "platform/wait.h"
@@ -20,8 +21,6 @@ uint8_t line_given_up;
 
 namespace {
 
-constexpr uint8_t attribute_bright = 0x08;
-constexpr uint8_t attribute_blink = 0x80;
 constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
 
 // PC colour number to its ANSI foreground number; background is ten more.
@@ -136,26 +135,26 @@ void door_set_colour(uint8_t attribute)
     const auto changed = [&](uint8_t mask) {
         return current == no_colour || (current & mask) != (attribute & mask);
     };
-    const bool bright = attribute & attribute_bright;
-    const bool blink = attribute & attribute_blink;
+    const bool bright = attribute & colour_bright;
+    const bool blink = attribute & colour_blink;
 
     // A reset is the only way to turn bright or blink off; after it every part must be sent.
-    if (changed(attribute_bright) && !bright) {
+    if (changed(colour_bright) && !bright) {
         door_add_ansi_code(colour_sequence, 0);
         current = no_colour;
     }
-    if (changed(attribute_blink) && !blink) {
+    if (changed(colour_blink) && !blink) {
         door_add_ansi_code(colour_sequence, 0);
         current = no_colour;
     }
-    if (changed(attribute_bright) && bright)
+    if (changed(colour_bright) && bright)
         door_add_ansi_code(colour_sequence, 1);
-    if (changed(attribute_blink) && blink)
+    if (changed(colour_blink) && blink)
         door_add_ansi_code(colour_sequence, 5);
-    if (changed(0x07))
-        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & 0x07]);
-    if (changed(0x70))
-        door_add_ansi_code(colour_sequence, ansi_foreground[(attribute >> 4) & 0x07] + 10);
+    if (changed(colour_foreground_bits))
+        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & colour_foreground_bits]);
+    if (changed(colour_background_bits))
+        door_add_ansi_code(colour_sequence, ansi_foreground[colour_background_of(attribute)] + 10);
 
     if (ansi_started) {
         const size_t used = std::strlen(colour_sequence);

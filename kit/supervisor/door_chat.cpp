@@ -8,6 +8,7 @@
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -27,7 +28,7 @@ constexpr int shell_directory_size = 4096;
 // end mark. A name too long for it runs nothing.
 constexpr int shell_tail_size = shell_directory_size + 8;
 
-constexpr uint8_t shell_attribute = 0x07; // the command processor starts on a plain screen
+constexpr uint8_t shell_attribute = colour_light_grey; // the command processor starts on a plain screen
 
 uint8_t shell_image[screen_image_size];
 char shell_directory[shell_directory_size];

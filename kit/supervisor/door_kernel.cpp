@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/key_words.h"
 #include "platform/wait.h"
 
 uint8_t kernel_busy;
@@ -150,12 +151,12 @@ constexpr uint8_t esc = 0x1B;
 bool local_key(uint16_t key)
 {
     for (const hotkey_row& row : hotkey_rows) {
-        const bool matches = row.key == nullptr ? (key & 0xFF) == esc : key == s.*row.key;
+        const bool matches = row.key == nullptr ? key_character(key) == esc : key == s.*row.key;
         if (matches && row.condition())
             return row.action();
     }
     // Extended keys put a 0 here, which the door's key reads pass over.
-    door_push_key(static_cast<uint8_t>(key & 0xFF));
+    door_push_key(key_character(key));
     last_key_local = 1;
     return false;
 }
