@@ -5,6 +5,7 @@
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -41,7 +42,7 @@ const char* cause_of(dos_error error)
 // An ignore list that is there but cannot be read could hide any area: nothing is shown.
 [[noreturn]] void ignore_list_unreadable(const char* cause)
 {
-    door_set_colour(12);
+    door_set_colour(colour_light_red);
     door_printf("%s", text_cannot_search);
     char text[128];
     std::snprintf(text, sizeof text,
@@ -93,11 +94,11 @@ void read_door_config(char* download, char* upload)
 int prompt_for_search(char* text)
 {
     door_clear_screen();
-    door_set_colour(9);
+    door_set_colour(colour_light_blue);
     door_printf("\n\r Upload/Download Log Search Door");
-    door_set_colour(11);
+    door_set_colour(colour_light_cyan);
     door_printf("\n\r Search the Upload or Download log?  (\"U\" or \"D\"): ");
-    door_set_colour(14);
+    door_set_colour(colour_yellow);
     const uint8_t key = door_get_key(true);
     door_printf("%c\n\r", key);
     int choice;
@@ -107,9 +108,9 @@ int prompt_for_search(char* text)
         choice = log_upload;
     else
         door_shutdown(0, 0);
-    door_set_colour(11);
+    door_set_colour(colour_light_cyan);
     door_printf("\n\r Enter the text to search for in the log file: ");
-    door_set_colour(14);
+    door_set_colour(colour_yellow);
     door_input_str(text, search_text_size - 1, 0x20, 0x7F);
     if (text[0] == '\0')
         door_shutdown(0, 0);
@@ -157,7 +158,7 @@ void door_main()
     const int log =
         dos_open(choice == log_download ? download_path : upload_path, dos_open_mode::read_text);
     if (log == dos_no_handle) {
-        door_set_colour(140);
+        door_set_colour(colour_blinking(colour_light_red));
         if (choice == log_download)
             door_printf("\n*** PANIC *** Error opening !DWNLOAD.LOG");
         else
@@ -170,11 +171,11 @@ void door_main()
     search_log(log, search_text, choice);
     dos_close(log);
 
-    door_set_colour(9);
+    door_set_colour(colour_light_blue);
     door_printf("\n\r\n\r Total matches found: ");
-    door_set_colour(14);
+    door_set_colour(colour_yellow);
     door_printf("%ld", static_cast<long>(total_matches));
-    door_set_colour(13);
+    door_set_colour(colour_light_magenta);
     door_printf("\n\r\n\r Press any key to continue...");
     door_get_key(true);
     door_shutdown(0, 0);

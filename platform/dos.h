@@ -60,5 +60,9 @@ bool dos_run(const char* program, const char* arguments);
 // Whether the DESQview multitasker runs (it never does on today's systems).
 bool dos_desqview_running();
 
+// Whether the system asked the program to end (on POSIX a hang-up, termination, interrupt or
+// quit signal): the session then ends as when the caller's carrier is lost.
+bool dos_end_requested();
+
 // Ends the program with the low 8 bits of `code` as its status.
 [[noreturn]] void dos_exit(int code);

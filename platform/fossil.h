@@ -16,6 +16,7 @@ void fossil_int14(fossil_regs& regs);
 constexpr uint16_t fossil_signature = 0x1954;   // initialise answers this when the port opened
 constexpr uint16_t fossil_data_waiting = 0x0100; // status AH bit 0
 constexpr uint16_t fossil_carrier = 0x0080;      // status AL bit 7
+constexpr uint16_t fossil_transmit_room = 0x2000; // status AH bit 5: the transmit buffer has room
 
 // The line a caller information file names for `port`: a descriptor the door inherited from
 // the BBS. The sysop's own setting for that port, where there is one, wins.
@@ -32,7 +33,7 @@ constexpr uint8_t fossil_line_8n1 = 0x03; // 8 data bits, no parity, 1 stop bit
 // The eight functions the kit uses; each passes `port` in DX, widened with its sign.
 uint16_t fossil_initialise(int8_t port);                // 04h: AX as answered
 void fossil_set_line(int8_t port, uint8_t line_code);   // 00h
-void fossil_transmit(int8_t port, uint8_t byte);        // 01h, waits for room
+uint16_t fossil_transmit(int8_t port, uint8_t byte);    // 01h, waits for room; the status after
 uint8_t fossil_receive(int8_t port);                    // 02h, only after status said data
 uint16_t fossil_status(int8_t port);                    // 03h: AH line status, AL modem status
 void fossil_deinitialise(int8_t port);                  // 05h

@@ -10,6 +10,7 @@
 #include "app/vok_door.h"
 #include "kit/session/door_session.h"
 #include "platform/dos.h"
+#include "platform/key_words.h"
 #include "tests/board.h"
 #include "tests/caller_terminal.h"
 
@@ -530,10 +531,10 @@ TEST(door, the_sample_board_runs)
     // The sysop types at the local keyboard: d, smith, Enter, and a key at the end.
     scenario scene = door_session_on(files);
     uint32_t tick = 18;
-    for (uint16_t key : std::initializer_list<uint16_t>{0x2064, 0x1F73, 0x326D, 0x1769, 0x1474, 0x2368, 0x1C0D})
-        scene.events.push_back(sysop_presses(tick += 5, key));
+    for (char typed : std::string("dsmith\r"))
+        scene.events.push_back(sysop_presses(tick += 5, key_of(typed)));
     scene.events.push_back(screen_snapshot(100));
-    scene.events.push_back(sysop_presses(101, 0x3920));
+    scene.events.push_back(sysop_presses(101, key_space));
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(r.fossil_calls.empty()); // a local session

@@ -7,6 +7,7 @@
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
+#include "platform/key_words.h"
 #include "tests/board.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(kernel, a_local_session_never_asks_for_the_carrier)
         door_send_string("hi");
         EXPECT_EQ(door_get_key(true), 'a');
     });
-    scene.events = {sysop_presses(40, 0x1E61), carrier_drops(1)};
+    scene.events = {sysop_presses(40, key_of('a')), carrier_drops(1)};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_TRUE(r.fossil_calls.empty());
@@ -206,35 +207,35 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
     const auto nothing = [] {};
     const auto fine = [] { return true; };
     const hotkey_case cases[] = {
-        {"Alt-H hangs up", 0x2300, nothing, 2, {}, [] { return !sim().dtr; }},
-        {"Alt-D drops to the BBS", 0x2000, nothing, 5, {}, [] { return sim().dtr; }},
-        {"Alt-L locks out", 0x2600, nothing, 2, {},
+        {"Alt-H hangs up", key_alt_h, nothing, 2, {}, [] { return !sim().dtr; }},
+        {"Alt-D drops to the BBS", key_alt_d, nothing, 5, {}, [] { return sim().dtr; }},
+        {"Alt-L locks out", key_alt_l, nothing, 2, {},
          [] { return door_session.security_level == 0 && !sim().dtr; }},
-        {"Alt-N toggles SN", 0x3100, nothing, sim_returned, {}, [] { return door_session.sn_flag == 1; }},
-        {"Alt-K toggles the keyboard", 0x2500, nothing, sim_returned, {},
+        {"Alt-N toggles SN", key_alt_n, nothing, sim_returned, {}, [] { return door_session.sn_flag == 1; }},
+        {"Alt-K toggles the keyboard", key_alt_k, nothing, sim_returned, {},
          [] { return door_session.remote_keyboard == 0; }},
-        {"Up adds a minute", 0x4800, nothing, sim_returned, {},
+        {"Up adds a minute", key_up, nothing, sim_returned, {},
          [] { return door_session.time_left == 61 && door_session.status_minutes == 61; }},
-        {"Up at 1440", 0x4800, [] { door_session.time_left = 1440; }, sim_returned, {0},
+        {"Up at 1440", key_up, [] { door_session.time_left = 1440; }, sim_returned, {0},
          [] { return door_session.time_left == 1440 && door_session.status_minutes == 60; }},
-        {"Down takes a minute", 0x5000, nothing, sim_returned, {},
+        {"Down takes a minute", key_down, nothing, sim_returned, {},
          [] { return door_session.time_left == 59 && door_session.status_minutes == 59; }},
-        {"Down at 1 ends the session", 0x5000, [] { door_session.time_left = 1; }, 3, {},
+        {"Down at 1 ends the session", key_down, [] { door_session.time_left = 1; }, 3, {},
          [] { return door_session.time_left == 0; }},
-        {"Down at 0", 0x5000, [] { door_session.time_left = 0; }, 3, {0},
+        {"Down at 0", key_down, [] { door_session.time_left = 0; }, 3, {0},
          [] { return door_session.time_left == 0 && door_session.status_minutes == 60; }},
-        {"F9 shows help", 0x4300, nothing, sim_returned, {},
+        {"F9 shows help", key_f9, nothing, sim_returned, {},
          [] { return door_session.status_line == 0 && help_page_shown == 1; }},
-        {"F9 during help", 0x4300, [] { door_session.status_line = 0; help_page_shown = 1; },
+        {"F9 during help", key_f9, [] { door_session.status_line = 0; help_page_shown = 1; },
          sim_returned, {0}, [] { return help_page_shown == 1; }},
-        {"F1 during help", 0x3B00, [] { door_session.status_line = 0; help_page_shown = 1; },
+        {"F1 during help", key_f1, [] { door_session.status_line = 0; help_page_shown = 1; },
          sim_returned, {}, [] { return door_session.status_line == 1 && help_page_shown == 0; }},
-        {"F1 without help", 0x3B00, nothing, sim_returned, {0},
+        {"F1 without help", key_f1, nothing, sim_returned, {0},
          [] { return door_session.status_line == 1; }},
-        {"Esc outside chat", 0x011B, nothing, sim_returned, {0x1B}, [] { return last_key_local == 1; }},
-        {"a letter", 0x1E61, nothing, sim_returned, {'a'}, [] { return last_key_local == 1; }},
-        {"F5, no hotkey", 0x3F00, nothing, sim_returned, {0}, fine},
-        {"Esc in chat ends it", 0x011B, [] { chat_active = 1; }, sim_returned, {},
+        {"Esc outside chat", key_escape, nothing, sim_returned, {0x1B}, [] { return last_key_local == 1; }},
+        {"a letter", key_of('a'), nothing, sim_returned, {'a'}, [] { return last_key_local == 1; }},
+        {"F5, no hotkey", key_f5, nothing, sim_returned, {0}, fine},
+        {"Esc in chat ends it", key_escape, [] { chat_active = 1; }, sim_returned, {},
          [] { return chat_active == 0; }},
     };
     for (const hotkey_case& c : cases) {
@@ -264,7 +265,7 @@ TEST(kernel, lock_out_writes_security_level_0_back)
 {
     scenario scene = door_scenario(
         {{"DORINFO1.DEF", plain_dorinfo()}, {"EXITINFO.BBS", exitinfo_bytes(1493)}}, wait_forever);
-    scene.events = {sysop_presses(30, 0x2600)};
+    scene.events = {sysop_presses(30, key_alt_l)};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.files.at("EXITINFO.BBS").data.substr(373, 2), std::string("\0\0", 2));
@@ -376,4 +377,151 @@ TEST(kernel, a_waiting_door_sleeps_until_the_next_deadline)
     for (uint32_t w : waits)
         slept += w;
     EXPECT_EQ(slept, 3601u);
+}
+
+namespace {
+
+// The caller's terminal took `taken` bytes of a long text and then no more.
+constexpr long taken = 100;
+const std::string long_text(3000, 'x');
+
+int16_t exitinfo_minutes(const scenario_result& r)
+{
+    const std::string& data = r.files.at("EXITINFO.BBS").data;
+    return static_cast<int16_t>(static_cast<uint8_t>(data[435]) | static_cast<uint8_t>(data[436]) << 8);
+}
+
+} // namespace
+
+TEST(kernel, a_caller_who_stops_reading_cannot_hold_the_door)
+{
+    // give_up: the poll's own text waits about two seconds for room, then the session ends.
+    constexpr uint32_t give_up = 37;
+    struct stall_case {
+        const char* name;
+        int minutes;
+        std::vector<sim_event> events;
+        int exit_code;
+        uint32_t ended;
+        bool hung_up;
+    };
+    const stall_case cases[] = {
+        // The last warning waits and gives up; the text after it does not wait again.
+        {"the time limit", 1, {}, 3, 1093 + give_up, false},
+        // The warning before it gave up already: the timeout's own text does not wait.
+        {"the inactivity timeout", 60, {}, 4, 3601, true},
+        {"carrier loss", 60, {carrier_drops(500)}, 1, 500, false},
+        {"the sysop's hang-up key", 60, {sysop_presses(300, 0x2300)}, 2, 300, true},
+        {"the sysop's time key", 60, {sysop_presses(300, 0x5000), sysop_presses(301, 0x2000)}, 5, 301, false},
+    };
+    for (const stall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario(
+            {{"DORINFO1.DEF", plain_dorinfo(c.minutes)},
+             {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, static_cast<int16_t>(c.minutes))}},
+            [] {
+                door_start();
+                sim().line_room = taken;
+                door_send_string(long_text.c_str());
+                door_get_key(true);
+            });
+        scene.events = c.events;
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.elapsed, c.ended);
+        // Not even the ending texts got through: nothing was sent that the line had no room for.
+        EXPECT_EQ(r.line_output, long_text.substr(0, taken));
+        EXPECT_EQ(!sim().dtr, c.hung_up);
+        EXPECT_EQ(r.fossil_calls.back().function(), 0x05); // the port released all the same
+        const int charged = static_cast<int>(c.ended / 1093);
+        const int down_key = std::string(c.name) == "the sysop's time key" ? 1 : 0;
+        EXPECT_EQ(exitinfo_minutes(r), c.minutes - charged - down_key);
+    }
+}
+
+TEST(kernel, the_local_screen_stays_live_while_the_line_is_full)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo(2)}}, [] {
+        door_session.status_line = 1;
+        door_start();
+        sim().line_room = 0;
+        door_send_string("hello sysop");
+        door_get_key(true);
+    });
+    scene.events = {screen_snapshot(50), screen_snapshot(1200)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.line_output, "");
+    ASSERT_EQ(sim().snapshots.size(), 2u);
+    const auto text = [](const screen_model& screen, int row) {
+        char line[screen_columns + 1];
+        screen_row_text(screen, row, 1, screen_columns, line);
+        return std::string(line);
+    };
+    // The text goes on in step with the line: its first byte waits for room.
+    EXPECT_EQ(text(sim().snapshots[0], 1).substr(0, 2), "h ");
+    // The minute charged while the door waited for the line shows on the status line, and
+    // the warning that the caller could not be sent shows on the local screen.
+    EXPECT_NE(text(sim().snapshots[0], 25).find("2 mins"), std::string::npos) << text(sim().snapshots[0], 25);
+    EXPECT_EQ(text(sim().snapshots[1], 1).substr(0, 40), "h" + time_warning(1).substr(0, 39));
+    EXPECT_NE(text(sim().snapshots[1], 25).find("1 mins"), std::string::npos) << text(sim().snapshots[1], 25);
+}
+
+TEST(kernel, a_caller_who_reads_again_gets_every_byte_in_order)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        sim().line_room = taken;
+        door_send_string(long_text.c_str());
+        door_send_string("end");
+        EXPECT_EQ(door_get_key(true), 'k');
+    });
+    // The caller reads again before the idle warning, and while the door waited its keys
+    // still reached the ring.
+    scene.events = {caller_sends(50, "k"), caller_reads_again(3000)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_EQ(r.line_output, long_text + "end");
+    EXPECT_EQ(r.elapsed, 3000u);
+}
+
+TEST(kernel, the_systems_request_to_end_ends_either_kind_of_session_as_carrier_loss)
+{
+    const struct {
+        const char* name;
+        const char* baud;
+        uint32_t tick;
+    } cases[] = {
+        {"remote, while waiting", "2400 BAUD,N,8,1", 40},
+        {"local, while waiting", "0 BAUD", 40},
+        {"remote, before start-up", "2400 BAUD,N,8,1", 0},
+        {"local, before start-up", "0 BAUD", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario(
+            {{"DORINFO1.DEF", plain_dorinfo(60, c.baud)}, {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, 60)}},
+            wait_forever);
+        scene.events = {end_signalled(c.tick)};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.elapsed, c.tick);
+        EXPECT_TRUE(sim().dtr); // no hang-up
+        EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});
+        EXPECT_EQ(r.line_output, "");
+    }
+}
+
+TEST(kernel, a_poll_moves_a_bounded_number_of_caller_bytes)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        door_kernel();
+        EXPECT_EQ(sim().line_input.size(), 5000u - 4096u);
+        EXPECT_EQ(ring_used(), 63u);
+        door_kernel();
+        EXPECT_TRUE(sim().line_input.empty());
+    });
+    scene.events = {caller_sends(0, std::string(5000, 'z'))};
+    EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -374,4 +376,109 @@ TEST(posix_line, an_offered_socket_that_names_no_descriptor_is_no_line_unless_th
     transmit(6, "k");
     EXPECT_EQ(read_far(configured.far, 1), "k");
     fossil_deinitialise(6);
+}
+
+TEST(posix_line, a_far_side_that_takes_nothing_gets_no_room_and_never_holds_the_door)
+{
+    pty_pair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    set_port(1, pty.slave);
+    ASSERT_EQ(fossil_initialise(1), fossil_signature);
+    // Transmit as the kit does, while the driver says there is room: every call returns,
+    // and once the pty is full the driver says there is none.
+    size_t sent = 0;
+    uint16_t status = fossil_status(1);
+    for (int i = 0; i < 10'000'000 && (status & fossil_transmit_room); ++i) {
+        status = fossil_transmit(1, 'x');
+        ++sent;
+        if ((status & fossil_transmit_room) == 0)
+            status = fossil_status(1);
+    }
+    EXPECT_EQ(status & fossil_transmit_room, 0) << sent;
+    EXPECT_NE(status & fossil_carrier, 0);
+    wait_for_input(2); // the wait returns too: a line without room is nothing to wait on
+    // A caller who never takes a byte again holds the release no longer than a couple of
+    // seconds.
+    const auto before = std::chrono::steady_clock::now();
+    fossil_deinitialise(1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+}
+
+TEST(posix_line, a_line_without_room_has_room_again_once_the_far_side_reads)
+{
+    socket_pair pair;
+    set_port(2, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(2), fossil_signature);
+    std::string sent;
+    while (fossil_transmit(2, static_cast<uint8_t>('a' + sent.size() % 26)) & fossil_transmit_room)
+        sent.push_back(static_cast<char>('a' + sent.size() % 26));
+    sent.push_back(static_cast<char>('a' + sent.size() % 26));
+    std::string got;
+    std::thread far([&] { got = spawned::read_some(pair.far, sent.size()); });
+    // The wait ends when the far side has made room, well before its deadline.
+    const auto before = std::chrono::steady_clock::now();
+    wait_for_input(18 * 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_NE(fossil_status(2) & fossil_transmit_room, 0);
+    wait_ticks(0);
+    far.join();
+    EXPECT_EQ(got, sent); // nothing lost, nothing out of order
+    fossil_deinitialise(2);
+}
+
+TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
+{
+    const struct {
+        const char* name;
+        std::string unit;
+    } floods[] = {
+        {"NOP, which asks for nothing", "\xff\xf1"},
+        {"DO and DONT ECHO, which ask for answers", "\xff\xfd\x01\xff\xfe\x01"},
+    };
+    for (const auto& f : floods) {
+        SCOPED_TRACE(f.name);
+        socket_pair pair;
+        set_port(5, "telnet:fd:" + std::to_string(pair.door));
+        ASSERT_EQ(fossil_initialise(5), fossil_signature);
+        std::string flood;
+        while (flood.size() < 65536)
+            flood += f.unit;
+        std::atomic<bool> done{false};
+        size_t answers = 0;
+        // Floods for a second and a half without reading, then reads what came back.
+        std::thread caller([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            size_t at = 0;
+            while (std::chrono::steady_clock::now() < until) {
+                const ssize_t n = send(pair.far, flood.data() + at, flood.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0)
+                    at = (at + static_cast<size_t>(n)) % flood.size();
+                else
+                    poll(nullptr, 0, 1);
+            }
+            char bytes[65536];
+            while (!done) {
+                const ssize_t n = recv(pair.far, bytes, sizeof bytes, MSG_DONTWAIT);
+                if (n > 0)
+                    answers += static_cast<size_t>(n);
+                else
+                    poll(nullptr, 0, 1);
+            }
+        });
+        std::chrono::steady_clock::duration longest{};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto before = std::chrono::steady_clock::now();
+            const uint16_t status = fossil_status(5);
+            longest = std::max(longest, std::chrono::steady_clock::now() - before);
+            EXPECT_EQ(status & fossil_data_waiting, 0); // commands are no input
+            wait_for_input(1);
+        }
+        done = true;
+        caller.join();
+        EXPECT_LT(longest, std::chrono::milliseconds(200));
+        // The answers never queued beyond what the line holds back and the socket takes.
+        EXPECT_LT(answers, size_t{4} << 20);
+        fossil_deinitialise(5);
+    }
 }

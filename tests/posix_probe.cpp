@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/key_words.h"
 #include "platform/wait.h"
 
 namespace {
@@ -93,9 +94,9 @@ int run_console(const char* key_file)
             continue;
         note_key(key_file, key);
         console_printf("key %04x\r\n", key);
-        if (key == 0x2300)
+        if (key == key_alt_h)
             dos_exit(2);
-        if (key == 0x2400) {
+        if (key == key_alt_j) {
             const char* shell = dos_getenv("COMSPEC");
             if (shell == nullptr) {
                 console_put_text("no shell\r\n");

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/key_words.h"
 #include "platform/sim/scenario.h"
 #include "platform/wait.h"
 
@@ -80,7 +81,7 @@ TEST(sim_wait, a_wait_jumps_to_the_next_event_and_no_further)
 {
     scenario scene;
     scene.start_tick = 1000;
-    scene.events = {caller_sends(500, "D"), sysop_presses(700, 0x2300)};
+    scene.events = {caller_sends(500, "D"), sysop_presses(700, key_alt_h)};
     scene.body = [] {
         wait_for_input(10'000);
         EXPECT_EQ(clock_ticks(), 1500u);
@@ -91,7 +92,7 @@ TEST(sim_wait, a_wait_jumps_to_the_next_event_and_no_further)
         wait_for_input(50);
         EXPECT_EQ(clock_ticks(), 1550u);
         wait_for_input(10'000);
-        EXPECT_EQ(sim().keys.front(), 0x2300);
+        EXPECT_EQ(sim().keys.front(), key_alt_h);
         EXPECT_EQ(clock_ticks(), 1700u);
     };
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);

@@ -6,21 +6,50 @@
 
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
+#include "platform/clock.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/fossil.h"
+#include "platform/wait.h"
 
 namespace {
 
 constexpr auto& printf_buffer = kit.printf_buffer;
 constexpr auto& colour_sequence = kit.colour_sequence;
 constexpr uint8_t& ansi_started = kit.ansi_started;
+constexpr uint8_t& line_given_up = kit.line_given_up;
 
-constexpr uint8_t attribute_bright = 0x08;
-constexpr uint8_t attribute_blink = 0x80;
 constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
 
 // PC colour number to its ANSI foreground number; background is ten more.
 constexpr int ansi_foreground[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+
+constexpr uint32_t give_up_ticks = 36; // about 2 seconds: how long a poll's own text waits for room
+
+// Whether the line has room for the next byte. While it has none, the door's own sends keep
+// the poll running, so that a caller who stops reading cannot hold the door past carrier
+// loss, its clocks or the sysop's keys. A send from inside a poll cannot poll: it waits a
+// short while and gives up, and so does every later one until the line takes bytes again.
+bool room_on_line()
+{
+    const int8_t port = door_session.port;
+    const uint32_t start = clock_ticks();
+    while (!(fossil_status(port) & fossil_transmit_room)) {
+        if (kernel_busy) {
+            if (line_given_up || clock_ticks() - start > give_up_ticks) {
+                line_given_up = 1;
+                return false;
+            }
+            wait_ticks(1);
+        } else {
+            door_kernel();
+            door_kernel_wait();
+        }
+    }
+    line_full = 0;
+    line_given_up = 0;
+    return true;
+}
 
 void send_avatar_colour(uint8_t attribute)
 {
@@ -40,8 +69,9 @@ void door_send(const char* bytes, size_t count, bool local_echo)
         const auto byte = static_cast<uint8_t>(bytes[i]);
         if (local_echo)
             console_put_char(byte);
-        if (door_session.baud_rate != 0)
-            fossil_transmit(door_session.port, byte);
+        // A byte the line had no room for is lost; the local screen still shows it.
+        if (door_session.baud_rate != 0 && (!line_full || room_on_line()))
+            line_full = !(fossil_transmit(door_session.port, byte) & fossil_transmit_room);
     }
     door_kernel();
 }
@@ -103,26 +133,26 @@ void door_set_colour(uint8_t attribute)
     const auto changed = [&](uint8_t mask) {
         return current == no_colour || (current & mask) != (attribute & mask);
     };
-    const bool bright = attribute & attribute_bright;
-    const bool blink = attribute & attribute_blink;
+    const bool bright = attribute & colour_bright;
+    const bool blink = attribute & colour_blink;
 
     // A reset is the only way to turn bright or blink off; after it every part must be sent.
-    if (changed(attribute_bright) && !bright) {
+    if (changed(colour_bright) && !bright) {
         door_add_ansi_code(colour_sequence, 0);
         current = no_colour;
     }
-    if (changed(attribute_blink) && !blink) {
+    if (changed(colour_blink) && !blink) {
         door_add_ansi_code(colour_sequence, 0);
         current = no_colour;
     }
-    if (changed(attribute_bright) && bright)
+    if (changed(colour_bright) && bright)
         door_add_ansi_code(colour_sequence, 1);
-    if (changed(attribute_blink) && blink)
+    if (changed(colour_blink) && blink)
         door_add_ansi_code(colour_sequence, 5);
-    if (changed(0x07))
-        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & 0x07]);
-    if (changed(0x70))
-        door_add_ansi_code(colour_sequence, ansi_foreground[(attribute >> 4) & 0x07] + 10);
+    if (changed(colour_foreground_bits))
+        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & colour_foreground_bits]);
+    if (changed(colour_background_bits))
+        door_add_ansi_code(colour_sequence, ansi_foreground[colour_background_of(attribute)] + 10);
 
     if (ansi_started) {
         const size_t used = std::strlen(colour_sequence);

@@ -7,6 +7,7 @@
 #include "kit/session/kit_state.h"
 
 inline constexpr uint8_t& current_colour = kit.current_colour;
+inline constexpr uint8_t& line_full = kit.line_full;
 
 // Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
 void door_send(const char* bytes, size_t count, bool local_echo);

@@ -1,5 +1,6 @@
 #include "kit/formats/formats.h"
 #include "kit/session/door_session.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
@@ -22,7 +23,7 @@ void door_shutdown(int16_t exit_code, uint8_t hang_up)
     }
 
     console_set_window(1, 1, 80, 25);
-    console_set_attribute(0x07);
+    console_set_attribute(colour_light_grey);
     if (s.clear_on_exit)
         console_clear_window();
 

@@ -5,9 +5,11 @@
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/key_words.h"
 
 namespace {
 
@@ -82,17 +84,17 @@ void door_start()
     s.avatar = 0;
     s.user_attributes = 6;
     s.screen_length = 23;
-    s.hotkey_hangup = 0x2300;
-    s.hotkey_drop = 0x2000;
-    s.hotkey_shell = 0x2400;
-    s.hotkey_chat = 0x2E00;
-    s.hotkey_sn = 0x3100;
-    s.hotkey_lockout = 0x2600;
-    s.hotkey_help = 0x4300;
-    s.hotkey_status = 0x3B00;
-    s.hotkey_keyboard = 0x2500;
-    s.hotkey_more_time = 0x4800;
-    s.hotkey_less_time = 0x5000;
+    s.hotkey_hangup = key_alt_h;
+    s.hotkey_drop = key_alt_d;
+    s.hotkey_shell = key_alt_j;
+    s.hotkey_chat = key_alt_c;
+    s.hotkey_sn = key_alt_n;
+    s.hotkey_lockout = key_alt_l;
+    s.hotkey_help = key_f9;
+    s.hotkey_status = key_f1;
+    s.hotkey_keyboard = key_alt_k;
+    s.hotkey_more_time = key_up;
+    s.hotkey_less_time = key_down;
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
@@ -106,8 +108,8 @@ void door_start()
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;
-    s.chat_sysop_colour = 0x0C;
-    s.chat_caller_colour = 0x0F;
+    s.chat_sysop_colour = colour_light_red;
+    s.chat_caller_colour = colour_white;
     s.text_shell_wait = text_shell_wait;
     s.text_shell_back = text_shell_back;
     s.text_help_line = text_help_line;
@@ -119,7 +121,7 @@ void door_start()
     last_minute_tick = now;
     last_status_tick = now;
 
-    console_set_attribute(0x07);
+    console_set_attribute(colour_light_grey);
     console_set_window(1, 1, 80, 25);
     console_clear_window();
     console_set_window(1, 1, 80, 23);
@@ -133,5 +135,5 @@ void door_start()
     if (s.baud_rate != 0)
         open_line();
 
-    door_set_colour(0x07);
+    door_set_colour(colour_light_grey);
 }

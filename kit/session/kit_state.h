@@ -58,6 +58,8 @@ struct kit_state {
     char printf_buffer[printf_buffer_size]{};
     char colour_sequence[colour_sequence_size]{};
     uint8_t ansi_started = 0;                  // the sequence has its first number
+    uint8_t line_full = 0;         // the driver's last answer: no room for another byte
+    uint8_t line_given_up = 0;     // a send from inside a poll gave up on the full line
 
     // Door input.
     uint8_t input_ring[input_ring_size]{};

@@ -8,12 +8,13 @@
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
 namespace {
 
-constexpr uint8_t shell_attribute = 0x07; // the command processor starts on a plain screen
+constexpr uint8_t shell_attribute = colour_light_grey; // the command processor starts on a plain screen
 
 constexpr uint8_t& chat_last_local = kit.chat_last_local;
 constexpr auto& chat_echo = kit.chat_echo;

@@ -9,12 +9,13 @@
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/key_words.h"
 #include "platform/wait.h"
 
 namespace {
 
-constexpr uint8_t& kernel_busy = kit.kernel_busy;
 constexpr uint8_t& idle_warned = kit.idle_warned;
 constexpr uint8_t& caller_after_cr = kit.caller_after_cr;
 constexpr auto& kernel_message = kit.kernel_message;
@@ -23,6 +24,9 @@ constexpr int64_t idle_factor = 18;       // ticks per second of the inactivity 
 constexpr int64_t idle_warning = 90;      // the warning comes this many ticks before
 constexpr int64_t minute_ticks = 1092;
 constexpr int64_t status_ticks = 100;
+// Bytes one poll moves from the line at most: a caller who never stops sending cannot keep a
+// poll from its clocks. What is left waits for the next poll.
+constexpr int caller_bytes_per_poll = 4096;
 
 const char text_sleeping[] = "User sleeping at keyboard, inactivity timeout...\n\r\n\r";
 const char text_idle_warning[] = "Inactivity timeout in 5 seconds...\n\r\n\r";
@@ -139,12 +143,12 @@ constexpr uint8_t esc = 0x1B;
 bool local_key(uint16_t key)
 {
     for (const hotkey_row& row : hotkey_rows) {
-        const bool matches = row.key == nullptr ? (key & 0xFF) == esc : key == s.*row.key;
+        const bool matches = row.key == nullptr ? key_character(key) == esc : key == s.*row.key;
         if (matches && row.condition())
             return row.action();
     }
     // Extended keys put a 0 here, which the door's key reads pass over.
-    door_push_key(static_cast<uint8_t>(key & 0xFF));
+    door_push_key(key_character(key));
     last_key_local = 1;
     return false;
 }
@@ -208,7 +212,7 @@ bool same_enter(uint8_t byte)
 
 void take_caller_bytes()
 {
-    while (fossil_status(s.port) & fossil_data_waiting) {
+    for (int n = 0; n < caller_bytes_per_poll && (fossil_status(s.port) & fossil_data_waiting); ++n) {
         last_activity_tick = clock_ticks();
         const uint8_t byte = fossil_receive(s.port);
         const bool folded = same_enter(byte);
@@ -235,7 +239,14 @@ void door_kernel()
         return;
     kernel_busy = 1;
 
-    if (s.baud_rate != 0 && !(fossil_status(s.port) & fossil_carrier))
+    if (s.baud_rate != 0) {
+        const uint16_t status = fossil_status(s.port);
+        line_full = !(status & fossil_transmit_room);
+        if (!(status & fossil_carrier))
+            door_shutdown(1, 0);
+    }
+    // The system's request to end (the BBS's hang-up signal) ends a local session too.
+    if (dos_end_requested())
         door_shutdown(1, 0);
     check_inactivity();
     charge_minute();

@@ -4,6 +4,7 @@
 
 #include "kit/session/kit_state.h"
 
+inline constexpr uint8_t& kernel_busy = kit.kernel_busy;
 inline constexpr uint32_t& last_activity_tick = kit.last_activity_tick;
 inline constexpr uint32_t& last_minute_tick = kit.last_minute_tick;
 inline constexpr uint32_t& last_status_tick = kit.last_status_tick;

@@ -1,12 +1,13 @@
 #include "kit/supervisor/door_status.h"
 
 #include "kit/session/door_session.h"
+#include "platform/colours.h"
 #include "platform/console.h"
 
 namespace {
 
-constexpr uint8_t status_attribute = 0x70;
-constexpr uint8_t alert_attribute = 0xF0; // the status colour with the blink bit
+constexpr uint8_t status_attribute = colour_on(colour_black, colour_light_grey);
+constexpr uint8_t alert_attribute = colour_blinking(status_attribute);
 constexpr int name_row = 24;
 constexpr int mode_row = 25;
 constexpr int status_width = 80; // the screen's columns; the help line is cut to them

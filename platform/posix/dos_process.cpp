@@ -82,6 +82,8 @@ char dos_switch_character() { return '/'; }
 
 bool dos_desqview_running() { return false; }
 
+bool dos_end_requested() { return lines_end_signalled(); }
+
 // The DOS command tail ("/c COMSPEC") asks COMMAND.COM for an interactive copy of itself; a
 // POSIX shell started on a terminal is interactive already, so the tail is not passed.
 bool dos_run(const char* program, const char*)

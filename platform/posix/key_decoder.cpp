@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/key_words.h"
 #include "platform/posix/cp437.h"
 
 namespace {
@@ -16,54 +17,51 @@ struct sequence_key {
 // What terminals send for the keys that have no character: xterm and its kin in normal and
 // application mode, rxvt and the VT220 function keys, and the Linux console's F1 to F5.
 constexpr sequence_key sequences[] = {
-    {"\033[A", 0x4800},   {"\033OA", 0x4800},   {"\033[B", 0x5000},   {"\033OB", 0x5000},
-    {"\033[D", 0x4B00},   {"\033OD", 0x4B00},   {"\033[C", 0x4D00},   {"\033OC", 0x4D00},
-    {"\033[H", 0x4700},   {"\033OH", 0x4700},   {"\033[1~", 0x4700},  {"\033[7~", 0x4700},
-    {"\033[F", 0x4F00},   {"\033OF", 0x4F00},   {"\033[4~", 0x4F00},  {"\033[8~", 0x4F00},
-    {"\033[2~", 0x5200},  {"\033[3~", 0x5300},  {"\033[5~", 0x4900},  {"\033[6~", 0x5100},
-    {"\033OP", 0x3B00},   {"\033OQ", 0x3C00},   {"\033OR", 0x3D00},   {"\033OS", 0x3E00},
-    {"\033[11~", 0x3B00}, {"\033[12~", 0x3C00}, {"\033[13~", 0x3D00}, {"\033[14~", 0x3E00},
-    {"\033[[A", 0x3B00},  {"\033[[B", 0x3C00},  {"\033[[C", 0x3D00},  {"\033[[D", 0x3E00},
-    {"\033[[E", 0x3F00},  {"\033[15~", 0x3F00}, {"\033[17~", 0x4000}, {"\033[18~", 0x4100},
-    {"\033[19~", 0x4200}, {"\033[20~", 0x4300}, {"\033[21~", 0x4400}, {"\033[23~", 0x8500},
-    {"\033[24~", 0x8600}, {"\033[Z", 0x0F00},
+    {"\033[A", key_up}, {"\033OA", key_up},
+    {"\033[B", key_down}, {"\033OB", key_down},
+    {"\033[D", key_left}, {"\033OD", key_left},
+    {"\033[C", key_right}, {"\033OC", key_right},
+    {"\033[H", key_home}, {"\033OH", key_home}, {"\033[1~", key_home}, {"\033[7~", key_home},
+    {"\033[F", key_end}, {"\033OF", key_end}, {"\033[4~", key_end}, {"\033[8~", key_end},
+    {"\033[2~", key_insert},
+    {"\033[3~", key_delete},
+    {"\033[5~", key_page_up},
+    {"\033[6~", key_page_down},
+    {"\033OP", key_f1}, {"\033[11~", key_f1}, {"\033[[A", key_f1},
+    {"\033OQ", key_f2}, {"\033[12~", key_f2}, {"\033[[B", key_f2},
+    {"\033OR", key_f3}, {"\033[13~", key_f3}, {"\033[[C", key_f3},
+    {"\033OS", key_f4}, {"\033[14~", key_f4}, {"\033[[D", key_f4},
+    {"\033[[E", key_f5}, {"\033[15~", key_f5},
+    {"\033[17~", key_f6},
+    {"\033[18~", key_f7},
+    {"\033[19~", key_f8},
+    {"\033[20~", key_f9},
+    {"\033[21~", key_f10},
+    {"\033[23~", key_f11},
+    {"\033[24~", key_f12},
+    {"\033[Z", key_shift_tab},
 };
-
-// The PC scan code of each ASCII byte on a US keyboard; the key word is scan << 8 | byte.
-// Control bytes carry the scan code of their letter (Ctrl-A is 0x1E01).
-constexpr uint8_t scan_codes[128] = {
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x0E, 0x0F, 0x1C, 0x25, 0x26, 0x1C, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x01, 0x2B, 0x1B, 0x07, 0x0C,
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
-};
-
-constexpr uint16_t key_escape = 0x011B;
 
 // What a key typed with Alt gives: the key's scan code and no character. The top-row keys
 // have scan codes of their own under Alt.
 uint16_t alt_key(uint8_t byte)
 {
     if (byte >= '1' && byte <= '9')
-        return static_cast<uint16_t>((0x78 + byte - '1') << 8);
+        return static_cast<uint16_t>(key_alt_1 + ((byte - '1') << 8));
     switch (byte) {
     case '0':
-        return 0x8100;
+        return key_alt_0;
     case '-':
-        return 0x8200;
+        return key_alt_minus;
     case '=':
-        return 0x8300;
+        return key_alt_equals;
     case '\r':
-        return 0x1C00;
+        return key_alt_enter;
     case 0x08:
     case 0x7F:
-        return 0x0E00;
+        return key_alt_backspace;
     default:
-        return static_cast<uint16_t>(scan_codes[byte] << 8);
+        return key_alt_of(static_cast<char>(byte));
     }
 }
 
@@ -71,8 +69,8 @@ uint16_t alt_key(uint8_t byte)
 uint16_t ascii_key(uint8_t byte)
 {
     if (byte == 0x7F)
-        return 0x0E08;
-    return static_cast<uint16_t>(scan_codes[byte] << 8 | byte);
+        return key_backspace;
+    return key_of(static_cast<char>(byte));
 }
 
 // Status as key_decode gives it, for the sequences of the table.
@@ -179,7 +177,7 @@ int decode_utf8(const uint8_t* bytes, size_t size, bool settled, uint16_t& key, 
     const int byte = cp437_from_unicode(code);
     if (byte < 0)
         return -1;
-    key = static_cast<uint16_t>(byte);
+    key = key_word(0, static_cast<uint8_t>(byte));
     return 0;
 }
 

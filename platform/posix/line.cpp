@@ -12,8 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 
 #include "platform/console.h"
 #include "platform/fossil.h"
+#include "platform/posix/line_value.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/telnet_filter.h"
 
@@ -29,23 +32,22 @@ extern char** environ;
 
 namespace {
 
-enum class line_kind : uint8_t {
-    device,     // a path: serial tty or pty
-    stdio,      // standard input and output
-    descriptor, // fd:N, inherited from the BBS
-    tcp,        // tcp:HOST:PORT, connected by the door
-};
-
 constexpr int lowest_port = -1;      // COM0
 constexpr int port_count = 10;       // COM0 to COM9
 constexpr size_t input_size = 4096;  // bytes read from the line and not yet received
-constexpr size_t output_limit = 16384; // bytes transmitted before they are written in one go
+// Bytes transmitted before they are written in one go; with this many waiting the driver
+// reports no room, and a telnet line reads no more negotiations until its answers have gone.
+constexpr size_t output_limit = 16384;
 // A poll runs before and after every send. Between two of them a byte waits at most this
 // long before it is written, and the line is looked at for new input at most this often:
 // the bytes and their order are the same, a listing just costs few system calls.
 constexpr int64_t output_delay_us = 5000;
 constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
+// How long the line waits for a caller who takes no byte at all before it drops what waits
+// (at hang-up, release and the program's end): a caller who stops reading cannot hold it.
+constexpr int64_t drain_us = 2'000'000;
+constexpr int connect_timeout_ms = 10'000; // a tcp: line that never answers
 
 struct line {
     bool open;
@@ -59,8 +61,11 @@ struct line {
     std::unique_ptr<telnet_filter> telnet; // null on a raw line
     uint8_t input[input_size];
     size_t input_start, input_count; // the ring of received bytes
-    std::string output;   // transmitted, not yet written
+    std::string output;   // transmitted, not yet written; at most about output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
+    int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
+    bool held;               // the driver said it had no room, and has not said otherwise since
+    int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
     int64_t checked_us;      // when the line was last looked at for input and carrier
     bool carrier_seen;       // what that look found
 };
@@ -77,7 +82,7 @@ struct offer {
 };
 offer offered[port_count];
 
-volatile sig_atomic_t hangup_signalled = 0; // SIGHUP or SIGTERM came: the caller is gone
+volatile sig_atomic_t hangup_signalled = 0; // SIGHUP, SIGTERM, SIGINT or SIGQUIT: the caller is gone
 int hangup_pipe[2] = {-1, -1};              // written by the handler so poll wakes up
 
 line* port_line(int16_t port)
@@ -99,20 +104,24 @@ void on_hangup(int)
     errno = saved_errno;
 }
 
-void install_signals()
+// Before anything else of the program runs, so that a hang-up in its first milliseconds is
+// still a lost carrier: the session ends with the drop file written back, not killed.
+__attribute__((constructor(101))) void install_signals()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
     if (pipe2(hangup_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         hangup_pipe[0] = hangup_pipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = on_hangup;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a write blocked on a dead line returns
-    sigaction(SIGHUP, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    action.sa_flags = 0; // no SA_RESTART: a wait on a dead line returns
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        sigaction(sig, &action, nullptr);
+        sigaddset(&ending, sig);
+    }
+    // A BBS that starts the door with these blocked would never be heard hanging up.
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
     signal(SIGPIPE, SIG_IGN); // a closed connection shows as EPIPE instead
 }
 
@@ -128,27 +137,92 @@ bool carrier(line& l)
     return true;
 }
 
-// Writes everything gathered; a dead line drops it, since nobody will ever read it.
+bool is_socket(int fd)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A write that never waits for room. A socket is asked so per call; any other descriptor may
+// be shared with the BBS, so it is non-blocking only for the length of the write.
+ssize_t write_now(line& l, const char* bytes, size_t size)
+{
+    if (l.out_socket == 0)
+        l.out_socket = is_socket(l.out_fd) ? 1 : -1;
+    if (l.out_socket > 0)
+        return send(l.out_fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int flags = fcntl(l.out_fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0)
+        return write(l.out_fd, bytes, size);
+    fcntl(l.out_fd, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t n = write(l.out_fd, bytes, size);
+    const int error = errno;
+    fcntl(l.out_fd, F_SETFL, flags);
+    errno = error;
+    return n;
+}
+
+// Writes what the line takes now; the rest waits. A dead line drops it all, since nobody
+// will ever read it.
 void flush(line& l)
 {
     size_t done = 0;
-    while (done < l.output.size()) {
-        if (hangup_signalled || l.broken)
-            break;
-        const ssize_t n = write(l.out_fd, l.output.data() + done, l.output.size() - done);
+    while (done < l.output.size() && !hangup_signalled && !l.broken) {
+        const ssize_t n = write_now(l, l.output.data() + done, l.output.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            l.progress_us = monotonic_us();
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // An inherited descriptor may be non-blocking: wait for room, or a hang-up.
-            pollfd fds[2] = {{l.out_fd, POLLOUT, 0}, {hangup_pipe[0], POLLIN, 0}};
-            poll(fds, hangup_pipe[0] < 0 ? 1 : 2, -1);
+            break;
         } else {
             l.broken = true;
         }
     }
+    if (hangup_signalled || l.broken)
+        l.output.clear();
+    else
+        l.output.erase(0, done);
+}
+
+// Waits, while the far side takes bytes, until everything is written; a caller who took
+// nothing for drain_us loses the rest. True when nothing was lost.
+bool drain(line& l)
+{
+    for (flush(l); !l.output.empty(); flush(l)) {
+        const int64_t left = l.progress_us + drain_us - monotonic_us();
+        if (left <= 0 || hangup_signalled || l.broken)
+            break;
+        pollfd fds[2] = {{l.out_fd, POLLOUT, 0}, {hangup_pipe[0], POLLIN, 0}};
+        poll(fds, hangup_pipe[0] < 0 ? 1 : 2, static_cast<int>(left / 1000) + 1);
+    }
+    const bool whole = l.output.empty();
     l.output.clear();
+    // What a tty still holds for a caller who does not take it would hold its close too.
+    if (!whole && isatty(l.out_fd))
+        tcflush(l.out_fd, TCOFLUSH);
+    return whole;
+}
+
+// A tty of the BBS's set back as it was, once its queue has gone out (a caller who takes
+// nothing does not hold it).
+void set_back(line& l)
+{
+    const int64_t until = monotonic_us() + drain_us;
+    int queued = 0;
+    while (ioctl(l.out_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonic_us() < until)
+        poll(nullptr, 0, 10);
+    tcsetattr(l.in_fd, TCSANOW, &l.saved);
+    l.restore_tty = false;
+}
+
+bool has_room(const line& l) { return l.output.size() < output_limit; }
+
+// A telnet line reads the caller's commands only while their answers can go out.
+bool takes_input(const line& l)
+{
+    return l.input_count < input_size && !(l.telnet && !has_room(l));
 }
 
 void push_input(line& l, const uint8_t* bytes, size_t size)
@@ -159,17 +233,19 @@ void push_input(line& l, const uint8_t* bytes, size_t size)
     }
 }
 
-// Reads what the line holds now into the input ring, without waiting.
+// Reads what the line holds now into the input ring, without waiting, and at most
+// input_size bytes: a caller who never stops sending (telnet commands that make no data
+// included) cannot keep a poll here.
 void fill(line& l)
 {
     if (l.broken || l.hung_up)
         return;
-    while (l.input_count < input_size) {
+    for (size_t taken = 0; taken < input_size && takes_input(l);) {
         pollfd fd{l.in_fd, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
             return;
         uint8_t bytes[input_size];
-        const ssize_t n = read(l.in_fd, bytes, input_size - l.input_count);
+        const ssize_t n = read(l.in_fd, bytes, std::min(input_size - l.input_count, input_size - taken));
         if (n == 0) {
             l.broken = true;
             return;
@@ -179,6 +255,7 @@ void fill(line& l)
                 l.broken = true;
             return;
         }
+        taken += static_cast<size_t>(n);
         if (l.telnet) {
             std::string data;
             l.telnet->receive(bytes, static_cast<size_t>(n), data);
@@ -210,82 +287,116 @@ bool make_raw(line& l, bool keep_for_restore)
     return tcsetattr(l.in_fd, TCSANOW, &settings) == 0;
 }
 
-int connect_tcp(const std::string& where)
+// For the sysop: which line could not be had, and why.
+void tell_sysop(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void tell_sysop(const char* format, ...)
 {
-    const size_t colon = where.rfind(':');
-    if (colon == std::string::npos || colon == 0)
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    console_sysop_text(text);
+}
+
+// Connects `fd` to `address` by `deadline_ms`; 0, or the error that stopped it.
+int connect_by(int fd, const addrinfo& address, int64_t deadline_ms)
+{
+    if (connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+        return 0;
+    if (errno != EINPROGRESS)
+        return errno;
+    for (;;) {
+        const int64_t left = deadline_ms - monotonic_ms();
+        if (left <= 0)
+            return ETIMEDOUT;
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {hangup_pipe[0], POLLIN, 0}};
+        const int ready = poll(fds, hangup_pipe[0] < 0 ? 1 : 2, static_cast<int>(left));
+        if (hangup_signalled)
+            return ECONNABORTED;
+        if (ready > 0 && fds[0].revents != 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                return errno;
+            return error;
+        }
+    }
+}
+
+// The first of the host's addresses that answers, all tried within connect_timeout_ms, so
+// that a BBS that never answers cannot hold the door; -1, with the sysop told why.
+int connect_tcp(const char* where, const line_value& value)
+{
+    if (!value.well_formed) {
+        tell_sysop("DoorKit: %s is no tcp:HOST:PORT.\n", where);
         return -1;
-    std::string host = where.substr(0, colon);
-    const std::string service = where.substr(colon + 1);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0)
+    if (const int error = getaddrinfo(value.name, value.port, &hints, &found); error != 0) {
+        tell_sysop("DoorKit: %s: %s.\n", where, gai_strerror(error));
         return -1;
+    }
+    const int64_t deadline_ms = monotonic_ms() + connect_timeout_ms;
     int fd = -1;
     for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        const int error = fd < 0 ? errno : connect_by(fd, *a, deadline_ms);
+        if (error == 0)
+            break;
+        char address[NI_MAXHOST] = "?", port[NI_MAXSERV] = "?";
+        getnameinfo(a->ai_addr, a->ai_addrlen, address, sizeof address, port, sizeof port,
+                    NI_NUMERICHOST | NI_NUMERICSERV);
+        tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n", where, address, port,
+                   std::strerror(error));
+        if (fd >= 0)
             close(fd);
-            fd = -1;
-        }
+        fd = -1;
     }
     freeaddrinfo(found);
     if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         const int on = 1; // keystrokes and prompts go out at once
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
     return fd;
 }
 
-// "fd:N": N, or -1 when it is no open descriptor.
-int parse_descriptor(const char* text)
+// The descriptor of "fd:N", or -1 when it is no open descriptor.
+int open_descriptor(const line_value& value)
 {
-    if (*text == '\0')
-        return -1;
-    long value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || value > 1'000'000)
-            return -1;
-        value = value * 10 + (*p - '0');
-    }
-    const int fd = static_cast<int>(value);
-    return fcntl(fd, F_GETFD) < 0 ? -1 : fd;
+    return value.descriptor < 0 || fcntl(value.descriptor, F_GETFD) < 0 ? -1 : value.descriptor;
 }
 
-bool open_line(line& l, const char* value)
+bool open_line(line& l, const char* text)
 {
     l.output.reserve(output_limit);
-    bool telnet = false;
-    if (std::strncmp(value, "telnet:", 7) == 0) {
-        telnet = true;
-        value += 7;
-    }
+    const line_value value = parse_line_value(text);
+    const bool telnet = value.telnet;
     l = line{};
-    if (std::strcmp(value, "stdio") == 0) {
-        l.kind = line_kind::stdio;
+    l.kind = value.kind;
+    if (value.kind == line_kind::stdio) {
         l.in_fd = STDIN_FILENO;
         l.out_fd = STDOUT_FILENO;
         if (fcntl(l.in_fd, F_GETFD) < 0 || fcntl(l.out_fd, F_GETFD) < 0)
             return false;
-    } else if (std::strncmp(value, "fd:", 3) == 0) {
-        l.kind = line_kind::descriptor;
-        l.in_fd = l.out_fd = parse_descriptor(value + 3);
+    } else if (value.kind == line_kind::descriptor) {
+        l.in_fd = l.out_fd = open_descriptor(value);
         if (l.in_fd < 0)
             return false;
         fcntl(l.in_fd, F_SETFD, FD_CLOEXEC); // a shell run later does not get the caller
-    } else if (std::strncmp(value, "tcp:", 4) == 0) {
-        l.kind = line_kind::tcp;
-        l.in_fd = l.out_fd = connect_tcp(value + 4);
+    } else if (value.kind == line_kind::tcp) {
+        l.in_fd = l.out_fd = connect_tcp(text, value);
         if (l.in_fd < 0)
             return false;
     } else {
-        l.kind = line_kind::device;
+        if (!value.well_formed)
+            return false;
         // Non-blocking, so the open does not wait for a carrier; reads and writes block.
-        l.in_fd = l.out_fd = open(value, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        l.in_fd = l.out_fd = open(value.name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (l.in_fd < 0)
             return false;
         if (!isatty(l.in_fd) || !make_raw(l, false)) {
@@ -384,12 +495,6 @@ void set_line(line& l, uint8_t bits, uint32_t speed)
     tcsetattr(l.in_fd, TCSADRAIN, &before);
 }
 
-bool is_socket(int fd)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 // Function 06h with AL 0.
 void hang_up(line& l)
 {
@@ -400,8 +505,7 @@ void hang_up(line& l)
         shutdown(l.out_fd, SHUT_RDWR);
     } else if (l.kind == line_kind::stdio) {
         if (l.restore_tty)
-            tcsetattr(l.in_fd, TCSADRAIN, &l.saved);
-        l.restore_tty = false;
+            set_back(l);
         // Standard input and output stay taken, so that no file opened later lands on them.
         const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
@@ -415,9 +519,9 @@ void hang_up(line& l)
 
 void release(line& l)
 {
-    flush(l);
+    drain(l);
     if (l.restore_tty)
-        tcsetattr(l.in_fd, TCSADRAIN, &l.saved);
+        set_back(l);
     // Standard input and output are left to the program's end.
     if (l.kind != line_kind::stdio)
         close(l.in_fd);
@@ -443,10 +547,17 @@ void purge(line& l)
     l.input_count = 0;
 }
 
+// AH bits 5 and 6: room to transmit; the kit waits, polling, while there is none.
+uint16_t room_bits(line& l)
+{
+    l.held = !has_room(l);
+    return l.held ? 0x0008 : 0x6008; // and the bit a FOSSIL always sets
+}
+
 uint16_t line_status(line& l)
 {
     const int64_t now = monotonic_us();
-    if (!l.output.empty() && now - l.output_since_us >= output_delay_us)
+    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us || !has_room(l)))
         flush(l);
     if (now - l.checked_us >= input_check_us) {
         fill(l);
@@ -455,7 +566,7 @@ uint16_t line_status(line& l)
     }
     if (hangup_signalled || l.broken || l.hung_up)
         l.carrier_seen = false;
-    uint16_t ax = 0x6008; // transmitter empty, and the bit a FOSSIL always sets
+    uint16_t ax = room_bits(l);
     if (l.input_count > 0)
         ax |= fossil_data_waiting;
     if (l.carrier_seen)
@@ -481,17 +592,31 @@ uint16_t receive(line& l)
     return byte;
 }
 
+// Function 01h. The kit sends only while the status said there was room; a sender that does
+// not ask waits as a FOSSIL would, but no longer than a caller who takes nothing may hold it.
 void transmit(line& l, uint8_t byte)
 {
-    if (l.output.empty())
+    while (!has_room(l) && !hangup_signalled && !l.broken) {
+        flush(l);
+        const int64_t left = l.progress_us + drain_us - monotonic_us();
+        if (has_room(l) || left <= 0)
+            break;
+        pollfd fds[2] = {{l.out_fd, POLLOUT, 0}, {hangup_pipe[0], POLLIN, 0}};
+        poll(fds, hangup_pipe[0] < 0 ? 1 : 2, static_cast<int>(left / 1000) + 1);
+    }
+    if (!has_room(l))
+        return; // the byte is lost, as on a line that is gone
+    if (l.output.empty()) {
         l.output_since_us = monotonic_us();
+        l.progress_us = l.output_since_us;
+    }
     if (l.telnet) {
         l.telnet->send(&byte, 1);
         l.output += l.telnet->take_output();
     } else {
         l.output.push_back(static_cast<char>(byte));
     }
-    if (l.output.size() >= output_limit)
+    if (!has_room(l))
         flush(l);
 }
 
@@ -510,18 +635,21 @@ bool same_file(int fd, const struct stat& file)
 }
 
 // Whether a DOOR_COM value names `file`.
-bool value_names(const char* value, const struct stat& file)
+bool value_names(const char* text, const struct stat& file)
 {
-    if (std::strncmp(value, "telnet:", 7) == 0)
-        value += 7;
-    if (std::strcmp(value, "stdio") == 0)
+    const line_value value = parse_line_value(text);
+    switch (value.kind) {
+    case line_kind::stdio:
         return same_file(STDIN_FILENO, file) || same_file(STDOUT_FILENO, file);
-    if (std::strncmp(value, "fd:", 3) == 0)
-        return same_file(parse_descriptor(value + 3), file);
-    if (std::strncmp(value, "tcp:", 4) == 0)
+    case line_kind::descriptor:
+        return same_file(open_descriptor(value), file);
+    case line_kind::tcp:
         return false;
+    case line_kind::device:
+        break;
+    }
     struct stat st {};
-    return stat(value, &st) == 0 && same(st, file);
+    return value.well_formed && stat(value.name, &st) == 0 && same(st, file);
 }
 
 // Whether a socket offered names an open descriptor; a serial line's is tried as it is.
@@ -574,7 +702,6 @@ void fossil_int14(fossil_regs& regs)
                 std::snprintf(device, sizeof device, "/dev/ttyS%d", static_cast<int16_t>(regs.dx));
                 value = device;
             }
-            install_signals();
             if (!open_line(*l, value)) {
                 regs.ax = 0;
                 return;
@@ -592,12 +719,12 @@ void fossil_int14(fossil_regs& regs)
     }
     switch (function) {
     case 0x00:
-        flush(*l);
+        drain(*l);
         set_line(*l, al & 0x1F, rate_of(al));
         regs.ax = line_status(*l);
         break;
     case fossil_function_set_speed:
-        flush(*l);
+        drain(*l);
         set_line(*l, al & 0x1F, uint32_t{regs.bx} | uint32_t{regs.cx} << 16);
         regs.ax = line_status(*l);
         break;
@@ -605,7 +732,7 @@ void fossil_int14(fossil_regs& regs)
         transmit(*l, al);
         // As the last look found it: the kit sends a byte at a time, and only the poll's
         // status decides anything from the carrier.
-        regs.ax = 0x6008 | (l->carrier_seen && !hangup_signalled && !l->broken ? fossil_carrier : 0);
+        regs.ax = room_bits(*l) | (l->carrier_seen && !hangup_signalled && !l->broken ? fossil_carrier : 0);
         break;
     case 0x02:
         regs.ax = receive(*l);
@@ -617,7 +744,7 @@ void fossil_int14(fossil_regs& regs)
         release(*l);
         break;
     case 0x06:
-        flush(*l);
+        drain(*l);
         if (al == 0) {
             hang_up(*l);
         } else if (l->modem_lines) {
@@ -650,8 +777,10 @@ void lines_flush()
 
 bool lines_ready()
 {
+    if (hangup_signalled)
+        return true; // a local session ends on it too
     for (line& l : lines)
-        if (l.open && (l.input_count > 0 || !carrier(l)))
+        if (l.open && (l.input_count > 0 || !carrier(l) || (l.held && has_room(l))))
             return true;
     return false;
 }
@@ -661,9 +790,22 @@ size_t lines_poll_fds(pollfd* fds, size_t room)
     size_t n = 0;
     if (hangup_pipe[0] >= 0 && n < room)
         fds[n++] = pollfd{hangup_pipe[0], POLLIN, 0};
-    for (line& l : lines)
-        if (l.open && !l.broken && !l.hung_up && n < room)
-            fds[n++] = pollfd{l.in_fd, POLLIN, 0};
+    for (line& l : lines) {
+        if (!l.open || l.broken || l.hung_up)
+            continue;
+        // Bytes that wait to go out are written as the far side makes room.
+        const short in = takes_input(l) ? POLLIN : 0;
+        const short out = l.output.empty() ? 0 : POLLOUT;
+        if (l.in_fd == l.out_fd) {
+            if ((in | out) != 0 && n < room)
+                fds[n++] = pollfd{l.in_fd, static_cast<short>(in | out), 0};
+        } else {
+            if (in != 0 && n < room)
+                fds[n++] = pollfd{l.in_fd, in, 0};
+            if (out != 0 && n < room)
+                fds[n++] = pollfd{l.out_fd, out, 0};
+        }
+    }
     return n;
 }
 
@@ -679,14 +821,17 @@ void lines_after_poll(const pollfd* fds, size_t count)
             continue;
         }
         for (line& l : lines)
-            if (l.open && l.in_fd == fds[i].fd) {
-                fill(l);
+            if (l.open && (l.in_fd == fds[i].fd || l.out_fd == fds[i].fd)) {
                 flush(l);
+                fill(l);
+                flush(l); // a telnet line's answers
             }
     }
 }
 
 bool lines_ever_opened() { return any_opened; }
+
+bool lines_end_signalled() { return hangup_signalled != 0; }
 
 bool lines_use_file(const struct stat& file)
 {
@@ -713,8 +858,8 @@ void lines_close_all()
 {
     for (line& l : lines)
         if (l.open) {
-            flush(l);
+            drain(l);
             if (l.restore_tty)
-                tcsetattr(l.in_fd, TCSADRAIN, &l.saved);
+                set_back(l);
         }
 }

@@ -10,12 +10,13 @@
 // --- the lines (line.cpp) ---
 
 void lines_flush();              // every byte transmitted so far is written
-bool lines_ready();              // an open line has a byte waiting or has lost its carrier
+bool lines_ready();              // a line has a byte, lost its carrier or has room again; a hang-up signal
 // Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
 size_t lines_poll_fds(pollfd* fds, size_t room);
 // Reads, into the lines' own buffers, from the descriptors that poll found ready.
 void lines_after_poll(const pollfd* fds, size_t count);
 bool lines_ever_opened();        // a FOSSIL initialise opened a line in this run
+bool lines_end_signalled();      // a hang-up, termination, interrupt or quit signal came
 // Whether `file` is, or would be, a caller's line: an open line, or before any is open, what
 // a DOOR_COM variable names.
 bool lines_use_file(const struct stat& file);

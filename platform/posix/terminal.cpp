@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
@@ -89,14 +90,14 @@ void cell_look(uint8_t attribute, attr_t& attrs, short& pair)
 {
     attrs = A_NORMAL;
     pair = 0;
-    const int background = attribute >> 4 & 7;
+    const int background = colour_background_of(attribute);
     if (term.colours)
-        pair = colour_pair(attribute & 7, background);
+        pair = colour_pair(attribute & colour_foreground_bits, background);
     else if (background != 0)
         attrs |= A_REVERSE;
-    if (attribute & 0x08)
+    if (attribute & colour_bright)
         attrs |= A_BOLD;
-    if (attribute & 0x80)
+    if (attribute & colour_blink)
         attrs |= A_BLINK;
 }
 

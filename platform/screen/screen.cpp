@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/colours.h"
+
 namespace {
 
 bool on_screen(int left, int top, int right, int bottom)
@@ -43,10 +45,10 @@ void screen_reset(screen_model& screen)
     screen.bottom = screen_rows;
     screen.column = 1;
     screen.row = 1;
-    screen.attribute = 0x07;
+    screen.attribute = colour_light_grey;
     for (auto& row : screen.cells)
         for (auto& cell : row)
-            cell = screen_cell{' ', 0x07};
+            cell = screen_cell{' ', colour_light_grey};
 }
 
 void screen_set_window(screen_model& screen, int left, int top, int right, int bottom)
@@ -83,17 +85,17 @@ void screen_clear_window(screen_model& screen)
 void screen_put_char(screen_model& screen, uint8_t byte)
 {
     switch (byte) {
-    case 7:
+    case 7: // bell
         ++screen.bells;
         return;
-    case 8:
+    case 8: // backspace
         if (screen.column > screen.left)
             --screen.column;
         return;
-    case 10:
+    case 10: // line feed
         line_feed(screen);
         break;
-    case 13:
+    case 13: // carriage return
         screen.column = screen.left;
         return;
     default:

@@ -34,3 +34,9 @@ sim_event sysop_presses(uint32_t tick, uint16_t key)
 sim_event carrier_drops(uint32_t tick) { return sim_event{tick, sim_event_kind::carrier_lost, {}, 0}; }
 
 sim_event screen_snapshot(uint32_t tick) { return sim_event{tick, sim_event_kind::snapshot, {}, 0}; }
+
+sim_event caller_stops_reading(uint32_t tick) { return sim_event{tick, sim_event_kind::stops_reading, {}, 0}; }
+
+sim_event caller_reads_again(uint32_t tick) { return sim_event{tick, sim_event_kind::reads_again, {}, 0}; }
+
+sim_event end_signalled(uint32_t tick) { return sim_event{tick, sim_event_kind::end_signal, {}, 0}; }

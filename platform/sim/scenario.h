@@ -38,3 +38,6 @@ sim_event caller_sends(uint32_t tick, std::string bytes);
 sim_event sysop_presses(uint32_t tick, uint16_t key);
 sim_event carrier_drops(uint32_t tick);
 sim_event screen_snapshot(uint32_t tick);
+sim_event caller_stops_reading(uint32_t tick);
+sim_event caller_reads_again(uint32_t tick);
+sim_event end_signalled(uint32_t tick);

@@ -54,6 +54,15 @@ void apply(const sim_event& event)
     case sim_event_kind::snapshot:
         state.snapshots.push_back(console_screen());
         break;
+    case sim_event_kind::stops_reading:
+        state.line_room = 0;
+        break;
+    case sim_event_kind::reads_again:
+        state.line_room = -1;
+        break;
+    case sim_event_kind::end_signal:
+        state.end_requested = true;
+        break;
     }
 }
 
@@ -66,7 +75,8 @@ void apply_due_events()
 
 uint16_t line_status()
 {
-    uint16_t ax = 0x6008; // transmitter empty, and the bit a FOSSIL always sets
+    // Transmitter empty or not, and the bit a FOSSIL always sets.
+    uint16_t ax = state.line_room == 0 ? 0x0008 : 0x6008;
     if (!state.line_input.empty())
         ax |= fossil_data_waiting;
     if (state.carrier)
@@ -215,6 +225,14 @@ void fossil_int14(fossil_regs& regs)
         regs.ax = line_status();
         break;
     case 0x01:
+        // The driver waits for room; with nothing left that could make some, for ever.
+        while (state.line_room == 0) {
+            if (state.next_event >= state.events.size())
+                end_run(sim_hung);
+            sim_advance(state.events[state.next_event].tick - state.elapsed);
+        }
+        if (state.line_room > 0)
+            --state.line_room;
         state.line_output += static_cast<char>(al);
         state.line_output_ticks.push_back(state.elapsed);
         if (state.carrier_after_transmits >= 0 &&
@@ -528,6 +546,8 @@ const char* dos_getenv(const char* name)
 char dos_switch_character() { return '/'; }
 
 bool dos_desqview_running() { return false; }
+
+bool dos_end_requested() { return state.end_requested; }
 
 bool dos_run(const char* program, const char* arguments)
 {

@@ -24,6 +24,9 @@ enum class sim_event_kind : uint8_t {
     carrier_lost,
     carrier_back,
     snapshot,     // the screen is copied into `snapshots`
+    stops_reading, // the caller's terminal takes no more bytes: the line has no room
+    reads_again,   // it takes bytes again
+    end_signal,    // the system asks the program to end (a hang-up signal)
 };
 
 struct sim_event {
@@ -69,6 +72,8 @@ struct sim_platform {
     std::string line_output;        // every byte transmitted, in order
     std::vector<uint32_t> line_output_ticks; // the elapsed tick of each byte transmitted
     long carrier_after_transmits = -1; // the carrier drops after this many bytes, -1 never
+    long line_room = -1;            // bytes the line still takes before it is full, -1 no limit
+    bool end_requested = false;     // the system asked the program to end
     std::vector<sim_fossil_call> fossil_calls;
 
     // The local keyboard: key words pressed and not yet taken.
