@@ -9,6 +9,8 @@
 
 #include "platform/dos.h"
 
+namespace vok {
+
 namespace {
 
 constexpr size_t block_size = 256 * 1024; // one read; a line longer than this is cut
@@ -207,3 +209,5 @@ long log_next_candidate(char* line, size_t size)
             return hand_out_giant(line, size);
     }
 }
+
+} // namespace vok

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+namespace vok {
+
 // Starts reading `handle` (opened as text) for lines holding `needle`, which is in upper case.
 void log_reader_start(int handle, const char* needle);
 // The next line, cut to `size` - 1 bytes into `line`, without its line end. The length, or -1
@@ -10,3 +12,5 @@ void log_reader_start(int handle, const char* needle);
 long log_next_line(char* line, size_t size);
 // The same for the next line that holds the needle, blind to case, somewhere within it.
 long log_next_candidate(char* line, size_t size);
+
+} // namespace vok

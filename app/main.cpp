@@ -1,3 +1,3 @@
 #include "app/vok_door.h"
 
-int main() { door_main(); }
+int main() { vok::door_main(); }

@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <doorkit/door.h>
+
 #include "app/vok_door.h"
-#include "kit/io/door_input.h"
-#include "kit/io/door_output.h"
-#include "kit/session/door_session.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+
+namespace vok {
 
 int32_t total_matches;
 int16_t page_lines;
@@ -42,14 +42,14 @@ const char* cause_of(dos_error error)
 // An ignore list that is there but cannot be read could hide any area: nothing is shown.
 [[noreturn]] void ignore_list_unreadable(const char* cause)
 {
-    door_set_colour(colour_light_red);
+    door_set_colour(door_colour::light_red);
     door_printf("%s", text_cannot_search);
     char text[128];
     std::snprintf(text, sizeof text,
                   "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
     console_sysop_text(text);
     door_sleep(2);
-    door_shutdown(0, 0);
+    door_shutdown(door_exit::normal, 0);
 }
 
 } // namespace
@@ -94,11 +94,11 @@ void read_door_config(char* download, char* upload)
 int prompt_for_search(char* text)
 {
     door_clear_screen();
-    door_set_colour(colour_light_blue);
+    door_set_colour(door_colour::light_blue);
     door_printf("\n\r Upload/Download Log Search Door");
-    door_set_colour(colour_light_cyan);
+    door_set_colour(door_colour::light_cyan);
     door_printf("\n\r Search the Upload or Download log?  (\"U\" or \"D\"): ");
-    door_set_colour(colour_yellow);
+    door_set_colour(door_colour::yellow);
     const uint8_t key = door_get_key(true);
     door_printf("%c\n\r", key);
     int choice;
@@ -107,13 +107,13 @@ int prompt_for_search(char* text)
     else if (key == 'U' || key == 'u')
         choice = log_upload;
     else
-        door_shutdown(0, 0);
-    door_set_colour(colour_light_cyan);
+        door_shutdown(door_exit::normal, 0);
+    door_set_colour(door_colour::light_cyan);
     door_printf("\n\r Enter the text to search for in the log file: ");
-    door_set_colour(colour_yellow);
+    door_set_colour(door_colour::yellow);
     door_input_str(text, search_text_size - 1, 0x20, 0x7F);
     if (text[0] == '\0')
-        door_shutdown(0, 0);
+        door_shutdown(door_exit::normal, 0);
     return choice;
 }
 
@@ -158,25 +158,27 @@ void door_main()
     const int log =
         dos_open(choice == log_download ? download_path : upload_path, dos_open_mode::read_text);
     if (log == dos_no_handle) {
-        door_set_colour(colour_blinking(colour_light_red));
+        door_set_colour(door_colour::blinking(door_colour::light_red));
         if (choice == log_download)
             door_printf("\n*** PANIC *** Error opening !DWNLOAD.LOG");
         else
             door_printf("\n\r*** PANIC *** Error opening !UPOAD.LOG");
         console_sysop_text(text_main_directory);
         door_sleep(2);
-        door_shutdown(0, 0);
+        door_shutdown(door_exit::normal, 0);
     }
     load_ignore_list();
     search_log(log, search_text, choice);
     dos_close(log);
 
-    door_set_colour(colour_light_blue);
+    door_set_colour(door_colour::light_blue);
     door_printf("\n\r\n\r Total matches found: ");
-    door_set_colour(colour_yellow);
+    door_set_colour(door_colour::yellow);
     door_printf("%ld", static_cast<long>(total_matches));
-    door_set_colour(colour_light_magenta);
+    door_set_colour(door_colour::light_magenta);
     door_printf("\n\r\n\r Press any key to continue...");
     door_get_key(true);
-    door_shutdown(0, 0);
+    door_shutdown(door_exit::normal, 0);
 }
+
+} // namespace vok

@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // A CALLINFO.BBS as Wildcat! writes it, for a remote caller on COM2 at 2400 baud.

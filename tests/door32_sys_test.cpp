@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 std::vector<std::string> door32_lines()

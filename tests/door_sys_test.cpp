@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // A long form as a BBS writes it, 52 lines; the kit reads the first 29.

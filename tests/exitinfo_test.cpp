@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/board.h"
 
+using namespace doorkit;
+
 namespace {
 
 const std::string dorinfo = dos_lines(dorinfo_lines());

@@ -10,6 +10,8 @@
 #include "platform/fossil.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // DORINFOx.DEF as ENiGMA writes it: COM1 at 57600 for every caller, a thirteenth line.

@@ -9,6 +9,9 @@
 #include "platform/dos.h"
 #include "platform/sim/sim.h"
 
+using namespace doorkit;
+using namespace vok;
+
 namespace {
 
 std::string folded(std::string text)

@@ -9,6 +9,8 @@
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr door_session_record& s = door_session;
@@ -122,3 +124,5 @@ void door_write_door_sys(const char* file_name)
 {
     info_write_rows(file_name, short_rows, std::size(short_rows));
 }
+
+} // namespace doorkit

@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "platform/dos.h"
 
+namespace doorkit {
+
 namespace {
 
 enum class kind : uint8_t {
@@ -300,3 +302,5 @@ void door_write_exitinfo()
     if (!dos_close(handle) || !written)
         info_report_unwritten(exitinfo_name);
 }
+
+} // namespace doorkit

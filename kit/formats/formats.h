@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace doorkit {
+
 // Codes of `info_file_type`: which caller information file start-up read. Stored files and
 // the door's own tests rely on the values.
 enum : uint8_t {
@@ -70,3 +72,5 @@ inline const char* info_format_name(const info_format& format)
 // when it was read it is what goes back, written in place.
 void door_read_exitinfo();
 void door_write_exitinfo();
+
+} // namespace doorkit

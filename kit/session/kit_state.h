@@ -1,12 +1,17 @@
-// Every variable of the kit, in one record with the value it has when the program is loaded,
+// Every variable of the kit but the door's session record, in one record with the value it has when the program is loaded,
 // so that putting the kit back as it was is one assignment. The headers of the kit's parts
 // give the names the door and the tests use; a name only one file uses is local to it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/session/session_record.h"
+#include "doorkit/door.h"
 #include "platform/console.h"
+
+namespace doorkit {
+
+constexpr int raw_line_count = door_session_record::raw_line_count;
+constexpr int raw_line_size = door_session_record::raw_line_size;
 
 constexpr int info_line_size = 256;            // a bounded read takes at most 254 characters
 constexpr int joined_path_size = 80;           // door_join_path's result: at most 79 characters
@@ -30,8 +35,7 @@ constexpr int shell_directory_size = 4096;
 constexpr int shell_tail_size = shell_directory_size + 8;
 
 struct kit_state {
-    // The session and start-up.
-    door_session_record door_session{};
+    // Start-up.
     uint8_t door_started = 0;                  // start-up has begun; set first by door_start
     char info_line[info_line_size]{};          // line buffer of the text formats
     size_t info_line_length = 0;  // bytes info_read_line last read, line feed included; NULs count
@@ -95,3 +99,5 @@ struct kit_state {
 };
 
 extern constinit kit_state kit;
+
+} // namespace doorkit

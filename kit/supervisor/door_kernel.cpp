@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
@@ -11,8 +12,11 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
-#include "platform/key_words.h"
 #include "platform/wait.h"
+
+using namespace doorkit;
+
+namespace doorkit {
 
 namespace {
 
@@ -51,8 +55,8 @@ struct hotkey_row {
 
 bool always() { return true; }
 
-bool hang_up() { door_shutdown(2, 1); }
-bool drop_to_bbs() { door_shutdown(5, 0); }
+bool hang_up() { door_shutdown(door_exit::hang_up, 1); }
+bool drop_to_bbs() { door_shutdown(door_exit::drop_to_bbs, 0); }
 bool shell()
 {
     door_shell();
@@ -85,7 +89,7 @@ bool end_chat()
 bool lock_out()
 {
     s.security_level = 0;
-    door_shutdown(2, 1);
+    door_shutdown(door_exit::hang_up, 1);
 }
 bool normal_page_up() { return s.status_line; }
 bool show_help()
@@ -143,12 +147,12 @@ constexpr uint8_t esc = 0x1B;
 bool local_key(uint16_t key)
 {
     for (const hotkey_row& row : hotkey_rows) {
-        const bool matches = row.key == nullptr ? key_character(key) == esc : key == s.*row.key;
+        const bool matches = row.key == nullptr ? door_key::character(key) == esc : key == s.*row.key;
         if (matches && row.condition())
             return row.action();
     }
     // Extended keys put a 0 here, which the door's key reads pass over.
-    door_push_key(key_character(key));
+    door_push_key(door_key::character(key));
     last_key_local = 1;
     return false;
 }
@@ -160,7 +164,7 @@ void check_inactivity()
     const uint32_t now = clock_ticks();
     if (passed(last_activity_tick, idle_limit(), now)) {
         door_send_string(text_sleeping);
-        door_shutdown(4, 1);
+        door_shutdown(door_exit::inactivity, 1);
     }
     if (passed(last_activity_tick, idle_limit() - idle_warning, now)) {
         if (!idle_warned) {
@@ -233,6 +237,8 @@ void door_push_key(uint8_t byte)
     input_write = next;
 }
 
+} // namespace doorkit
+
 void door_kernel()
 {
     if (kernel_busy)
@@ -243,11 +249,11 @@ void door_kernel()
         const uint16_t status = fossil_status(s.port);
         line_full = !(status & fossil_transmit_room);
         if (!(status & fossil_carrier))
-            door_shutdown(1, 0);
+            door_shutdown(door_exit::carrier_lost, 0);
     }
     // The system's request to end (the BBS's hang-up signal) ends a local session too.
     if (dos_end_requested())
-        door_shutdown(1, 0);
+        door_shutdown(door_exit::carrier_lost, 0);
     check_inactivity();
     charge_minute();
 
@@ -264,10 +270,12 @@ void door_kernel()
 
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);
-        door_shutdown(3, 0);
+        door_shutdown(door_exit::time_up, 0);
     }
     kernel_busy = 0;
 }
+
+namespace doorkit {
 
 void door_kernel_wait()
 {
@@ -285,3 +293,5 @@ void door_kernel_wait()
     }
     wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }
+
+} // namespace doorkit

@@ -6,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/screen/screen.h"
 
+using namespace doorkit;
+
 namespace {
 
 constexpr size_t console_format_size = 256; // longest formatted console text, NUL included

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
 
@@ -39,3 +41,5 @@ void screen_row_text(const screen_model& screen, int row, int column, int count,
 
 // The console's own screen, which the console operations draw into.
 screen_model& console_screen();
+
+} // namespace doorkit

@@ -1,5 +1,7 @@
 #include "platform/sim/scenario.h"
 
+using namespace doorkit;
+
 scenario_result run_scenario(const scenario& scene)
 {
     sim_reset();

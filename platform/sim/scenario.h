@@ -27,7 +27,7 @@ struct scenario_result {
     std::vector<std::string> files_opened;
     std::vector<std::string> files_written;
     std::string sysop_text;
-    screen_model screen;
+    doorkit::screen_model screen;
     uint32_t elapsed;
 };
 

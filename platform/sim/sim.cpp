@@ -13,6 +13,8 @@
 #include "platform/screen/screen.h"
 #include "platform/wait.h"
 
+using namespace doorkit;
+
 namespace {
 
 sim_platform state;

@@ -6,6 +6,8 @@
 
 #include "hello_door.h"
 
+using namespace doorkit;
+
 int main()
 {
     scenario scene;
