@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,10 @@ using namespace doorkit;
 namespace {
 
 sim_platform state;
-std::jmp_buf* run_exit = nullptr;
+// The program's end unwinds the body's stack up to sim_run, so that what the door holds is
+// destroyed as on a return. Nothing but sim_run catches it.
+struct program_end {};
+int runs_active = 0; // sim_run calls under way
 
 // A run that reads the clock this often without waiting is spinning.
 constexpr uint32_t spin_limit = 10'000'000;
@@ -28,11 +30,11 @@ constexpr uint32_t hang_limit = 20 * 60 * 60 * 18; // about 20 hours of ticks
 [[noreturn]] void end_run(int code)
 {
     state.exit_code = code;
-    if (run_exit == nullptr) {
+    if (runs_active == 0) {
         std::fprintf(stderr, "simulated program ended (%d) outside sim_run\n", code);
         std::abort();
     }
-    std::longjmp(*run_exit, 1);
+    throw program_end{};
 }
 
 void apply(const sim_event& event)
@@ -197,14 +199,13 @@ std::vector<uint8_t> sim_fossil_functions()
 
 int sim_run(const std::function<void()>& body)
 {
-    std::jmp_buf here;
-    std::jmp_buf* outer = run_exit;
-    run_exit = &here;
-    if (setjmp(here) == 0) {
+    ++runs_active;
+    try {
         body();
         state.exit_code = sim_returned;
+    } catch (const program_end&) {
     }
-    run_exit = outer;
+    --runs_active;
     return state.exit_code;
 }
 
