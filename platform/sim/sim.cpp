@@ -306,7 +306,7 @@ uint32_t clock_ticks()
 uint32_t clock_seconds()
 {
     const uint64_t ticks = uint64_t{clock_ticks()};
-    return static_cast<uint32_t>(ticks * 10000 / 182065);
+    return static_cast<uint32_t>(ticks * 10000 / ticks_per_10000_seconds);
 }
 
 void wait_for_input(uint32_t ticks)
