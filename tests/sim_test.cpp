@@ -9,6 +9,7 @@
 #include "platform/key_words.h"
 #include "platform/sim/scenario.h"
 #include "platform/wait.h"
+#include "tests/dos_text_cases.h"
 
 TEST(sim_dos, text_mode_drops_carriage_returns_and_stops_at_ctrl_z)
 {
@@ -50,6 +51,14 @@ TEST(sim_dos, a_ctrl_z_ends_the_text_only_where_nothing_but_ctrl_z_cr_and_lf_fol
         EXPECT_EQ(std::string(all, dos_read(handle, all, sizeof all)), c.text);
         dos_close(handle);
     }
+}
+
+TEST(sim_dos, text_mode_reads_every_shared_case_as_the_real_platform_does)
+{
+    dos_text::check_cases([](const std::string& name, const std::string& data) {
+        sim_reset();
+        sim_put_file(name, data);
+    });
 }
 
 TEST(sim_dos, a_replaced_text_file_gets_crlf_and_keeps_the_name_it_was_found_under)
