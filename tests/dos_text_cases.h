@@ -68,6 +68,19 @@ struct text_case {
     std::string text; // what text mode reads of them
 };
 
+// Where a Ctrl-Z ends the text and where it is a byte of a line.
+inline std::vector<text_case> ctrl_z_cases()
+{
+    return {
+        {"a line follows", "A\r\n\x1a" "after\r\n", "A\n\x1a" "after\n"},
+        {"inside a line", "UP\x1a.ZIP - ANNE\r\nB\r\n", "UP\x1a.ZIP - ANNE\nB\n"},
+        {"blank lines, then a line", "A\x1a\r\n\r\n\x1a\x1a" "B", "A\x1a\n\n\x1a\x1a" "B"},
+        {"a tail of Ctrl-Z, CR and LF", "A\r\n\x1a\r\n\x1a\n\x1a", "A\n"},
+        {"right after a line's text", "A\x1a\n", "A"},
+        {"only a Ctrl-Z", "\x1a", ""},
+    };
+}
+
 inline std::vector<text_case> cases()
 {
     std::vector<text_case> all = {
@@ -76,13 +89,9 @@ inline std::vector<text_case> cases()
         {"NUL bytes are bytes of a line", std::string("A\0B\r\n\0", 6), std::string("A\0B\n\0", 5)},
         {"the last line without its line feed", "A\r\nB", "A\nB"},
         {"an empty file", "", ""},
-        {"a line follows the Ctrl-Z", "A\r\n\x1a" "after\r\n", "A\n\x1a" "after\n"},
-        {"a Ctrl-Z inside a line", "UP\x1a.ZIP - ANNE\r\nB\r\n", "UP\x1a.ZIP - ANNE\nB\n"},
-        {"blank lines, then a line", "A\x1a\r\n\r\n\x1a\x1a" "B", "A\x1a\n\n\x1a\x1a" "B"},
-        {"a tail of Ctrl-Z, CR and LF", "A\r\n\x1a\r\n\x1a\n\x1a", "A\n"},
-        {"a Ctrl-Z right after a line's text", "A\x1a\n", "A"},
-        {"only a Ctrl-Z", "\x1a", ""},
     };
+    for (const text_case& c : ctrl_z_cases())
+        all.push_back(c);
     // Across the read buffer: a CR LF split by it, and a Ctrl-Z on either side of it whose
     // tail ends in the same block, blocks later, or is followed by a line.
     const std::string row = "01/01/1993 D:\\FILES\\X.ZIP - ANNE\r\n";
