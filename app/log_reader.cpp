@@ -42,7 +42,7 @@ bool refill()
     block_start = 0;
     if (block_end == block_size)
         return false;
-    const size_t n = dos_read(block_handle, block + block_end, block_size - block_end);
+    const size_t n = doorkit::dos_read(block_handle, block + block_end, block_size - block_end);
     if (n == 0) {
         block_eof = true;
         return false;

@@ -25,14 +25,14 @@ const char text_main_directory[] = "\nAre you running this from your main bbs di
 const char text_no_ignore[] = "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n";
 const char text_cannot_search[] = "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
 
-const char* cause_of(dos_error error)
+const char* cause_of(doorkit::dos_error error)
 {
     switch (error) {
-    case dos_error::access_denied:
+    case doorkit::dos_error::access_denied:
         return "access denied";
-    case dos_error::too_many_open:
+    case doorkit::dos_error::too_many_open:
         return "too many open files";
-    case dos_error::not_a_file:
+    case doorkit::dos_error::not_a_file:
         return "not a file";
     default:
         return "it cannot be opened";
@@ -47,7 +47,7 @@ const char* cause_of(dos_error error)
     char text[128];
     std::snprintf(text, sizeof text,
                   "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
-    console_sysop_text(text);
+    doorkit::console_sysop_text(text);
     door_sleep(2);
     door_shutdown(door_exit::normal, 0);
 }
@@ -56,7 +56,7 @@ const char* cause_of(dos_error error)
 
 long read_whole_line(int handle, char* buffer, size_t size)
 {
-    size_t n = dos_read_line(handle, buffer, size);
+    size_t n = doorkit::dos_read_line(handle, buffer, size);
     if (n == 0)
         return -1;
     if (buffer[n - 1] == '\n') {
@@ -65,7 +65,7 @@ long read_whole_line(int handle, char* buffer, size_t size)
         // Too long for the buffer: what is left of it belongs to this line, not the next.
         char rest[256];
         size_t more;
-        while ((more = dos_read_line(handle, rest, sizeof rest)) > 0 && rest[more - 1] != '\n') {
+        while ((more = doorkit::dos_read_line(handle, rest, sizeof rest)) > 0 && rest[more - 1] != '\n') {
         }
     }
     return static_cast<long>(n);
@@ -80,15 +80,15 @@ void upper_case(char* text, size_t length)
 
 void read_door_config(char* download, char* upload)
 {
-    const int config = dos_open("vok_door.cfg", dos_open_mode::read_text);
-    if (config == dos_no_handle) {
-        console_sysop_text(text_no_config);
-        dos_exit(1);
+    const int config = doorkit::dos_open("vok_door.cfg", doorkit::dos_open_mode::read_text);
+    if (config == doorkit::dos_no_handle) {
+        doorkit::console_sysop_text(text_no_config);
+        doorkit::dos_exit(1);
     }
     // A missing line leaves its path empty, and that log then cannot be opened.
     if (read_whole_line(config, download, config_line_size) >= 0)
         read_whole_line(config, upload, config_line_size);
-    dos_close(config);
+    doorkit::dos_close(config);
 }
 
 int prompt_for_search(char* text)
@@ -120,12 +120,12 @@ int prompt_for_search(char* text)
 void load_ignore_list()
 {
     ignore_count = 0;
-    const int file = dos_open("ignore.cfg", dos_open_mode::read_text);
-    if (file == dos_no_handle) {
+    const int file = doorkit::dos_open("ignore.cfg", doorkit::dos_open_mode::read_text);
+    if (file == doorkit::dos_no_handle) {
         // Only a file that is not there is no list.
-        if (dos_open_failure() != dos_error::not_found)
-            ignore_list_unreadable(cause_of(dos_open_failure()));
-        console_sysop_text(text_no_ignore);
+        if (doorkit::dos_open_failure() != doorkit::dos_error::not_found)
+            ignore_list_unreadable(cause_of(doorkit::dos_open_failure()));
+        doorkit::console_sysop_text(text_no_ignore);
         door_sleep(2);
         return;
     }
@@ -142,7 +142,7 @@ void load_ignore_list()
         entry[ignore_entry_size - 1] = '\0';
         upper_case(entry, std::strlen(entry));
     }
-    if (!dos_close(file))
+    if (!doorkit::dos_close(file))
         ignore_list_unreadable("a read error");
 }
 
@@ -156,20 +156,20 @@ void door_main()
 
     const int choice = prompt_for_search(search_text);
     const int log =
-        dos_open(choice == log_download ? download_path : upload_path, dos_open_mode::read_text);
-    if (log == dos_no_handle) {
+        doorkit::dos_open(choice == log_download ? download_path : upload_path, doorkit::dos_open_mode::read_text);
+    if (log == doorkit::dos_no_handle) {
         door_set_colour(door_colour::blinking(door_colour::light_red));
         if (choice == log_download)
             door_printf("\n*** PANIC *** Error opening !DWNLOAD.LOG");
         else
             door_printf("\n\r*** PANIC *** Error opening !UPOAD.LOG");
-        console_sysop_text(text_main_directory);
+        doorkit::console_sysop_text(text_main_directory);
         door_sleep(2);
         door_shutdown(door_exit::normal, 0);
     }
     load_ignore_list();
     search_log(log, search_text, choice);
-    dos_close(log);
+    doorkit::dos_close(log);
 
     door_set_colour(door_colour::light_blue);
     door_printf("\n\r\n\r Total matches found: ");

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace doorkit {
+
 constexpr uint32_t ticks_per_day = 1573040; // the BIOS count wraps at midnight
 constexpr int64_t ticks_per_10000_seconds = 182065; // 18.2065 a second, as the PC's timer
 
@@ -16,3 +18,5 @@ uint32_t clock_ticks();
 // A clock in full seconds. DOS counted the time of day; a count that goes on past midnight
 // keeps a pause that spans it from lasting the whole day.
 uint32_t clock_seconds();
+
+} // namespace doorkit

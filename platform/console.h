@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 // What read text info returns, to be set back later.
 struct console_text_info {
     uint8_t left, top, right, bottom; // the window, in screen coordinates
@@ -41,3 +43,5 @@ uint16_t console_take_key();    // takes the next key word; 0 when none is waiti
 
 // A text for the sysop alone: it never reaches the caller's line.
 void console_sysop_text(const char* text);
+
+} // namespace doorkit

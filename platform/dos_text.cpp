@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace doorkit {
+
 namespace {
 
 constexpr uint8_t ctrl_z = 0x1A;         // DOS text files may end with it; see ends_text
@@ -162,3 +164,5 @@ size_t dos_text_out(const uint8_t* bytes, size_t count, uint8_t* out, size_t roo
     }
     return n;
 }
+
+} // namespace doorkit

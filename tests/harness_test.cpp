@@ -3,6 +3,7 @@
 #include <doorkit/sim.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct ending_case {
     std::vector<door_sim::event> events;
     int exit_code;
 };
+
+void PrintTo(const ending_case& c, std::ostream* out) { *out << c.name; }
 
 class HarnessEnd : public testing::TestWithParam<ending_case> {};
 

@@ -8,6 +8,8 @@
 #include "doorkit/door.h"
 #include "platform/posix/key_decoder.h"
 
+using namespace doorkit;
+
 namespace {
 
 struct decode_case {

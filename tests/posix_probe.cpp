@@ -24,6 +24,8 @@
 #include "platform/fossil.h"
 #include "platform/wait.h"
 
+using namespace doorkit;
+
 namespace {
 
 void send(int8_t port, const char* text)

@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 namespace {
 
 // The tick count starts where the PC's would stand at this time of day, and from there
@@ -46,3 +48,5 @@ uint32_t clock_ticks()
 // Seconds of the system clock: they count on across midnight, so a pause that ends after it
 // still ends.
 uint32_t clock_seconds() { return static_cast<uint32_t>(time(nullptr)); }
+
+} // namespace doorkit

@@ -5,6 +5,8 @@
 #include "doorkit/door.h"
 #include "platform/posix/cp437.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr uint8_t esc = 0x1B;
@@ -195,3 +197,5 @@ int key_decode(const uint8_t* bytes, size_t size, bool settled, uint16_t& key, s
     used = 1;
     return 0;
 }
+
+} // namespace doorkit

@@ -29,7 +29,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-using namespace doorkit;
+namespace doorkit {
 
 namespace {
 
@@ -410,3 +410,5 @@ void console_sysop_text(const char* text)
     std::fputs(text, out);
     std::fflush(out);
 }
+
+} // namespace doorkit

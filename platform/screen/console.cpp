@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/screen/screen.h"
 
-using namespace doorkit;
+namespace doorkit {
 
 namespace {
 
@@ -58,3 +58,5 @@ bool console_restore_rect(int left, int top, int right, int bottom, const uint8_
 {
     return screen_restore_rect(console_screen(), left, top, right, bottom, buffer);
 }
+
+} // namespace doorkit

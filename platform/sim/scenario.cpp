@@ -1,6 +1,6 @@
 #include "platform/sim/scenario.h"
 
-using namespace doorkit;
+namespace doorkit {
 
 scenario_result run_scenario(const scenario& scene)
 {
@@ -22,6 +22,8 @@ scenario_result run_scenario(const scenario& scene)
         after.sysop_text, console_screen(), after.elapsed,
     };
 }
+
+} // namespace doorkit
 
 door_sim::event door_sim::caller_sends(uint32_t tick, std::string bytes)
 {

@@ -9,6 +9,8 @@
 #include "platform/screen/screen.h"
 #include "platform/sim/sim.h"
 
+namespace doorkit {
+
 // The inputs are the door's test harness's (doorkit/sim.h); the kit's own tests read more of
 // what the run did.
 using door_sim::scenario;
@@ -34,3 +36,5 @@ using door_sim::carrier_drops;
 using door_sim::end_signalled;
 using door_sim::screen_snapshot;
 using door_sim::sysop_presses;
+
+} // namespace doorkit

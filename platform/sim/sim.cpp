@@ -9,7 +9,7 @@
 #include "platform/screen/screen.h"
 #include "platform/sim/sim_machine.h"
 
-using namespace doorkit;
+namespace doorkit {
 
 namespace {
 
@@ -108,3 +108,4 @@ int sim_run(const std::function<void()>& body)
     return state.exit_code;
 }
 
+} // namespace doorkit

@@ -13,6 +13,8 @@
 #include "platform/fossil.h"
 #include "platform/screen/screen.h"
 
+namespace doorkit {
+
 struct sim_fossil_call {
     fossil_regs in;
     fossil_regs out;
@@ -112,3 +114,5 @@ std::vector<uint8_t> sim_fossil_functions();
 // the sim_ codes above. The program's end unwinds the body's stack as an exception of the
 // simulated platform's own, so the body and the kit must let exceptions pass.
 int sim_run(const std::function<void()>& body);
+
+} // namespace doorkit

@@ -3,6 +3,8 @@
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
+namespace doorkit {
+
 uint32_t clock_ticks()
 {
     if (++sim().clock_reads_unwaited > sim_spin_limit)
@@ -16,3 +18,4 @@ uint32_t clock_seconds()
     return static_cast<uint32_t>(ticks * 10000 / ticks_per_10000_seconds);
 }
 
+} // namespace doorkit

@@ -2,6 +2,8 @@
 #include "platform/console.h"
 #include "platform/sim/sim.h"
 
+namespace doorkit {
+
 uint16_t console_key_waiting() { return sim().keys.empty() ? 0 : sim().keys.front(); }
 
 uint16_t console_take_key()
@@ -15,3 +17,4 @@ uint16_t console_take_key()
 
 void console_sysop_text(const char* text) { sim().sysop_text += text; }
 
+} // namespace doorkit

@@ -3,6 +3,8 @@
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
+namespace doorkit {
+
 namespace {
 
 uint16_t line_status()
@@ -15,7 +17,6 @@ uint16_t line_status()
         ax |= fossil_carrier;
     return ax;
 }
-
 
 } // namespace
 
@@ -98,3 +99,4 @@ std::vector<uint8_t> sim_fossil_functions()
     return functions;
 }
 
+} // namespace doorkit
