@@ -65,7 +65,8 @@ long read_whole_line(int handle, char* buffer, size_t size)
         // Too long for the buffer: what is left of it belongs to this line, not the next.
         char rest[256];
         size_t more;
-        while ((more = doorkit::dos_read_line(handle, rest, sizeof rest)) > 0 && rest[more - 1] != '\n') {
+        while ((more = doorkit::dos_read_line(handle, rest, sizeof rest)) > 0 &&
+               rest[more - 1] != '\n') {
         }
     }
     return static_cast<long>(n);
@@ -155,8 +156,8 @@ void door_main()
     door_start();
 
     const int choice = prompt_for_search(search_text);
-    const int log =
-        doorkit::dos_open(choice == log_download ? download_path : upload_path, doorkit::dos_open_mode::read_text);
+    const int log = doorkit::dos_open(choice == log_download ? download_path : upload_path,
+                                      doorkit::dos_open_mode::read_text);
     if (log == doorkit::dos_no_handle) {
         door_set_colour(door_colour::blinking(door_colour::light_red));
         if (choice == log_download)

@@ -160,9 +160,11 @@ void door_set_colour(uint8_t attribute)
     if (changed(door_colour::blink) && blink)
         door_add_ansi_code(colour_sequence, 5);
     if (changed(door_colour::foreground_bits))
-        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & door_colour::foreground_bits]);
+        door_add_ansi_code(colour_sequence,
+                           ansi_foreground[attribute & door_colour::foreground_bits]);
     if (changed(door_colour::background_bits))
-        door_add_ansi_code(colour_sequence, ansi_foreground[door_colour::background_of(attribute)] + 10);
+        door_add_ansi_code(colour_sequence,
+                           ansi_foreground[door_colour::background_of(attribute)] + 10);
 
     if (ansi_started) {
         const size_t used = std::strlen(colour_sequence);

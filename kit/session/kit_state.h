@@ -1,6 +1,7 @@
-// Every variable of the kit but the door's session record, in one record with the value it has when the program is loaded,
-// so that putting the kit back as it was is one assignment. The headers of the kit's parts
-// give the names the door and the tests use; a name only one file uses is local to it.
+// Every variable of the kit but the door's session record (doorkit/door.h), in one record with
+// the value it has when the program is loaded, so that putting the kit back as it was is one
+// assignment. The headers of the kit's parts give the names the kit and its tests use; a name
+// only one file uses is local to it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -19,6 +19,7 @@ for archive in "$@"; do
                 next
             }
             rest = substr(name, 3)
+            if (rest ~ /^(nw|na|dl|da)/) next  # placement new and delete, from the C++ library
             sub(/^(T[VISHW]|GV|Z)/, "", rest)  # vtables, type info, guards, local statics
             sub(/^N[rVKRO]*/, "", rest)        # a nested name and its qualifiers
             if (rest !~ /^(St|S[a-z]|7doorkit|[0-9]+door_|9__gnu_cxx|10__cxxabiv1)/) print name
