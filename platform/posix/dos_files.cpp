@@ -95,6 +95,7 @@ void flush(dos_file& f)
 }
 
 bool tail_byte(uint8_t c) { return c == ctrl_z || c == '\r' || c == '\n'; }
+bool tail_from(dos_file& f, uint64_t offset);
 
 // Whether the Ctrl-Z at bytes[at], of a block just read that ends at `read_offset`, ends the
 // text: only where nothing but Ctrl-Z, CR and LF follow it to the end of the file. Anywhere
@@ -110,8 +111,16 @@ bool ends_text(dos_file& f, const uint8_t* bytes, size_t at, size_t length)
             f.ordinary_until = block_offset + i;
             return false;
         }
+    return tail_from(f, f.read_offset);
+}
+
+// Whether nothing but Ctrl-Z, CR and LF lies from `offset` to the end of the file, looked at
+// without moving on in it; where not, every Ctrl-Z before the first other byte is ordinary.
+bool tail_from(dos_file& f, uint64_t offset)
+{
+    if (offset < f.ordinary_until)
+        return false;
     static uint8_t ahead[look_ahead_size];
-    uint64_t offset = f.read_offset;
     for (;;) {
         const ssize_t n = pread(f.fd, ahead, sizeof ahead, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
@@ -338,6 +347,12 @@ size_t dos_read(int handle, void* buffer, size_t count)
         n += chunk;
     }
     return n;
+}
+
+bool dos_text_ends_at(int handle, uint64_t offset)
+{
+    dos_file* f = file_of(handle);
+    return f == nullptr || tail_from(*f, offset + 1);
 }
 
 size_t dos_write(int handle, const void* data, size_t count)

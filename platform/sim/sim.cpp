@@ -423,6 +423,17 @@ size_t dos_read(int handle, void* buffer, size_t count)
     return n;
 }
 
+bool dos_text_ends_at(int handle, uint64_t offset)
+{
+    const open_file* file = handle_file(handle);
+    if (file == nullptr)
+        return true;
+    for (uint64_t i = offset + 1; i < file->data.size(); ++i)
+        if (!tail_byte(file->data[i]))
+            return false;
+    return true;
+}
+
 size_t dos_write(int handle, const void* data, size_t count)
 {
     open_file* file = handle_file(handle);
