@@ -42,6 +42,9 @@ constexpr size_t output_limit = 16384;
 // long before it is written, and the line is looked at for new input at most this often:
 // the bytes and their order are the same, a listing just costs few system calls.
 constexpr int64_t output_delay_us = 5000;
+// A door that polls without sending for this long is not in a burst (a long search, a
+// computation): what waits goes out at once rather than when output_delay_us is up.
+constexpr int64_t output_quiet_us = 300;
 constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
@@ -63,6 +66,7 @@ struct line {
     size_t input_start, input_count; // the ring of received bytes
     std::string output;   // transmitted, not yet written; at most about output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
+    int64_t quiet_since_us;  // the first status call since the last transmit; 0: none yet
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
@@ -557,7 +561,10 @@ uint16_t room_bits(line& l)
 uint16_t line_status(line& l)
 {
     const int64_t now = monotonic_us();
-    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us || !has_room(l)))
+    if (l.quiet_since_us == 0)
+        l.quiet_since_us = now;
+    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us ||
+                              now - l.quiet_since_us >= output_quiet_us || !has_room(l)))
         flush(l);
     if (now - l.checked_us >= input_check_us) {
         fill(l);
@@ -606,6 +613,7 @@ void transmit(line& l, uint8_t byte)
     }
     if (!has_room(l))
         return; // the byte is lost, as on a line that is gone
+    l.quiet_since_us = 0;
     if (l.output.empty()) {
         l.output_since_us = monotonic_us();
         l.progress_us = l.output_since_us;
