@@ -157,7 +157,7 @@ void door_main()
 
     const int choice = prompt_for_search(search_text);
     const int log = doorkit::dos_open(choice == log_download ? download_path : upload_path,
-                                      doorkit::dos_open_mode::read_text);
+                                      doorkit::dos_open_mode::read_binary);
     if (log == doorkit::dos_no_handle) {
         door_set_colour(door_colour::blinking(door_colour::light_red));
         if (choice == log_download)
