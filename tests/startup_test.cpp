@@ -119,7 +119,7 @@ TEST(startup, dorinfo_lines_fill_the_session)
         EXPECT_EQ(c.actual(), c.expected) << c.field;
         // A cut line never shifts the lines after it.
         EXPECT_EQ(door_session.time_left, 45);
-        EXPECT_EQ(door_session.info_file_type, info_dorinfo);
+        EXPECT_EQ(door_session.info_file_type, door_info::dorinfo);
     }
 }
 

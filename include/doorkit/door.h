@@ -86,7 +86,7 @@ struct door_session_record {
     const char* text_chat_begin; // sent when the sysop starts a chat
     const char* text_chat_end;   // sent when the chat ends
     uint8_t avatar;              // the caller's terminal takes AVATAR codes
-    uint8_t info_file_type;      // which file start-up read: an info_ code of the formats
+    uint8_t info_file_type;      // which file start-up read: a door_info code
     uint8_t dorinfo_node;        // x of DORINFOx.DEF; outside 1 to 9 means 1
     int16_t user_number;         // the caller's user record number
     char callsign[12];           // the caller's call sign
@@ -104,6 +104,20 @@ struct door_session_record {
     uint16_t hotkey_less_time;
     int16_t status_minutes;      // minutes on the status line; moves with time_left
 };
+
+// Codes of door_session.info_file_type: which caller information file start-up read. Stored
+// files and doors rely on the values.
+namespace door_info {
+constexpr uint8_t dorinfo = 0;            // DORINFOx.DEF
+constexpr uint8_t exitinfo = 1;           // EXITINFO.BBS, the 476-byte record
+constexpr uint8_t exitinfo_extended = 2;  // EXITINFO.BBS, the record and its 1017-byte extension
+constexpr uint8_t chain_txt = 3;          // CHAIN.TXT
+constexpr uint8_t sfdoors_dat = 4;        // SFDOORS.DAT
+constexpr uint8_t callinfo_bbs = 5;       // CALLINFO.BBS
+constexpr uint8_t door_sys_long = 6;      // DOOR.SYS, first line COM, the port digit, a colon
+constexpr uint8_t door_sys_short = 7;     // DOOR.SYS, the five-line form
+constexpr uint8_t door32_sys = 8;         // DOOR32.SYS, read only
+} // namespace door_info
 
 // The one session record: the BBS's values after door_start, the door's settings before it.
 extern door_session_record door_session;
