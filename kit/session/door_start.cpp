@@ -1,5 +1,7 @@
 #include "kit/formats/formats.h"
+#include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
 #include "kit/session/info_file.h"
 #include "kit/supervisor/door_kernel.h"
@@ -29,6 +31,9 @@ const char text_help_line[] =
     "  Alt: [C]hat [H]angup [L]ockout [J]Dos [K]eyboard-Off [D]rop to BBS            ";
 const char text_chat_begin[] = "\n\rSysop breaking in for chat...\n\r\n\r";
 const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
+const char text_ask_name[] = "Caller's name: ";
+
+constexpr int16_t local_minutes = 60; // a session from the command line with no drop file
 
 // `node_named`: the door named its node; otherwise a host may have written DORINFOx.DEF for
 // any node, and the one it wrote is read when there is only one.
@@ -38,6 +43,31 @@ void read_caller_information(bool node_named)
         door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
         return;
     door_critical_error(text_info_missing);
+}
+
+// -L: the sysop is the caller, on an ANSI screen, for an hour.
+void local_session()
+{
+    door_session_record& s = door_session;
+    s.baud_rate = 0;
+    s.ansi = 1;
+    s.time_left = local_minutes;
+    s.info_file_type = info_command_line;
+}
+
+// The name of a session with no drop file, asked in the door's window; then the status line
+// shows it.
+void ask_caller_name()
+{
+    door_session_record& s = door_session;
+    while (s.user_name[0] == '\0') {
+        door_send_string(text_ask_name);
+        door_input_str(s.user_name, static_cast<int>(sizeof s.user_name) - 1, 0x20, 0x7E);
+        door_capitalise_name(s.user_name);
+    }
+    console_clear_window();
+    if (s.status_line == 1)
+        door_status_line();
 }
 
 void open_line()
@@ -89,13 +119,21 @@ void door_start()
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
-    const bool node_named = s.dorinfo_node >= 1 && s.dorinfo_node <= 9;
+    // A node from the command line may be any a host numbers.
+    const bool node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) ||
+                            (doorkit::command_line.node_given && s.dorinfo_node >= 1);
     if (!node_named)
         s.dorinfo_node = 1;
 
-    read_caller_information(node_named);
+    if (doorkit::command_line.local)
+        local_session();
+    else if (doorkit::command_line.drop_file_reader != nullptr && !doorkit::command_line.drop_file_reader())
+        door_critical_error(text_info_missing);
+    else if (doorkit::command_line.drop_file_reader == nullptr)
+        read_caller_information(node_named);
     s.status_minutes = s.time_left;
-    door_read_exitinfo();
+    if (!doorkit::command_line.local)
+        door_read_exitinfo();
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;
@@ -127,4 +165,6 @@ void door_start()
         open_line();
 
     door_set_colour(colour_light_grey);
+    if (doorkit::command_line.local)
+        ask_caller_name();
 }

@@ -4,6 +4,8 @@
 
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_hooks.h"
+#include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 
@@ -41,4 +43,14 @@ void door_kit_reset()
     last_key_local = 0;
     caller_after_cr = 0;
     std::memset(kernel_message, 0, sizeof kernel_message);
+
+    door_on_exit = nullptr;
+    door_on_time_warning = nullptr;
+    door_on_idle_warning = nullptr;
+    door_sysop_key = 0;
+    door_on_sysop_key = nullptr;
+    doorkit::exit_hook_called = 0;
+    door_on_option = nullptr;
+    door_options_usage = nullptr;
+    doorkit::command_line = doorkit::command_line_options{};
 }
