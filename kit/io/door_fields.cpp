@@ -6,6 +6,7 @@
 #include "kit/io/door_output.h"
 #include "kit/io/door_screen.h"
 #include "kit/session/door_session.h"
+#include "kit/session/kit_state.h"
 
 namespace {
 
@@ -15,19 +16,7 @@ constexpr uint8_t enter = 0x0D, escape = 0x1B, ctrl_y = 0x19;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// What door_edit_str keeps of its field while it runs.
-struct edit_field {
-    char* text;
-    int length;
-    int width;
-    int shown_from;    // the first character in the field's first column
-    int cursor;        // columns from the field's start to the caller's cursor
-    char mask;
-    char default_text[edit_field_most + 1];
-};
-
-edit_field field;
-char field_bytes[edit_chunk];
+auto& field_bytes = kit.edit_bytes;
 
 // Left by `count` columns: cursor codes where the terminal has them, else backspaces.
 void move_left(int count)
@@ -51,9 +40,9 @@ void move_left(int count)
 void write_from(int column)
 {
     int filled = 0;
-    for (int c = column; c < field.width - 1 || (c < field.width && field.width == 1); ++c) {
-        const int i = field.shown_from + c;
-        field_bytes[filled++] = i < field.length ? (field.mask != 0 ? field.mask : field.text[i]) : ' ';
+    for (int c = column; c < kit.edit_width - 1 || (c < kit.edit_width && kit.edit_width == 1); ++c) {
+        const int i = kit.edit_shown_from + c;
+        field_bytes[filled++] = i < kit.edit_length ? (kit.edit_mask != 0 ? kit.edit_mask : kit.edit_text[i]) : ' ';
         if (filled == edit_chunk) {
             door_send(field_bytes, static_cast<size_t>(filled), true);
             filled = 0;
@@ -67,14 +56,14 @@ void write_from(int column)
 void redraw()
 {
     // The end of the text is always in view, with a free column for the cursor.
-    const int room = field.width > 1 ? field.width - 1 : 1;
-    field.shown_from = field.length > room ? field.length - room : 0;
-    move_left(field.cursor);
+    const int room = kit.edit_width > 1 ? kit.edit_width - 1 : 1;
+    kit.edit_shown_from = kit.edit_length > room ? kit.edit_length - room : 0;
+    move_left(kit.edit_cursor);
     write_from(0);
-    const int written = field.width > 1 ? field.width - 1 : 1;
-    const int end = field.length - field.shown_from;
+    const int written = kit.edit_width > 1 ? kit.edit_width - 1 : 1;
+    const int end = kit.edit_length - kit.edit_shown_from;
     move_left(written - end);
-    field.cursor = end;
+    kit.edit_cursor = end;
 }
 
 bool allowed_key(uint8_t key, const char* allowed)
@@ -86,7 +75,7 @@ bool allowed_key(uint8_t key, const char* allowed)
 
 void shown_char(char c)
 {
-    const char echo[] = {field.mask != 0 ? field.mask : c, '\0'};
+    const char echo[] = {kit.edit_mask != 0 ? kit.edit_mask : c, '\0'};
     door_send_string(echo);
 }
 
@@ -114,13 +103,13 @@ uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed
         max_length = 0;
     if (width < 1)
         width = 1;
-    field.text = text;
-    field.length = static_cast<int>(strnlen(text, static_cast<size_t>(max_length)));
-    text[field.length] = '\0';
-    field.width = width;
-    field.cursor = 0;
-    field.mask = mask;
-    std::memcpy(field.default_text, text, static_cast<size_t>(field.length) + 1);
+    kit.edit_text = text;
+    kit.edit_length = static_cast<int>(strnlen(text, static_cast<size_t>(max_length)));
+    text[kit.edit_length] = '\0';
+    kit.edit_width = width;
+    kit.edit_cursor = 0;
+    kit.edit_mask = mask;
+    std::memcpy(kit.edit_default, text, static_cast<size_t>(kit.edit_length) + 1);
     redraw();
 
     for (;;) {
@@ -128,42 +117,42 @@ uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed
         if (key == enter)
             return enter;
         if (key == escape) {
-            field.length = static_cast<int>(std::strlen(field.default_text));
-            std::memcpy(text, field.default_text, static_cast<size_t>(field.length) + 1);
+            kit.edit_length = static_cast<int>(std::strlen(kit.edit_default));
+            std::memcpy(text, kit.edit_default, static_cast<size_t>(kit.edit_length) + 1);
             redraw();
             return escape;
         }
         if (key == ctrl_y) {
-            field.length = 0;
+            kit.edit_length = 0;
             text[0] = '\0';
             redraw();
             continue;
         }
         if (key == '\b') {
-            if (field.length == 0)
+            if (kit.edit_length == 0)
                 continue;
-            text[--field.length] = '\0';
-            if (field.shown_from > 0 || field.cursor == 0) {
+            text[--kit.edit_length] = '\0';
+            if (kit.edit_shown_from > 0 || kit.edit_cursor == 0) {
                 redraw();
             } else {
                 move_left(1);
                 const char blank[] = " ";
                 door_send_string(blank);
                 move_left(1);
-                --field.cursor;
+                --kit.edit_cursor;
             }
             continue;
         }
-        if (!allowed_key(key, allowed) || field.length >= max_length)
+        if (!allowed_key(key, allowed) || kit.edit_length >= max_length)
             continue;
-        text[field.length++] = static_cast<char>(key);
-        text[field.length] = '\0';
-        const int room = field.width > 1 ? field.width - 1 : 1;
-        if (field.length - field.shown_from > room) {
+        text[kit.edit_length++] = static_cast<char>(key);
+        text[kit.edit_length] = '\0';
+        const int room = kit.edit_width > 1 ? kit.edit_width - 1 : 1;
+        if (kit.edit_length - kit.edit_shown_from > room) {
             redraw();
         } else {
             shown_char(static_cast<char>(key));
-            ++field.cursor;
+            ++kit.edit_cursor;
         }
     }
 }

@@ -9,10 +9,3 @@ char door_get_answer(const char* keys);
 // nullptr) are taken, each shown as `mask` when it is not 0. Returns 13 for Enter, or 27
 // for Esc, which puts the default back.
 uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
-
-namespace doorkit {
-
-constexpr int edit_field_most = 255; // the longest text door_edit_str edits
-constexpr int edit_chunk = 64;       // bytes of a field redrawn per send
-
-} // namespace doorkit

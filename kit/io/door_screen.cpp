@@ -6,6 +6,7 @@
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
+#include "kit/session/kit_state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/screen/screen.h"
@@ -20,9 +21,9 @@ enum class terminal_kind : uint8_t { plain, ansi, avatar };
 constexpr char ctrl_v = 0x16, ctrl_y = 0x19, ctrl_z = 0x1A;
 constexpr int avatar_most = 255; // an AVATAR repeat count and a cursor place are one byte
 
-char screen_file_name[screen_file_name_size];
-char screen_chunk[screen_file_chunk];
-char cursor_codes[cursor_code_size];
+auto& screen_file_name = kit.screen_file_name;
+auto& screen_chunk = kit.screen_chunk;
+auto& cursor_codes = kit.cursor_codes;
 
 // An AVATAR terminal is told so by the BBS on purpose, and takes its own codes first.
 terminal_kind caller_terminal()

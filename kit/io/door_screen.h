@@ -20,11 +20,3 @@ void door_repeat(char character, int count);
 bool door_send_file(const char* name, bool key_stops = false);
 // Sends `text` with pipe codes: |00 to |15 a foreground colour, |16 to |23 a background one.
 void door_print_coded(const char* text);
-
-namespace doorkit {
-
-constexpr int screen_file_name_size = 80;  // a screen's file name with its extension
-constexpr int screen_file_chunk = 256;     // bytes of a screen file sent per send
-constexpr int cursor_code_size = 64;       // room for the codes of one cursor call
-
-} // namespace doorkit

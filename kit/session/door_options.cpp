@@ -4,47 +4,32 @@
 #include <cstring>
 
 #include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
-int (*door_on_option)(const char* option, const char* next);
-const char* door_options_usage;
-
-doorkit::command_line_options doorkit::command_line;
-
 namespace {
 
-using doorkit::command_line;
+constexpr int node_most = 255; // dorinfo_node is one byte
 
-constexpr int option_text_size = 160; // one line of the usage text or of a refusal
-constexpr int program_name_most = 32; // characters of the program's name shown
-constexpr int node_most = 255;        // dorinfo_node is one byte
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-char option_text[option_text_size];
-char program_name[program_name_most + 1] = "door";
-
-struct drop_file_name {
-    const char* name; // in upper case
-    bool (*reader)();
-};
-
-// The drop files a path may name, each read by its own format alone.
-constexpr drop_file_name drop_file_names[] = {
-    {"CHAIN.TXT", door_read_chain_txt},     {"SFDOORS.DAT", door_read_sfdoors_dat},
-    {"DOOR.SYS", door_read_door_sys},       {"CALLINFO.BBS", door_read_callinfo_bbs},
-    {"DOOR32.SYS", door_read_door32_sys},
-};
-
-bool same_blind(const char* text, const char* upper)
+bool same_blind(const char* text, const char* other)
 {
-    for (; *text != '\0' && *upper != '\0'; ++text, ++upper) {
-        const char c = *text >= 'a' && *text <= 'z' ? static_cast<char>(*text - 'a' + 'A') : *text;
-        if (c != *upper)
+    for (; *text != '\0' && *other != '\0'; ++text, ++other)
+        if (upper(*text) != upper(*other))
             return false;
-    }
-    return *text == *upper;
+    return *text == *other;
+}
+
+// The format a drop file's name says it is, or nullptr.
+const info_format* format_named(const char* name)
+{
+    for (const info_format& format : info_formats)
+        if (format.read != nullptr && format.file_name != nullptr && same_blind(name, format.file_name))
+            return &format;
+    return nullptr;
 }
 
 // A whole decimal number from 1 to `most`, or 0.
@@ -80,8 +65,8 @@ long dorinfo_node_of(const char* name)
 // One line for the sysop: `before`, `value` and `after`.
 void say(const char* before, const char* value, const char* after)
 {
-    std::snprintf(option_text, sizeof option_text, "%s%s%s", before, value, after);
-    console_sysop_text(option_text);
+    std::snprintf(kit.option_text, sizeof kit.option_text, "%s%s%s", before, value, after);
+    console_sysop_text(kit.option_text);
 }
 
 struct option_row;
@@ -104,13 +89,9 @@ bool take_drop_path(const char* path)
         slash = backslash;
     const char* name = slash == nullptr ? path : slash + 1;
 
-    bool (*reader)() = nullptr;
-    long node = dorinfo_node_of(name);
-    if (node != 0)
-        reader = door_read_dorinfo;
-    for (const drop_file_name& known : drop_file_names)
-        if (same_blind(name, known.name))
-            reader = known.reader;
+    const long node = dorinfo_node_of(name);
+    // DORINFOn.DEF is the first row's, whose name the node decides.
+    const info_format* reader = node != 0 ? &info_formats[0] : format_named(name);
 
     // A directory, or a name that is neither a file nor a drop file's, is searched as
     // start-up searches the current one.
@@ -123,7 +104,7 @@ bool take_drop_path(const char* path)
         if (std::strlen(path) >= sizeof s.info_path)
             refuse("DoorKit: -d ", path, ": the path is longer than the 59 characters a drop file's may be.\n");
         info_copy(s.info_path, sizeof s.info_path, path);
-        command_line.drop_file_reader = nullptr;
+        kit.command_line_format = nullptr;
         return true;
     }
     if (reader == nullptr)
@@ -133,10 +114,10 @@ bool take_drop_path(const char* path)
         refuse("DoorKit: -d ", path, ": the path is longer than the 59 characters a drop file's may be.\n");
     std::memcpy(s.info_path, path, directory_length);
     s.info_path[directory_length] = '\0';
-    command_line.drop_file_reader = reader;
+    kit.command_line_format = reader;
     if (node != 0) {
         s.dorinfo_node = static_cast<uint8_t>(node);
-        command_line.node_given = 1;
+        kit.command_line_node = 1;
     }
     return true;
 }
@@ -147,13 +128,13 @@ bool take_node(const char* text)
     if (node == 0)
         refuse("DoorKit: -n ", text, ": the node is a number from 1 to 255.\n");
     door_session.dorinfo_node = static_cast<uint8_t>(node);
-    command_line.node_given = 1;
+    kit.command_line_node = 1;
     return true;
 }
 
 bool take_local(const char*)
 {
-    command_line.local = 1;
+    kit.command_line_local = 1;
     return true;
 }
 
@@ -194,17 +175,17 @@ const option_row* kit_option(const char* argument)
 
 void show_usage()
 {
-    say("Usage: ", program_name, " [options]\n");
+    say("Usage: ", kit.program_name[0] != '\0' ? kit.program_name : "door", " [options]\n");
     for (const option_row& row : kit_options) {
         char name[40];
         std::snprintf(name, sizeof name, "-%c%s%s%s%s", row.letter, row.value_name != nullptr ? " " : "",
                       row.value_name != nullptr ? row.value_name : "", row.long_name != nullptr ? ", --" : "",
                       row.long_name != nullptr ? row.long_name : "");
-        std::snprintf(option_text, sizeof option_text, "  %-14s %s\n", name, row.help);
-        console_sysop_text(option_text);
+        std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
+        console_sysop_text(kit.option_text);
     }
-    if (door_options_usage != nullptr)
-        console_sysop_text(door_options_usage);
+    if (kit.door_options_usage != nullptr)
+        console_sysop_text(kit.door_options_usage);
 }
 
 void set_program_name(const char* path)
@@ -212,7 +193,7 @@ void set_program_name(const char* path)
     if (path == nullptr || path[0] == '\0')
         return;
     const char* slash = std::strrchr(path, '/');
-    info_copy(program_name, sizeof program_name, slash == nullptr ? path : slash + 1);
+    info_copy(kit.program_name, sizeof kit.program_name, slash == nullptr ? path : slash + 1);
 }
 
 } // namespace
@@ -234,7 +215,7 @@ void door_parse_options(int argc, char* argv[])
             row->take(row->value_name != nullptr ? next : nullptr);
             continue;
         }
-        const int took = door_on_option != nullptr ? door_on_option(argument, next) : 0;
+        const int took = kit.door_on_option != nullptr ? kit.door_on_option(argument, next) : 0;
         if (took == 2 && next != nullptr) {
             ++i;
             continue;

@@ -1,9 +1,9 @@
 #include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
@@ -35,13 +35,23 @@ const char text_ask_name[] = "Caller's name: ";
 
 constexpr int16_t local_minutes = 60; // a session from the command line with no drop file
 
-// `node_named`: the door named its node; otherwise a host may have written DORINFOx.DEF for
-// any node, and the one it wrote is read when there is only one.
-void read_caller_information(bool node_named)
+// `only`: the one format the command line named, else every one in its turn.
+void read_caller_information(const info_format* only)
 {
-    if (door_read_dorinfo() || (!node_named && door_read_lone_dorinfo()) || door_read_chain_txt() || door_read_sfdoors_dat() ||
-        door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
+    for (const info_format& format : info_formats) {
+        if (format.read == nullptr || (only != nullptr && &format != only))
+            continue;
+        const char* name = info_format_name(format);
+        if (name == nullptr)
+            continue;
+        const int handle = info_open(name);
+        if (handle == dos_no_handle)
+            continue;
+        door_session.info_file_type = format.type;
+        format.read(handle);
+        dos_close(handle);
         return;
+    }
     door_critical_error(text_info_missing);
 }
 
@@ -120,19 +130,16 @@ void door_start()
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
     // A node from the command line may be any a host numbers.
-    const bool node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) ||
-                            (doorkit::command_line.node_given && s.dorinfo_node >= 1);
-    if (!node_named)
+    kit.dorinfo_node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) || (kit.command_line_node && s.dorinfo_node >= 1);
+    if (!kit.dorinfo_node_named)
         s.dorinfo_node = 1;
 
-    if (doorkit::command_line.local)
+    if (kit.command_line_local)
         local_session();
-    else if (doorkit::command_line.drop_file_reader != nullptr && !doorkit::command_line.drop_file_reader())
-        door_critical_error(text_info_missing);
-    else if (doorkit::command_line.drop_file_reader == nullptr)
-        read_caller_information(node_named);
+    else
+        read_caller_information(kit.command_line_format);
     s.status_minutes = s.time_left;
-    if (!doorkit::command_line.local)
+    if (!kit.command_line_local)
         door_read_exitinfo();
 
     s.inactivity_timeout = 200;
@@ -165,6 +172,6 @@ void door_start()
         open_line();
 
     door_set_colour(colour_light_grey);
-    if (doorkit::command_line.local)
+    if (kit.command_line_local)
         ask_caller_name();
 }
