@@ -13,17 +13,22 @@
 
 namespace {
 
+// The command line lives outside the run, which may end inside the kit and skip the
+// destructors of what the body holds.
+std::vector<std::string> words;
+std::vector<char*> argv;
+
 // Runs door_parse_options on `arguments` (after the program's name), then start-up.
-scenario_result parse_and_start(std::map<std::string, std::string> files, std::vector<std::string> arguments,
+scenario_result parse_and_start(std::map<std::string, std::string> files, const std::vector<std::string>& arguments,
                                 std::vector<sim_event> events = {})
 {
-    scenario scene = door_scenario(std::move(files), [arguments] {
-        std::vector<std::string> words = {"/bbs/doors/mydoor"};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+    words = {"/bbs/doors/mydoor"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    argv.clear();
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    scenario scene = door_scenario(std::move(files), [] {
         door_parse_options(static_cast<int>(words.size()), argv.data());
         door_start();
     });
