@@ -1,3 +1,9 @@
+#include <doorkit/door.h>
+
 #include "app/vok_door.h"
 
-int main() { vok::door_main(); }
+int main(int argc, char* argv[])
+{
+    door_parse_options(argc, argv);
+    vok::door_main();
+}

@@ -1,6 +1,7 @@
 // The door kit: the one header a door includes. Everything a door calls or reads is here:
 // the session record, start-up and shutdown, output and colours, input, the poll, the status
-// line, exit codes, PC colours and BIOS key words. The kit's other names are its own.
+// line, the hooks and the command line, exit codes, PC colours and BIOS key words. The kit's
+// other names are its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,7 @@ constexpr uint8_t callinfo_bbs = 5;       // CALLINFO.BBS
 constexpr uint8_t door_sys_long = 6;      // DOOR.SYS, first line COM, the port digit, a colon
 constexpr uint8_t door_sys_short = 7;     // DOOR.SYS, the five-line form
 constexpr uint8_t door32_sys = 8;         // DOOR32.SYS, read only
+constexpr uint8_t command_line = 9;       // none: a local session the command line asked for
 } // namespace door_info
 
 // The one session record: the BBS's values after door_start, the door's settings before it.
@@ -157,6 +159,26 @@ void door_clear_screen();
 // Sets a PC text attribute (door_colour) on both screens, sent as ANSI or AVATAR codes when
 // the caller's terminal takes them; the attribute already set sends nothing.
 void door_set_colour(uint8_t attribute);
+
+// The caller's screen beyond plain text: the cursor, clearing a line, runs of one character,
+// screens from files and text with colour codes; each as the caller's terminal takes it and
+// shown the same on the local screen.
+enum door_direction : uint8_t { door_up, door_down, door_left, door_right };
+
+// Puts the cursor at `row`, `column` (from 1); ANSI and AVATAR callers only.
+void door_set_cursor(int row, int column);
+// Blanks the rest of the cursor's row in the current colour; ANSI and AVATAR callers only.
+void door_clear_eol();
+// Moves the cursor `count` places up, down, left or right; ANSI and AVATAR callers only.
+void door_cursor_move(door_direction direction, int count);
+// Sends `character` `count` times; to an AVATAR caller as one repeat code per 255.
+void door_repeat(char character, int count);
+// Sends the screen `name`.avt, .ans or .asc, as the caller's terminal takes them, up to a
+// Ctrl-Z; with `key_stops`, a key from either side ends it early and stays to be read. False,
+// and nothing sent, when there is no such file.
+bool door_send_file(const char* name, bool key_stops = false);
+// Sends `text` with pipe codes: |00 to |15 a foreground colour, |16 to |23 a background one.
+void door_print_coded(const char* text);
 
 // PC text attributes: bits 0-2 foreground, bit 3 bright, bits 4-6 background, bit 7 blink.
 namespace door_colour {
@@ -201,6 +223,13 @@ void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highes
 void door_clear_input();
 // Pauses for between seconds - 1 and `seconds` seconds, without polling.
 void door_sleep(int seconds);
+// Waits for one of `keys`, blind to case, and returns it as `keys` spells it; 0 for no keys.
+char door_get_answer(const char* keys);
+// Edits `text` (a buffer of max_length + 1 bytes, its contents the default) in a field
+// `width` columns wide that scrolls; only characters in `allowed` (any shown one when
+// nullptr) are taken, each shown as `mask` when it is not 0. Returns 13 for Enter, or 27
+// for Esc, which puts the default back.
+uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
 
 // --- the supervisor ---
 
@@ -212,6 +241,35 @@ void door_kernel();
 // door_session.status_line is clear. A door sets status_line to 1 before door_start to have
 // it from the start.
 void door_status_line();
+
+// --- what the door has the kit call, each nullptr (or 0) unless the door sets it ---
+
+// Called once, before the session ends for any reason, with the exit code: for the door to
+// save its own data. What it sends still goes out, but no poll runs and no key comes.
+extern void (*&door_on_exit)(int16_t exit_code);
+// Called at each time-left warning with the minutes left; true when the door has said it
+// itself, and the kit's own text is left out.
+extern bool (*&door_on_time_warning)(int minutes);
+// Called at the inactivity warning with the seconds left before the session ends; true when
+// the door has said it itself, and the kit's own text is left out.
+extern bool (*&door_on_idle_warning)(int seconds);
+// The door's own sysop hotkey, a door_key word (0: none), tested after the kit's; its action
+// runs inside the poll, so what it sends goes out but no key comes while it runs.
+extern uint16_t& door_sysop_key;
+extern void (*&door_on_sysop_key)();
+
+// --- the command line: where the drop file is, the node, a local session with no drop file,
+// and the door's own options beside the kit's ---
+
+// The door's own options: called for each argument the kit does not know, with the one after
+// it (nullptr when there is none). 0: the door does not know it either; 1: it took the
+// argument alone; 2: it took the next one too, as its value.
+extern int (*&door_on_option)(const char* option, const char* next);
+// Lines the door adds to the usage text, each ending in a line feed; nullptr for none.
+extern const char*& door_options_usage;
+// Reads the command line before the first kit call. -h and --help show the usage text and
+// end the program; an option nobody knows, or a value refused, does so after saying why.
+void door_parse_options(int argc, char* argv[]);
 
 // BIOS key words, as the local keyboard gives keys and as door_session's hotkey fields hold
 // them: scan code high, character low.

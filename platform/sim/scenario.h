@@ -23,7 +23,7 @@ struct scenario_result {
     std::vector<std::string> files_opened;
     std::vector<std::string> files_written;
     std::string sysop_text;
-    doorkit::screen_model screen;
+    screen_model screen;
     uint32_t elapsed;
 };
 

@@ -90,7 +90,7 @@ struct sim_platform {
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
-    std::vector<doorkit::screen_model> snapshots;
+    std::vector<screen_model> snapshots;
     sim_faults faults;
     long writes = 0;          // dos_write calls so far
     long receives = 0;        // bytes taken from the line so far
