@@ -1,5 +1,6 @@
 #include "kit/formats/formats.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/session/info_file.h"
 #include "kit/supervisor/door_kernel.h"
@@ -125,6 +126,7 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
+    doorkit::log_session_start();
 
     door_set_colour(colour_light_grey);
 }

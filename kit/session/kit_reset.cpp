@@ -4,6 +4,7 @@
 
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 
@@ -17,6 +18,7 @@ void door_kit_reset()
     chain_flag_12 = 0;
     chain_flag_13 = 0;
     speed_unreadable = 0;
+    doorkit::log_reset();
 
     current_colour = no_colour;
     std::memset(printf_buffer, 0, sizeof printf_buffer);

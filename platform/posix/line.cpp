@@ -72,6 +72,8 @@ struct line {
 
 line lines[port_count];
 bool any_opened = false;
+char described[port_count][160]; // what fossil_describe_line tells of each port; "" nothing
+char open_failure[128]; // why the last line could not be opened, where errno cannot say
 
 // What a caller information file named for each port (DOOR32.SYS passes the descriptor of
 // the caller's connection): used when the sysop set no DOOR_COM variable for the port.
@@ -330,6 +332,7 @@ int connect_tcp(const char* where, const line_value& value)
 {
     if (!value.well_formed) {
         tell_sysop("DoorKit: %s is no tcp:HOST:PORT.\n", where);
+        std::snprintf(open_failure, sizeof open_failure, "no tcp:HOST:PORT");
         return -1;
     }
     addrinfo hints{};
@@ -338,6 +341,7 @@ int connect_tcp(const char* where, const line_value& value)
     addrinfo* found = nullptr;
     if (const int error = getaddrinfo(value.name, value.port, &hints, &found); error != 0) {
         tell_sysop("DoorKit: %s: %s.\n", where, gai_strerror(error));
+        std::snprintf(open_failure, sizeof open_failure, "%s", gai_strerror(error));
         return -1;
     }
     const int64_t deadline_ms = monotonic_ms() + connect_timeout_ms;
@@ -352,6 +356,8 @@ int connect_tcp(const char* where, const line_value& value)
                     NI_NUMERICHOST | NI_NUMERICSERV);
         tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n", where, address, port,
                    std::strerror(error));
+        std::snprintf(open_failure, sizeof open_failure, "no connection to %s port %s: %s", address, port,
+                      std::strerror(error));
         if (fd >= 0)
             close(fd);
         fd = -1;
@@ -684,11 +690,19 @@ void fossil_int14(fossil_regs& regs)
             char name[16];
             std::snprintf(name, sizeof name, "DOOR_COM%d", static_cast<int16_t>(regs.dx) + 1);
             const char* value = std::getenv(name);
-            const offer& o = offered[static_cast<int16_t>(regs.dx) - lowest_port];
+            const int index = static_cast<int16_t>(regs.dx) - lowest_port;
+            const offer& o = offered[index];
+            char* description = described[index];
+            const size_t description_size = sizeof described[index];
+            const char* chosen_by = name; // the sysop's setting, the drop file or neither
             char from_offer[32];
             if ((value == nullptr || *value == '\0') && o.made) {
+                chosen_by = "the drop file";
                 if (!names_descriptor(o)) {
                     // ENiGMA writes handle -1: the caller is on no serial port of this machine.
+                    std::snprintf(description, description_size,
+                                  "COM%d has no line: the drop file names no socket (handle %d)",
+                                  index + lowest_port + 1, o.handle);
                     tell_no_socket(o, name);
                     regs.ax = 0;
                     return;
@@ -698,14 +712,30 @@ void fossil_int14(fossil_regs& regs)
                 value = from_offer;
             }
             char device[32];
+            char no_setting[32];
             if (value == nullptr || *value == '\0') {
                 std::snprintf(device, sizeof device, "/dev/ttyS%d", static_cast<int16_t>(regs.dx));
                 value = device;
+                std::snprintf(no_setting, sizeof no_setting, "no %s set", name);
+                chosen_by = no_setting;
             }
+            errno = 0;
+            open_failure[0] = '\0';
             if (!open_line(*l, value)) {
+                const char* why = open_failure[0] != '\0' ? open_failure
+                                  : errno != 0            ? std::strerror(errno)
+                                                          : "not a line DOOR_COM can name";
+                if (chosen_by == name)
+                    std::snprintf(description, description_size, "COM%d is %s: %s", index + lowest_port + 1,
+                                  value, why);
+                else
+                    std::snprintf(description, description_size, "COM%d is %s (%s): %s", index + lowest_port + 1,
+                                  value, chosen_by, why);
                 regs.ax = 0;
                 return;
             }
+            std::snprintf(description, description_size, "COM%d is %s (%s)", index + lowest_port + 1, value,
+                          chosen_by);
             any_opened = true;
             terminal_line_opened();
         }
@@ -758,6 +788,14 @@ void fossil_int14(fossil_regs& regs)
     default:
         break;
     }
+}
+
+bool fossil_describe_line(int8_t port, char* text, size_t size)
+{
+    if (port_line(port) == nullptr || size == 0 || described[port - lowest_port][0] == '\0')
+        return false;
+    std::snprintf(text, size, "%s", described[port - lowest_port]);
+    return true;
 }
 
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)

@@ -107,6 +107,7 @@ struct open_file {
 constexpr int max_open_files = 8;
 open_file open_files[max_open_files];
 dos_error open_failure = dos_error::none;
+const char* failure_text = "no failure"; // what dos_failure_text answers
 
 // A file whose reads are told to fail ends there, and the close reports it.
 void fail_reads(open_file& file)
@@ -155,6 +156,7 @@ void sim_reset()
     for (open_file& file : open_files)
         file = open_file{};
     open_failure = dos_error::none;
+    failure_text = "no failure";
     screen_reset(console_screen());
 }
 
@@ -273,6 +275,14 @@ void fossil_int14(fossil_regs& regs)
     state.fossil_calls.push_back(call);
 }
 
+bool fossil_describe_line(int8_t, char* text, size_t size)
+{
+    if (state.line_description.empty() || size == 0)
+        return false;
+    std::snprintf(text, size, "%s", state.line_description.c_str());
+    return true;
+}
+
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
 {
     state.offered_line = std::string(kind == fossil_line_telnet ? "telnet:" : "serial:") +
@@ -302,6 +312,8 @@ uint32_t clock_ticks()
         end_run(sim_spinning);
     return state.start_tick + state.elapsed;
 }
+
+clock_date clock_local_date() { return state.date; }
 
 uint32_t clock_seconds()
 {
@@ -340,6 +352,33 @@ void wait_ticks(uint32_t ticks)
 
 // --- DOS ---
 
+namespace {
+
+// The words a system gives for each cause of a failed open.
+int open_failed()
+{
+    switch (open_failure) {
+    case dos_error::not_found:
+        failure_text = "No such file or directory";
+        break;
+    case dos_error::access_denied:
+        failure_text = "Permission denied";
+        break;
+    case dos_error::too_many_open:
+        failure_text = "Too many open files";
+        break;
+    case dos_error::not_a_file:
+        failure_text = "not a regular file";
+        break;
+    default:
+        failure_text = "Input/output error";
+        break;
+    }
+    return dos_no_handle;
+}
+
+} // namespace
+
 int dos_open(const char* name, dos_open_mode mode)
 {
     int handle = 0;
@@ -347,7 +386,7 @@ int dos_open(const char* name, dos_open_mode mode)
         ++handle;
     if (handle == max_open_files) {
         open_failure = dos_error::too_many_open;
-        return dos_no_handle;
+        return open_failed();
     }
 
     state.files_opened.push_back(name);
@@ -355,17 +394,17 @@ int dos_open(const char* name, dos_open_mode mode)
     const std::vector<std::string>& unopenable = state.faults.unopenable;
     if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end()) {
         open_failure = dos_error::not_found;
-        return dos_no_handle;
+        return open_failed();
     }
     auto fails = state.faults.open_errors.find(key);
     if (fails != state.faults.open_errors.end()) {
         open_failure = fails->second;
-        return dos_no_handle;
+        return open_failed();
     }
     if (state.faults.read_only &&
         (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text)) {
         open_failure = dos_error::access_denied;
-        return dos_no_handle;
+        return open_failed();
     }
     auto existing = state.files.find(key);
     open_file& file = open_files[handle];
@@ -377,7 +416,7 @@ int dos_open(const char* name, dos_open_mode mode)
         if (existing == state.files.end()) {
             file = open_file{};
             open_failure = dos_error::not_found;
-            return dos_no_handle;
+            return open_failed();
         }
         file.name = existing->second.name;
         if (mode == dos_open_mode::read_text)
@@ -436,6 +475,7 @@ size_t dos_write(int handle, const void* data, size_t count)
                            static_cast<long>(count) > state.faults.disk_space;
     if (state.writes == state.faults.fail_write || disk_full) {
         file->failed = true;
+        failure_text = disk_full ? "No space left on device" : "Input/output error";
         return 0;
     }
     if (state.faults.disk_space >= 0)
@@ -467,6 +507,8 @@ bool dos_close(int handle)
     const bool written =
         file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
     const bool kept = !file->failed && (!written || !state.faults.fail_close);
+    if (written && !file->failed && !kept)
+        failure_text = "Input/output error";
     if (kept && file->mode == dos_open_mode::replace_text)
         state.files[file->key] = sim_file{file->name, file->data};
     if (kept && written)
@@ -541,6 +583,21 @@ const char* dos_getenv(const char* name)
 {
     auto found = state.environment.find(name);
     return found == state.environment.end() ? nullptr : found->second.c_str();
+}
+
+const char* dos_failure_text() { return failure_text; }
+
+bool dos_append_line(const char* name, const char* line)
+{
+    if (state.faults.read_only) {
+        failure_text = "Read-only file system";
+        return false;
+    }
+    sim_file& file = state.files[file_key(name)];
+    if (file.name.empty())
+        file.name = name;
+    file.data += std::string(line) + "\n";
+    return true;
 }
 
 char dos_switch_character() { return '/'; }
