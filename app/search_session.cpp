@@ -4,6 +4,7 @@
 #include "app/vok_door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "platform/colours.h"
 #include "platform/console.h"
@@ -11,6 +12,7 @@
 
 int32_t total_matches;
 int16_t page_lines;
+int16_t pages_shown;
 char ignore_list[ignore_capacity][ignore_entry_size];
 int ignore_count;
 
@@ -19,6 +21,7 @@ namespace {
 char download_path[config_line_size];
 char upload_path[config_line_size];
 char search_text[search_text_size];
+int search_choice; // the log being searched, once the caller chose one
 
 const char text_no_config[] = "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n";
 const char text_main_directory[] = "\nAre you running this from your main bbs directory?\n";
@@ -48,6 +51,7 @@ const char* cause_of(dos_error error)
     std::snprintf(text, sizeof text,
                   "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
     console_sysop_text(text);
+    door_log("ignore.cfg cannot be read: %s; no log was searched", cause);
     door_sleep(2);
     door_shutdown(0, 0);
 }
@@ -83,6 +87,7 @@ void read_door_config(char* download, char* upload)
     const int config = dos_open("vok_door.cfg", dos_open_mode::read_text);
     if (config == dos_no_handle) {
         console_sysop_text(text_no_config);
+        door_log("vok_door.cfg cannot be opened: %s", dos_failure_text());
         dos_exit(1);
     }
     // A missing line leaves its path empty, and that log then cannot be opened.
@@ -146,6 +151,14 @@ void load_ignore_list()
         ignore_list_unreadable("a read error");
 }
 
+void log_search()
+{
+    door_log("search: the %s log %s, text \"%s\", matches shown %ld, pages %d",
+             search_choice == log_download ? "download" : "upload",
+             search_choice == log_download ? download_path : upload_path, search_text,
+             static_cast<long>(total_matches), pages_shown);
+}
+
 void door_main()
 {
     download_path[0] = '\0';
@@ -164,12 +177,16 @@ void door_main()
         else
             door_printf("\n\r*** PANIC *** Error opening !UPOAD.LOG");
         console_sysop_text(text_main_directory);
+        door_log("the %s log %s cannot be opened: %s", choice == log_download ? "download" : "upload",
+                 choice == log_download ? download_path : upload_path, dos_failure_text());
         door_sleep(2);
         door_shutdown(0, 0);
     }
     load_ignore_list();
+    search_choice = choice;
     search_log(log, search_text, choice);
     dos_close(log);
+    log_search();
 
     door_set_colour(colour_light_blue);
     door_printf("\n\r\n\r Total matches found: ");

@@ -16,6 +16,7 @@ enum : int { log_download = 1, log_upload = 2 };
 
 extern int32_t total_matches;  // matches shown
 extern int16_t page_lines;     // rows shown since the last headings
+extern int16_t pages_shown;    // pages of the listing the caller has seen
 extern char ignore_list[ignore_capacity][ignore_entry_size];
 extern int ignore_count;
 
@@ -27,6 +28,8 @@ void read_door_config(char* download_path, char* upload_path);
 // The title and the two questions; the log choice, or the session ends.
 int prompt_for_search(char* search_text);
 void load_ignore_list();
+// The search's line in the sysop log: the log, the text, the matches and pages shown.
+void log_search();
 
 // Scans the open log and lists the matches, fifteen rows to a page.
 void search_log(int log, char* search_text, int choice);
