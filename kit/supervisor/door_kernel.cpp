@@ -130,6 +130,8 @@ bool more_time()
 {
     ++s.time_left;
     ++s.status_minutes;
+    if (help_page_shown)
+        door_status_minutes();
     return true;
 }
 bool some_time_left() { return s.time_left > 0; }
@@ -137,6 +139,8 @@ bool less_time()
 {
     --s.time_left;
     --s.status_minutes;
+    if (help_page_shown)
+        door_status_minutes();
     return true;
 }
 
