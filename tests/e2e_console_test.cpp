@@ -56,13 +56,14 @@ protected:
 
     // Runs vok_door in the pane with `settings` (shell words) and none of the test's own
     // DOOR_ variables; its exit status lands in the status file.
-    void start(const std::string& settings)
+    void start(const std::string& settings, int columns = 80, int rows = 25)
     {
         const std::string door = "cd " + shell_quoted(node.path()) +
                                  " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
                                  " && echo $$ > " + shell_quoted(pid_file()) +
                                  " && exec env LANG=C.UTF-8 " + settings + " " + shell_quoted(VOK_DOOR);
-        ASSERT_TRUE(tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file())));
+        ASSERT_TRUE(tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file()), columns,
+                               rows));
     }
     std::string exit_status() const
     {
@@ -236,4 +237,92 @@ TEST_F(e2e_console, door32_sys_with_comm_type_0_is_a_local_session_with_no_setti
     tmux.send("Space");
     EXPECT_EQ(exit_status(), "0\n");
     EXPECT_EQ(node.snapshot(), before);
+}
+
+namespace {
+
+// The console lines of a sysop log, dates taken off.
+std::vector<std::string> console_notes(const std::string& log)
+{
+    std::vector<std::string> notes;
+    std::istringstream in(slurp(log));
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find(" sysop's terminal: "); at != std::string::npos)
+            notes.push_back(line.substr(at + 1));
+    return notes;
+}
+
+} // namespace
+
+TEST_F(e2e_console, on_80_by_24_both_status_rows_stay_and_a_resize_redraws_at_once)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
+    start("DOOR_CONSOLE= DOOR_SHELL=", 80, 24);
+    const std::string name_line = "John Smith of Leeds, Uk at 0 baud";
+    // Row 1 of the door's window, blank here, is the one given up.
+    ASSERT_TRUE(tmux.wait_for_screen(question_row));
+    EXPECT_EQ(tmux.wait_for_row(23, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(24), status_row_25(45));
+    EXPECT_EQ(rows(1, 2), (std::vector<std::string>{title_row, question_row}));
+
+    ASSERT_TRUE(tmux.resize(100, 30));
+    EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(25), status_row_25(45));
+    EXPECT_EQ(rows(1, 3), (std::vector<std::string>{"", title_row, question_row}));
+    EXPECT_EQ(rows(26, 30), std::vector<std::string>(5, ""));
+
+    // Narrower than the screen: one line says so, and the screen comes back when it fits.
+    ASSERT_TRUE(tmux.resize(60, 30));
+    const std::string narrow = "The console needs 80 columns; this terminal has 60.";
+    EXPECT_EQ(tmux.wait_for_row(1, narrow), narrow);
+    EXPECT_EQ(rows(2, 30), std::vector<std::string>(29, ""));
+    ASSERT_TRUE(tmux.resize(80, 25));
+    EXPECT_EQ(tmux.wait_for_row(25, status_row_25(45)), status_row_25(45));
+    EXPECT_EQ(rows(1, 3), (std::vector<std::string>{"", title_row, question_row}));
+
+    // Time changes show on the help page at once.
+    tmux.send("F9");
+    EXPECT_EQ(tmux.wait_for_row(24, help_row), help_row);
+    tmux.send("Up");
+    EXPECT_EQ(tmux.wait_for_row(25, status_row_25(46)), status_row_25(46));
+    tmux.send("M-h");
+    EXPECT_EQ(exit_status(), "2\n");
+}
+
+TEST_F(e2e_console, a_terminal_type_with_no_terminfo_entry_is_drawn_as_xterm_and_the_log_says_so)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
+    const std::string log = node.root() + "/sysop.log";
+    start("DOOR_CONSOLE= DOOR_SHELL= TERM=xterm-kitty DOOR_LOG=" + shell_quoted(log));
+    const std::string name_line = "John Smith of Leeds, Uk at 0 baud";
+    ASSERT_TRUE(tmux.wait_for_screen(question_row)) << tmux.screen();
+    EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(25), status_row_25(45));
+    // Black on light grey; xterm's description may name the blanks' foreground otherwise.
+    EXPECT_NE(tmux.row(24, true).find("\033[30m\033[47m" + name_line), std::string::npos) << tmux.row(24, true);
+    EXPECT_NE(tmux.row(2, true).find("\033[1m\033[34m"), std::string::npos) << tmux.row(2, true);
+    tmux.send("M-h");
+    EXPECT_EQ(exit_status(), "2\n");
+    EXPECT_EQ(console_notes(log),
+              std::vector<std::string>{"sysop's terminal: no terminfo entry for TERM=xterm-kitty here: drawn as "
+                                       "xterm-256color"});
+}
+
+TEST_F(e2e_console, a_terminal_that_cannot_move_the_cursor_has_no_console_and_the_log_says_why)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
+    const std::string log = node.root() + "/sysop.log";
+    start("DOOR_CONSOLE= DOOR_SHELL= TERM=dumb DOOR_LOG=" + shell_quoted(log));
+    std::vector<std::string> notes;
+    for (int waited = 0; waited < settle_timeout_ms && notes.empty(); waited += 20) {
+        notes = console_notes(log);
+        poll(nullptr, 0, 20);
+    }
+    EXPECT_EQ(notes, std::vector<std::string>{"sysop's terminal: no console: TERM=dumb cannot move the cursor"});
+    // Nothing was drawn: not the status line, not the door's text.
+    EXPECT_EQ(tmux.screen().find("Security:"), std::string::npos) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find(title_row), std::string::npos) << tmux.screen();
 }

@@ -121,6 +121,12 @@ void log_session_start()
     }
     add(line, ", %d minutes left", s.time_left);
     write_line(line.text);
+    char note[log_note_size];
+    while (console_take_note(note, sizeof note)) {
+        line_buffer console{};
+        add(console, "sysop's terminal: %s", note);
+        write_line(console.text);
+    }
 }
 
 void log_session_end(int exit_code)

@@ -304,6 +304,15 @@ uint16_t console_take_key()
 
 void console_sysop_text(const char* text) { state.sysop_text += text; }
 
+bool console_take_note(char* text, size_t size)
+{
+    if (state.console_note.empty() || size == 0)
+        return false;
+    std::snprintf(text, size, "%s", state.console_note.c_str());
+    state.console_note.clear();
+    return true;
+}
+
 // --- the clocks and the wait ---
 
 uint32_t clock_ticks()

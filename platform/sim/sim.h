@@ -104,6 +104,7 @@ struct sim_platform {
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
+    std::string console_note;       // the note the console gives once; "" none
     std::vector<screen_model> snapshots;
     sim_faults faults;
     long writes = 0;          // dos_write calls so far
