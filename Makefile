@@ -3,13 +3,18 @@
 #             every fuzz target for a few seconds
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds
 # make demo   run the door in a local session on the sample board
+# make install  install the door, its man page and the kit for other doors under PREFIX,
+#               staged under DESTDIR when it is set
 
 JOBS ?= 4
 BUILD_TYPE ?= RelWithDebInfo
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-sanitize build-fuzz test fuzz bench demo clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all deps build build-sanitize build-fuzz test fuzz bench demo install clean
 
 all: build
 
@@ -44,6 +49,9 @@ bench: build
 # A local session on the sample board, on this terminal, with the sysop's shell allowed.
 demo: build
 	cd examples/bbs && DOOR_SHELL=1 ../../build/app/vok_door
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-bench

@@ -72,8 +72,10 @@ inline scenario door_scenario(std::map<std::string, std::string> files, std::fun
 inline std::string plain_dorinfo(int minutes = 60, const char* baud = "2400 BAUD,N,8,1")
 {
     std::vector<std::string> lines = dorinfo_lines();
-    lines[4] = baud;
-    lines[9] = "0";
+    // Whole strings moved in: GCC 12 at -O2 warns of a false overlap when a short literal
+    // replaces a line in place.
+    lines[4] = std::string(baud);
+    lines[9] = std::string("0");
     lines[11] = std::to_string(minutes);
     return dos_lines(lines);
 }

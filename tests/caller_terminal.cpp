@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <cstdio>
+
 namespace {
 
 // ANSI colour index (red 1, green 2, ...) to the PC colour number (blue 1, green 2, ...).
@@ -27,14 +29,12 @@ void caller_terminal::write(const std::string& bytes)
 
 void caller_terminal::set_attribute(uint8_t attribute)
 {
-    std::string sgr = "\x1b[0";
-    if (attribute & 0x08)
-        sgr += ";1";
-    if (attribute & 0x80)
-        sgr += ";5";
-    sgr += ";" + std::to_string(30 + ansi_from_pc[attribute & 7]);
-    sgr += ";" + std::to_string(40 + ansi_from_pc[(attribute >> 4) & 7]) + "m";
-    write(sgr);
+    // Built in a fixed buffer: GCC 12's optimiser sees a false overlap in std::string's appends.
+    char sgr[24];
+    const int length = std::snprintf(sgr, sizeof sgr, "\x1b[0%s%s;%d;%dm", (attribute & 0x08) ? ";1" : "",
+                                     (attribute & 0x80) ? ";5" : "", 30 + ansi_from_pc[attribute & 7],
+                                     40 + ansi_from_pc[(attribute >> 4) & 7]);
+    write(std::string(sgr, static_cast<size_t>(length)));
 }
 
 void caller_terminal::feed(const std::string& bytes)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/formats.h"
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/formats.h"
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
@@ -85,8 +86,9 @@ TEST(door_sys, long_form_lines_fill_the_session)
     };
     const line_case cases[] = {
         {10, "JOHN SMITH", [] { return std::string(door_session.user_name); }, "John Smith"},
+        // Not "Q" + std::string(...): GCC 12 at -O2 warns of a false overlap in that insert.
         {10, long_text, [] { return std::string(door_session.user_name); },
-         "Q" + std::string(34, 'q')},
+         std::string(1, 'Q').append(34, 'q')},
         {11, "new york, ny", [] { return std::string(door_session.location); }, "New York, Ny"},
         {12, "0113 555 0101 ext", [] { return std::string(door_session.home_phone); },
          "0113 555 010"},

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/info_file.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "tests/board.h"
 
 inline std::vector<std::string> with_line(std::vector<std::string> lines, int line,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit/formats/formats.h"
 #include "kit/session/door_session.h"
 #include "tests/board.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kit/session/info_file.h"
+#include "kit/formats/info_file.h"
 
 TEST(info_file, capitalise_name)
 {

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/console.h"
 #include "platform/key_words.h"

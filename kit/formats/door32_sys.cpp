@@ -6,8 +6,6 @@
 #include "kit/formats/formats.h"
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
-#include "platform/dos.h"
 #include "platform/fossil.h"
 
 namespace {
@@ -17,45 +15,41 @@ constexpr door_session_record& s = door_session;
 enum : long { comm_local = 0, comm_serial = 1, comm_telnet = 2 };
 enum : long { emulation_ascii = 0, emulation_ansi, emulation_avatar, emulation_rip, emulation_full };
 
-long comm_type = comm_local;
-long comm_handle = -1;
+constexpr long& comm_type = kit.door32_comm_type;
+constexpr long& comm_handle = kit.door32_comm_handle;
 
-void take_long(const info_row& row) { info_leading_integer(info_line, *static_cast<long*>(row.field)); }
+void take_long(long& field, char* line) { info_leading_integer(line, field); }
 
 // Only AVATAR gets the AVATAR codes: with both flags every colour would go out twice.
-void take_emulation(const info_row&)
+void take_emulation(char* line)
 {
     long emulation;
-    if (!info_leading_integer(info_line, emulation))
+    if (!info_leading_integer(line, emulation))
         return;
     s.avatar = emulation == emulation_avatar;
     s.ansi = emulation == emulation_ansi || emulation == emulation_rip || emulation == emulation_full;
 }
 
 constexpr info_row rows[] = {
-    {1, &comm_type, 0, take_long, nullptr},
-    {2, &comm_handle, 0, take_long, nullptr},
-    {3, &s.baud_rate, 0, info_take_speed, nullptr},
-    {4, nullptr, 0, info_ignore, nullptr}, // the BBS software and its version
-    {5, &s.user_number, 0, info_take_number, nullptr},
-    {6, s.user_name, sizeof s.user_name, info_take_name, nullptr},
-    {7, s.alias, sizeof s.alias, info_take_name, nullptr},
-    {8, &s.security_level, 0, info_take_number, nullptr},
-    {9, &s.time_left, 0, info_take_number, nullptr},
-    {10, nullptr, 0, take_emulation, nullptr},
-    {11, nullptr, 0, info_ignore, nullptr}, // the node number
+    info_own<long, take_long>(1, comm_type),
+    info_own<long, take_long>(2, comm_handle),
+    info_speed(3, s.baud_rate),
+    info_ignored(4), // the BBS software and its version
+    info_signed(5, s.user_number),
+    info_name(6, s.user_name),
+    info_name(7, s.alias),
+    info_signed(8, s.security_level),
+    info_signed(9, s.time_left),
+    info_own_line<take_emulation>(10),
+    info_ignored(11), // the node number
 };
 
 static_assert(info_rows_in_order(rows));
 
 } // namespace
 
-bool door_read_door32_sys()
+void door_read_door32_sys(int handle)
 {
-    const int handle = info_open("door32.sys");
-    if (handle == dos_no_handle)
-        return false;
-    s.info_file_type = info_door32_sys;
     comm_type = comm_local;
     comm_handle = -1;
     s.port = 0;
@@ -68,7 +62,6 @@ bool door_read_door32_sys()
         fossil_offer_line(s.port, comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
                           comm_handle >= 0 && comm_handle <= 0x7FFFFFFF ? static_cast<int>(comm_handle) : -1);
     info_read_rows(handle, rows + line_rows, std::size(rows) - line_rows);
-    dos_close(handle);
 
     // The comm type says whether there is a line; the speed is only what the BBS says of it.
     speed_unreadable = 0;
@@ -76,5 +69,4 @@ bool door_read_door32_sys()
         s.baud_rate = 0;
     else if (s.baud_rate == 0)
         s.baud_rate = 38400; // a line must have a speed for start-up to open it
-    return true;
 }

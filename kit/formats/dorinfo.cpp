@@ -5,7 +5,6 @@
 #include "kit/formats/formats.h"
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "platform/dos.h"
 
 namespace {
@@ -28,10 +27,10 @@ void append_blank(char* field, size_t field_size)
     info_copy(field + used, field_size - used, " ");
 }
 
-long leading_integer_or(long fallback)
+long leading_integer_or(const char* line, long fallback)
 {
     long value = fallback;
-    info_leading_integer(info_line, value);
+    info_leading_integer(line, value);
     return value;
 }
 
@@ -73,13 +72,17 @@ bool dorinfo_name(const char* name, long& node)
     return true;
 }
 
-bool read_dorinfo_named(const char* name)
+} // namespace
+
+const char* door_dorinfo_name()
 {
-    const int handle = info_open(name);
-    if (handle == dos_no_handle)
-        return false;
+    std::snprintf(info_line, sizeof info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
+    return info_line;
+}
+
+void door_read_dorinfo(int handle)
+{
     door_session_record& s = door_session;
-    s.info_file_type = info_dorinfo;
 
     s.system_name[0] = '\0';
     append_name(handle, s.system_name, sizeof s.system_name, 39);
@@ -95,10 +98,10 @@ bool read_dorinfo_named(const char* name)
     s.port = static_cast<int8_t>(digit - '1');
 
     info_read_line(handle, info_line, info_read_size);
-    info_take_speed(info_row{5, &s.baud_rate, 0, info_take_speed, nullptr});
+    info_take_speed(s.baud_rate, info_line);
 
     info_read_line(handle, info_line, info_read_size);
-    info_keep_verbatim(info_row{6, s.raw_lines[1], 0, info_keep_verbatim, nullptr});
+    info_keep_verbatim(info_kept(6, s.raw_lines[1]), info_line);
 
     s.user_name[0] = '\0';
     append_name(handle, s.user_name, sizeof s.user_name, 17);
@@ -111,24 +114,15 @@ bool read_dorinfo_named(const char* name)
     s.ansi = info_line[0] != '0';
 
     info_read_line(handle, info_line, info_read_size);
-    s.security_level = static_cast<uint16_t>(leading_integer_or(0));
+    s.security_level = static_cast<uint16_t>(leading_integer_or(info_line, 0));
     info_read_line(handle, info_line, info_read_size);
-    s.time_left = static_cast<int16_t>(leading_integer_or(0));
-
-    dos_close(handle);
-    return true;
+    s.time_left = static_cast<int16_t>(leading_integer_or(info_line, 0));
 }
 
-} // namespace
-
-bool door_read_dorinfo()
+const char* door_lone_dorinfo_name()
 {
-    std::snprintf(info_line, sizeof info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
-    return read_dorinfo_named(info_line);
-}
-
-bool door_read_lone_dorinfo()
-{
+    if (kit.dorinfo_node_named)
+        return nullptr;
     // A name longer than any DORINFOx.DEF is cut to this and is then none.
     char found[16];
     char lone[sizeof found];
@@ -143,10 +137,18 @@ bool door_read_lone_dorinfo()
             ++count;
         }
     }
-    if (count != 1 || !read_dorinfo_named(lone))
-        return false;
+    if (count != 1)
+        return nullptr;
+    kit.dorinfo_lone_node = node;
+    info_copy(info_line, sizeof info_line, lone);
+    return info_line;
+}
+
+void door_read_lone_dorinfo(int handle)
+{
+    door_read_dorinfo(handle);
     // A number names the node outright; 0 and letters mean other nodes to different hosts.
+    const long node = kit.dorinfo_lone_node;
     if (node >= 1 && node <= 255)
         door_session.dorinfo_node = static_cast<uint8_t>(node);
-    return true;
 }

@@ -3,123 +3,193 @@
 #include <cstring>
 
 #include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "platform/dos.h"
 
 namespace {
 
 enum class kind : uint8_t {
     u8,       // one byte
+    i8,       // one byte, into a signed field
     u16,      // little-endian
+    i16,      // little-endian, into a signed field
     u32,      // little-endian
     bytes,    // `size` bytes copied as they are
     counted,  // a length byte and at most `size` characters, into a text of size + 1
     speed,    // the connect speed: 16 bits in the file, `baud_rate`'s 32 in the session
 };
 
+// The session field of a row, held as the type its kind reads and writes.
+union target {
+    constexpr target(uint8_t* field) : u8(field) {}
+    constexpr target(int8_t* field) : i8(field) {}
+    constexpr target(uint16_t* field) : u16(field) {}
+    constexpr target(int16_t* field) : i16(field) {}
+    constexpr target(uint32_t* field) : u32(field) {}
+    constexpr target(char* field) : text(field) {}
+
+    uint8_t* u8;   // kind u8, and bytes
+    int8_t* i8;
+    uint16_t* u16;
+    int16_t* i16;
+    uint32_t* u32; // kind u32, and speed
+    char* text;    // kind counted: `count` texts of size + 1 bytes each
+};
+
+// Made only by the makers below, which pair each kind with its field's type.
 struct field {
     uint16_t offset;  // in the image
     kind type;
     uint8_t size;     // bytes, or a counted string's maximum
     uint8_t count;    // fields of this shape side by side, in the file and in the session
-    void* session;    // where the first one lives in door_session
+    target session;   // the first one, in door_session
     bool read_only;   // taken from the file, never written into it
 };
+
+constexpr field byte(uint16_t offset, uint8_t& f) { return {offset, kind::u8, 1, 1, &f, false}; }
+constexpr field byte(uint16_t offset, int8_t& f) { return {offset, kind::i8, 1, 1, &f, false}; }
+constexpr field word(uint16_t offset, uint16_t& f) { return {offset, kind::u16, 2, 1, &f, false}; }
+constexpr field word(uint16_t offset, int16_t& f) { return {offset, kind::i16, 2, 1, &f, false}; }
+constexpr field dword(uint16_t offset, uint32_t& f) { return {offset, kind::u32, 4, 1, &f, false}; }
+// Read only: the record keeps the speed the BBS wrote, which always fits.
+constexpr field speed(uint16_t offset, uint32_t& f) { return {offset, kind::speed, 2, 1, &f, true}; }
+
+template <size_t count>
+constexpr field words(uint16_t offset, uint16_t (&f)[count])
+{
+    static_assert(count <= UINT8_MAX);
+    return {offset, kind::u16, 2, static_cast<uint8_t>(count), f, false};
+}
+
+template <size_t size>
+constexpr field bytes(uint16_t offset, uint8_t (&f)[size])
+{
+    static_assert(size <= UINT8_MAX);
+    return {offset, kind::bytes, static_cast<uint8_t>(size), 1, f, false};
+}
+
+// A text of N bytes holds a counted string of at most N - 1 characters.
+template <size_t size>
+constexpr field counted(uint16_t offset, char (&f)[size])
+{
+    static_assert(size >= 2 && size <= UINT8_MAX);
+    return {offset, kind::counted, static_cast<uint8_t>(size - 1), 1, f, false};
+}
+
+template <size_t count, size_t size>
+constexpr field counted(uint16_t offset, char (&f)[count][size])
+{
+    static_assert(count <= UINT8_MAX && size >= 2 && size <= UINT8_MAX);
+    return {offset, kind::counted, static_cast<uint8_t>(size - 1), static_cast<uint8_t>(count),
+            f[0], false};
+}
 
 constexpr door_session_record& s = door_session;
 
 constexpr field record_fields[] = {
-    {0, kind::speed, 2, 1, &s.baud_rate, true},
-    {2, kind::u32, 4, 1, &s.system_calls, false},
-    {6, kind::counted, 35, 1, s.last_caller, false},
-    {170, kind::counted, 8, 1, s.timelog_start, false},
-    {179, kind::u16, 2, 31, s.timelog_busy, false},
-    {241, kind::counted, 35, 1, s.user_name, false},
-    {277, kind::counted, 25, 1, s.location, false},
-    {303, kind::counted, 15, 1, s.password, false},
-    {319, kind::counted, 12, 1, s.data_phone, false},
-    {332, kind::counted, 12, 1, s.home_phone, false},
-    {345, kind::counted, 5, 1, s.last_time, false},
-    {351, kind::counted, 8, 1, s.last_date, false},
-    {360, kind::u8, 1, 1, &s.user_attributes, false},
-    {365, kind::u16, 2, 1, &s.credit, false},
-    {367, kind::u16, 2, 1, &s.pending, false},
-    {369, kind::u16, 2, 1, &s.messages_posted, false},
-    {371, kind::u16, 2, 1, &s.last_read, false},
-    {373, kind::u16, 2, 1, &s.security_level, false},
-    {375, kind::u16, 2, 1, &s.times_called, false},
-    {377, kind::u16, 2, 1, &s.uploads, false},
-    {379, kind::u16, 2, 1, &s.downloads, false},
-    {381, kind::u16, 2, 1, &s.upload_kb, false},
-    {383, kind::u16, 2, 1, &s.download_kb, false},
-    {385, kind::u16, 2, 1, &s.today_kb, false},
-    {387, kind::u16, 2, 1, &s.elapsed, false},
-    {389, kind::u16, 2, 1, &s.screen_length, false},
-    {399, kind::u8, 1, 1, &s.event_status, false},
-    {400, kind::counted, 5, 1, s.event_start, false},
-    {406, kind::bytes, 3, 1, s.event_data, false},
-    {409, kind::counted, 8, 1, s.event_last_run, false},
-    {418, kind::bytes, 2, 1, s.mail_flags, false},
-    {420, kind::counted, 5, 1, s.login_time, false},
-    {426, kind::counted, 8, 1, s.login_date, false},
-    {435, kind::u16, 2, 1, &s.time_left, false},
-    {453, kind::counted, 5, 1, s.exit_text_453, false},
-    {459, kind::counted, 15, 1, s.exit_text_459, false},
-    {475, kind::u8, 1, 1, &s.wants_chat, false},
+    speed(0, s.baud_rate),
+    dword(2, s.system_calls),
+    counted(6, s.last_caller),
+    counted(170, s.timelog_start),
+    words(179, s.timelog_busy),
+    counted(241, s.user_name),
+    counted(277, s.location),
+    counted(303, s.password),
+    counted(319, s.data_phone),
+    counted(332, s.home_phone),
+    counted(345, s.last_time),
+    counted(351, s.last_date),
+    byte(360, s.user_attributes),
+    word(365, s.credit),
+    word(367, s.pending),
+    word(369, s.messages_posted),
+    word(371, s.last_read),
+    word(373, s.security_level),
+    word(375, s.times_called),
+    word(377, s.uploads),
+    word(379, s.downloads),
+    word(381, s.upload_kb),
+    word(383, s.download_kb),
+    word(385, s.today_kb),
+    word(387, s.elapsed),
+    word(389, s.screen_length),
+    byte(399, s.event_status),
+    counted(400, s.event_start),
+    bytes(406, s.event_data),
+    counted(409, s.event_last_run),
+    bytes(418, s.mail_flags),
+    counted(420, s.login_time),
+    counted(426, s.login_date),
+    word(435, s.time_left),
+    counted(453, s.exit_text_453),
+    counted(459, s.exit_text_459),
+    byte(475, s.wants_chat),
 };
 
 // Offsets from the start of the extension (476 in the file).
 constexpr field extension_fields[] = {
-    {0, kind::u16, 2, 1, &s.ext_word, false},
-    {2, kind::counted, 8, 50, s.ext_texts, false},
-    {452, kind::u8, 1, 1, &s.ext_byte, false},
-    {453, kind::counted, 35, 1, s.alias, false},
-    {489, kind::counted, 80, 1, s.ext_text80, false},
-    {570, kind::counted, 8, 1, s.ext_date_a, false},
-    {579, kind::bytes, 25, 1, s.ext_bytes25, false},
-    {604, kind::counted, 8, 1, s.ext_date_b, false},
-    {613, kind::counted, 8, 1, s.expiry_date, false},
-    {622, kind::u8, 1, 1, &s.screen_width, false},
-    {706, kind::u8, 1, 1, &s.sfdoors_flag_21, false},
-    {707, kind::u8, 1, 1, &s.sn_flag, false},
-    {708, kind::u8, 1, 1, &s.ext_flag_c, false},
-    {709, kind::counted, 40, 5, s.ext_texts40, false},
-    {914, kind::bytes, 3, 1, s.ext_bytes3, false},
+    word(0, s.ext_word),
+    counted(2, s.ext_texts),
+    byte(452, s.ext_byte),
+    counted(453, s.alias),
+    counted(489, s.ext_text80),
+    counted(570, s.ext_date_a),
+    bytes(579, s.ext_bytes25),
+    counted(604, s.ext_date_b),
+    counted(613, s.expiry_date),
+    byte(622, s.screen_width),
+    byte(706, s.sfdoors_flag_21),
+    byte(707, s.sn_flag),
+    byte(708, s.ext_flag_c),
+    counted(709, s.ext_texts40),
+    bytes(914, s.ext_bytes3),
 };
 
-// Bytes one field of this shape takes, in the file and in the session alike.
+// Bytes one field of this shape takes in the file.
 size_t width(const field& f) { return f.type == kind::counted ? f.size + 1u : f.size; }
+
+uint16_t get16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | in[1] << 8); }
+
+void put16(uint8_t* out, uint16_t value)
+{
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+}
 
 void from_image(const uint8_t* image, const field& f)
 {
+    const target& at = f.session;
     for (size_t i = 0; i < f.count; ++i) {
         const uint8_t* in = image + f.offset + i * width(f);
-        auto* out = static_cast<uint8_t*>(f.session) + i * width(f);
         switch (f.type) {
         case kind::u8:
+            at.u8[i] = in[0];
+            break;
+        case kind::i8:
+            at.i8[i] = static_cast<int8_t>(in[0]);
+            break;
         case kind::bytes:
-            std::memcpy(out, in, f.size);
+            std::memcpy(at.u8, in, f.size);
             break;
-        case kind::u16: {
-            const auto value = static_cast<uint16_t>(in[0] | in[1] << 8);
-            std::memcpy(out, &value, sizeof value);
+        case kind::u16:
+            at.u16[i] = get16(in);
             break;
-        }
-        case kind::u32: {
-            const uint32_t value = uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 |
-                                   uint32_t{in[3]} << 24;
-            std::memcpy(out, &value, sizeof value);
+        case kind::i16:
+            at.i16[i] = static_cast<int16_t>(get16(in));
             break;
-        }
+        case kind::u32:
+            at.u32[i] = uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 |
+                        uint32_t{in[3]} << 24;
+            break;
         case kind::counted:
-            door_from_counted_string(reinterpret_cast<char*>(out), in, f.size);
+            door_from_counted_string(at.text + i * width(f), in, f.size);
             break;
         case kind::speed: {
             // The record has no room for 115200 and up: when it holds the low 16 bits of the
             // text file's speed, the BBS wrote the same speed, cut to fit.
-            const auto value = static_cast<uint16_t>(in[0] | in[1] << 8);
-            uint32_t& speed = *static_cast<uint32_t*>(f.session);
+            const uint16_t value = get16(in);
+            uint32_t& speed = at.u32[i];
             if (speed <= 0xFFFF || static_cast<uint16_t>(speed) != value)
                 speed = value;
             speed_unreadable = 0;
@@ -133,41 +203,43 @@ void to_image(uint8_t* image, const field& f)
 {
     if (f.read_only)
         return;
+    const target& at = f.session;
     for (size_t i = 0; i < f.count; ++i) {
         uint8_t* out = image + f.offset + i * width(f);
-        const auto* in = static_cast<const uint8_t*>(f.session) + i * width(f);
         switch (f.type) {
         case kind::u8:
+            out[0] = at.u8[i];
+            break;
+        case kind::i8:
+            out[0] = static_cast<uint8_t>(at.i8[i]);
+            break;
         case kind::bytes:
-            std::memcpy(out, in, f.size);
+            std::memcpy(out, at.u8, f.size);
             break;
-        case kind::u16: {
-            uint16_t value;
-            std::memcpy(&value, in, sizeof value);
-            out[0] = static_cast<uint8_t>(value);
-            out[1] = static_cast<uint8_t>(value >> 8);
+        case kind::u16:
+            put16(out, at.u16[i]);
             break;
-        }
-        case kind::u32: {
-            uint32_t value;
-            std::memcpy(&value, in, sizeof value);
+        case kind::i16:
+            put16(out, static_cast<uint16_t>(at.i16[i]));
+            break;
+        case kind::u32:
             for (int b = 0; b < 4; ++b)
-                out[b] = static_cast<uint8_t>(value >> (8 * b));
+                out[b] = static_cast<uint8_t>(at.u32[i] >> (8 * b));
             break;
-        }
         case kind::counted:
-            door_to_counted_string(out, f.size, reinterpret_cast<const char*>(in));
+            door_to_counted_string(out, f.size, at.text + i * width(f));
             break;
         case kind::speed:
-            break; // read only: the record keeps the speed the BBS wrote, which always fits
+            break; // read only
         }
     }
 }
 
-const char exitinfo_name[] = "exitinfo.bbs";
+constexpr auto& exitinfo_image = kit.exitinfo_image;
+constexpr auto& exitinfo_ext_image = kit.exitinfo_ext_image;
+constexpr auto& exitinfo_file = kit.exitinfo_file;
 
-// The record and the extension side by side, as they are written back.
-uint8_t exitinfo_file[exitinfo_record_size + exitinfo_extension_size];
+const char exitinfo_name[] = "exitinfo.bbs";
 
 } // namespace
 

@@ -1,23 +1,72 @@
-// The caller information formats. Each text reader opens its file in `info_path` and returns
-// false when it cannot be opened; otherwise it sets `info_file_type`, fills the session and
-// returns true. A file that ends before its last line ends the program as invalid.
+// The caller information formats: the one table that start-up walks to find and read the
+// BBS's file and shutdown walks to write it back. A new format is its file and its row.
 #pragma once
+#include <cstdint>
 
-bool door_read_dorinfo();
-// The one DORINFOx.DEF in `info_path` when there is exactly one, whatever its node; false
-// when there is none or more than one.
-bool door_read_lone_dorinfo();
-bool door_read_chain_txt();
-bool door_read_sfdoors_dat();
-bool door_read_door_sys();
-bool door_read_callinfo_bbs();
-bool door_read_door32_sys();
+// Codes of `info_file_type`: which caller information file start-up read. Stored files and
+// the door's own tests rely on the values.
+enum : uint8_t {
+    info_dorinfo = 0,
+    info_exitinfo = 1,          // EXITINFO.BBS, the 476-byte record
+    info_exitinfo_extended = 2, // EXITINFO.BBS, the record and its 1017-byte extension
+    info_chain_txt = 3,
+    info_sfdoors_dat = 4,
+    info_callinfo_bbs = 5,
+    info_door_sys_long = 6,     // first line: COM, the port digit, a colon
+    info_door_sys_short = 7,
+    info_door32_sys = 8,        // DOOR32.SYS, read only
+};
 
-// EXITINFO.BBS beside whichever text file was read: its values replace the text file's.
+// Reads a file open as text into the session. A file that ends before its last line ends
+// the program as invalid.
+using info_format_reader = void (*)(int handle);
+// Replaces the file with the session's values; a failure is told to the sysop and passed by.
+using info_format_writer = void (*)(const char* file_name);
+
+struct info_format {
+    uint8_t type;                // info_file_type once the file is read; its reader may refine it
+    const char* file_name;       // in info_path
+    const char* (*name_file)();  // instead of file_name: a name the session decides; nullptr
+                                 // from it skips the row
+    info_format_reader read;     // nullptr: the row before, of the same file, reads it
+    info_format_writer write;    // nullptr: never written back
+};
+
+const char* door_dorinfo_name();
+void door_read_dorinfo(int handle);
+// When the door named no node, a host may have written DORINFOx.DEF for any node: the one
+// in `info_path` when there is exactly one, else nullptr.
+const char* door_lone_dorinfo_name();
+void door_read_lone_dorinfo(int handle);
+void door_read_chain_txt(int handle);
+void door_write_chain_txt(const char* file_name);
+void door_read_sfdoors_dat(int handle);
+void door_write_sfdoors_dat(const char* file_name);
+void door_read_door_sys(int handle);
+void door_write_door_sys(const char* file_name);
+void door_read_callinfo_bbs(int handle);
+void door_read_door32_sys(int handle);
+
+// In the order start-up tries them: the first file that opens is read, and only it.
+inline constexpr info_format info_formats[] = {
+    {info_dorinfo, nullptr, door_dorinfo_name, door_read_dorinfo, nullptr},
+    {info_dorinfo, nullptr, door_lone_dorinfo_name, door_read_lone_dorinfo, nullptr},
+    {info_chain_txt, "chain.txt", nullptr, door_read_chain_txt, door_write_chain_txt},
+    {info_sfdoors_dat, "sfdoors.dat", nullptr, door_read_sfdoors_dat, door_write_sfdoors_dat},
+    // Both forms under one name: the long form's row reads either and says which it was.
+    {info_door_sys_long, "door.sys", nullptr, door_read_door_sys, nullptr},
+    {info_door_sys_short, "door.sys", nullptr, nullptr, door_write_door_sys},
+    {info_callinfo_bbs, "callinfo.bbs", nullptr, door_read_callinfo_bbs, nullptr},
+    {info_door32_sys, "door32.sys", nullptr, door_read_door32_sys, nullptr},
+};
+
+// The file's name in info_path; nullptr: the row has no file to try.
+inline const char* info_format_name(const info_format& format)
+{
+    return format.name_file != nullptr ? format.name_file() : format.file_name;
+}
+
+// EXITINFO.BBS, beside whichever text file was read: its values replace the text file's, and
+// when it was read it is what goes back, written in place.
 void door_read_exitinfo();
 void door_write_exitinfo();
-
-// Write-back of the text formats that carry the session's changes.
-void door_write_chain_txt();
-void door_write_sfdoors_dat();
-void door_write_door_sys();

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -18,11 +17,11 @@ constexpr size_t verbatim_length = raw_read_size - 2;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The characters of `info_line` before its line feed.
-size_t text_length()
+// The characters of `line` before its line feed.
+size_t text_length(const char* line)
 {
-    const size_t length = std::strlen(info_line);
-    return length > 0 && info_line[length - 1] == '\n' ? length - 1 : length;
+    const size_t length = std::strlen(line);
+    return length > 0 && line[length - 1] == '\n' ? length - 1 : length;
 }
 
 // A written line ends at its line feed: a kept line may hold NUL bytes before it.
@@ -33,20 +32,14 @@ size_t line_length(const char* line, size_t size)
                           : std::strlen(line);
 }
 
-uint16_t field16(const info_row& row)
-{
-    uint16_t value;
-    std::memcpy(&value, row.field, sizeof value);
-    return value;
-}
-
 } // namespace
 
 void info_read_rows(int handle, const info_row* rows, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         info_read_line(handle, info_line, info_read_size);
-        rows[i].read(rows[i]);
+        if (rows[i].read != nullptr)
+            rows[i].read(rows[i], info_line);
     }
 }
 
@@ -58,7 +51,7 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
     for (size_t i = 0; written && i < count; ++i) {
         // Zeros behind what a writer writes: an empty line must show no stray line feed.
         char line[written_line_size] = {};
-        rows[i].write(line, sizeof line, rows[i]);
+        rows[i].write(rows[i], line, sizeof line);
         const size_t length = line_length(line, sizeof line);
         written = dos_write(handle, line, length) == length;
     }
@@ -69,53 +62,41 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
         info_report_unwritten(file_name);
 }
 
-void info_ignore(const info_row&) {}
-
-void info_keep_verbatim(const info_row& row)
+void info_keep_verbatim(const info_row& row, char* line)
 {
     // Whole, NULs and all: the write-back gives the BBS its line as it was.
     size_t length = info_line_length;
-    if (length > 0 && info_line[length - 1] == '\n')
+    if (length > 0 && line[length - 1] == '\n')
         --length;
     if (length > verbatim_length)
         length = verbatim_length;
-    char* slot = static_cast<char*>(row.field);
-    std::memcpy(slot, info_line, length);
+    char* slot = row.field.text;
+    std::memcpy(slot, line, length);
     slot[length] = '\n'; // a last line without one still goes back as a whole line
     slot[length + 1] = '\0';
 }
 
-void info_take_name(const info_row& row)
+void info_take_name(const info_row& row, char* line)
 {
-    if (std::strlen(info_line) > row.size - 1u)
-        info_line[row.size - 1] = '\0';
-    door_capitalise_name(info_line);
-    info_copy(static_cast<char*>(row.field), row.size, info_line);
+    if (std::strlen(line) > row.size - 1u)
+        line[row.size - 1] = '\0';
+    door_capitalise_name(line);
+    info_copy(row.field.text, row.size, line);
 }
 
-void info_take_text(const info_row& row)
+void info_take_text(const info_row& row, char* line)
 {
-    info_line[text_length()] = '\0';
-    info_copy(static_cast<char*>(row.field), row.size, info_line);
+    line[text_length(line)] = '\0';
+    info_copy(row.field.text, row.size, line);
 }
 
-void info_take_number(const info_row& row)
-{
-    long value;
-    if (!info_leading_integer(info_line, value))
-        return;
-    const auto low_bits = static_cast<uint16_t>(value);
-    std::memcpy(row.field, &low_bits, sizeof low_bits);
-}
-
-void info_take_port(const info_row& row)
+void info_take_port_at(int8_t& port, const char* line, size_t at_character)
 {
     // A line too short to hold the port leaves it at its start-up value: the character
     // there would be one an earlier line left in the buffer.
-    if (text_length() <= row.size)
+    if (text_length(line) <= at_character)
         return;
-    const char* at = info_line + row.size;
-    int8_t& port = *static_cast<int8_t*>(row.field);
+    const char* at = line + at_character;
     if (!is_digit(*at)) {
         // Not a number: the BBSes' doors took the character's distance from the digit 1.
         port = static_cast<int8_t>(*at - '1');
@@ -128,12 +109,11 @@ void info_take_port(const info_row& row)
     port = info_small(number - 1);
 }
 
-void info_take_speed(const info_row& row)
+void info_take_speed(uint32_t& speed, char* line)
 {
-    auto& speed = *static_cast<uint32_t*>(row.field);
     long value;
     // A sign before the digits is no speed either: a line has none below 0.
-    if (!info_leading_integer(info_line, value) || value < 0) {
+    if (!info_leading_integer(line, value) || value < 0) {
         speed = 0;
         speed_unreadable = 1;
         return;
@@ -143,10 +123,10 @@ void info_take_speed(const info_row& row)
     speed_unreadable = 0;
 }
 
-bool info_line_is(const char* text)
+bool info_line_is(const char* line, const char* text)
 {
-    const size_t length = text_length();
-    return std::strlen(text) == length && std::strncmp(info_line, text, length) == 0;
+    const size_t length = text_length(line);
+    return std::strlen(text) == length && std::strncmp(line, text, length) == 0;
 }
 
 int8_t info_small(long value)
@@ -154,36 +134,25 @@ int8_t info_small(long value)
     return static_cast<int8_t>(value < -128 ? -128 : value > 127 ? 127 : value);
 }
 
-void info_put_verbatim(char* out, size_t size, const info_row& row)
+void info_put_verbatim(const info_row& row, char* out, size_t size)
 {
-    const char* slot = static_cast<const char*>(row.field);
+    const char* slot = row.field.text;
     const size_t length = line_length(slot, raw_line_size);
     const size_t n = length < size ? length : size - 1;
     std::memcpy(out, slot, n);
     out[n] = '\0';
 }
 
-void info_put_text(char* out, size_t size, const info_row& row)
+void info_put_text(const info_row& row, char* out, size_t size)
 {
-    std::snprintf(out, size, "%s\n", static_cast<const char*>(row.field));
+    std::snprintf(out, size, "%s\n", row.field.text);
 }
 
-void info_put_signed(char* out, size_t size, const info_row& row)
+void info_put_number(char* out, size_t size, long value) { std::snprintf(out, size, "%ld\n", value); }
+
+void info_put_speed(const uint32_t& speed, char* out, size_t size)
 {
-    std::snprintf(out, size, "%d\n", static_cast<int16_t>(field16(row)));
+    info_put_number(out, size, long{speed});
 }
 
-void info_put_unsigned(char* out, size_t size, const info_row& row)
-{
-    std::snprintf(out, size, "%u\n", field16(row));
-}
-
-void info_put_speed(char* out, size_t size, const info_row& row)
-{
-    std::snprintf(out, size, "%lu\n", static_cast<unsigned long>(*static_cast<const uint32_t*>(row.field)));
-}
-
-void info_put_port(char* out, size_t size, const info_row& row)
-{
-    std::snprintf(out, size, "%d\n", *static_cast<const int8_t*>(row.field) + 1);
-}
+void info_put_port(const int8_t& port, char* out, size_t size) { info_put_number(out, size, port + 1); }

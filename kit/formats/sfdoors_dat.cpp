@@ -7,73 +7,66 @@
 #include "kit/formats/formats.h"
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
-#include "platform/dos.h"
 
 namespace {
 
 constexpr door_session_record& s = door_session;
-const char sfdoors_dat_name[] = "sfdoors.dat";
 
 // Only FALSE, exactly so, clears a flag: false, False and an empty line set it.
-void take_word(const info_row& row)
+void take_word(uint8_t& flag, char* line) { flag = info_line_is(line, "FALSE") ? 0 : 1; }
+
+void put_word(const uint8_t& flag, char* out, size_t size)
 {
-    *static_cast<uint8_t*>(row.field) = info_line_is("FALSE") ? 0 : 1;
+    std::snprintf(out, size, "%s\n", flag ? "TRUE" : "FALSE");
 }
 
-void put_word(char* out, size_t size, const info_row& row)
+constexpr info_row word(uint8_t line, uint8_t& flag)
 {
-    std::snprintf(out, size, "%s\n", *static_cast<const uint8_t*>(row.field) ? "TRUE" : "FALSE");
+    return info_own<uint8_t, take_word, put_word>(line, flag);
 }
 
 constexpr info_row rows[] = {
-    {1, &s.user_number, 0, info_take_number, info_put_signed},
-    {2, s.user_name, sizeof s.user_name, info_take_name, info_put_text},
-    {3, s.password, sizeof s.password, info_take_text, info_put_text},
-    {4, s.raw_lines[0], 0, info_keep_verbatim, info_put_verbatim},
-    {5, &s.baud_rate, 0, info_take_speed, info_put_speed},
-    {6, &s.port, 0, info_take_port, info_put_port},
-    {7, &s.time_left, 0, info_take_number, info_put_signed},
-    {8, s.raw_lines[13], 0, info_keep_verbatim, info_put_verbatim},
-    {9, s.raw_lines[14], 0, info_keep_verbatim, info_put_verbatim},
-    {10, &s.ansi, 0, take_word, put_word},
-    {11, &s.security_level, 0, info_take_number, info_put_signed},
-    {12, &s.uploads, 0, info_take_number, info_put_signed},
-    {13, &s.downloads, 0, info_take_number, info_put_signed},
-    {14, s.raw_lines[1], 0, info_keep_verbatim, info_put_verbatim},
-    {15, s.raw_lines[2], 0, info_keep_verbatim, info_put_verbatim},
-    {16, s.raw_lines[3], 0, info_keep_verbatim, info_put_verbatim},
-    {17, &s.sn_flag, 0, take_word, put_word},
-    {18, s.raw_lines[4], 0, info_keep_verbatim, info_put_verbatim},
-    {19, s.raw_lines[5], 0, info_keep_verbatim, info_put_verbatim},
-    {20, s.raw_lines[6], 0, info_keep_verbatim, info_put_verbatim},
-    {21, &s.sfdoors_flag_21, 0, take_word, put_word},
-    {22, s.raw_lines[7], 0, info_keep_verbatim, info_put_verbatim},
-    {23, s.raw_lines[8], 0, info_keep_verbatim, info_put_verbatim},
-    {24, s.raw_lines[9], 0, info_keep_verbatim, info_put_verbatim},
-    {25, s.raw_lines[10], 0, info_keep_verbatim, info_put_verbatim},
-    {26, s.raw_lines[11], 0, info_keep_verbatim, info_put_verbatim},
-    {27, s.raw_lines[12], 0, info_keep_verbatim, info_put_verbatim},
-    {28, &s.today_kb, 0, info_take_number, info_put_signed},
-    {29, &s.upload_kb, 0, info_take_number, info_put_signed},
-    {30, &s.download_kb, 0, info_take_number, info_put_signed},
-    {31, s.home_phone, sizeof s.home_phone, info_take_name, info_put_text},
-    {32, s.location, sizeof s.location, info_take_name, info_put_text},
+    info_signed(1, s.user_number),
+    info_name(2, s.user_name),
+    info_text(3, s.password),
+    info_kept(4, s.raw_lines[0]),
+    info_speed(5, s.baud_rate),
+    info_port(6, s.port),
+    info_signed(7, s.time_left),
+    info_kept(8, s.raw_lines[13]),
+    info_kept(9, s.raw_lines[14]),
+    word(10, s.ansi),
+    info_signed(11, s.security_level),
+    info_signed(12, s.uploads),
+    info_signed(13, s.downloads),
+    info_kept(14, s.raw_lines[1]),
+    info_kept(15, s.raw_lines[2]),
+    info_kept(16, s.raw_lines[3]),
+    word(17, s.sn_flag),
+    info_kept(18, s.raw_lines[4]),
+    info_kept(19, s.raw_lines[5]),
+    info_kept(20, s.raw_lines[6]),
+    word(21, s.sfdoors_flag_21),
+    info_kept(22, s.raw_lines[7]),
+    info_kept(23, s.raw_lines[8]),
+    info_kept(24, s.raw_lines[9]),
+    info_kept(25, s.raw_lines[10]),
+    info_kept(26, s.raw_lines[11]),
+    info_kept(27, s.raw_lines[12]),
+    info_signed(28, s.today_kb),
+    info_signed(29, s.upload_kb),
+    info_signed(30, s.download_kb),
+    info_name(31, s.home_phone),
+    info_name(32, s.location),
 };
 
 static_assert(info_rows_in_order(rows));
 
 } // namespace
 
-bool door_read_sfdoors_dat()
-{
-    const int handle = info_open(sfdoors_dat_name);
-    if (handle == dos_no_handle)
-        return false;
-    s.info_file_type = info_sfdoors_dat;
-    info_read_rows(handle, rows, std::size(rows));
-    dos_close(handle);
-    return true;
-}
+void door_read_sfdoors_dat(int handle) { info_read_rows(handle, rows, std::size(rows)); }
 
-void door_write_sfdoors_dat() { info_write_rows(sfdoors_dat_name, rows, std::size(rows)); }
+void door_write_sfdoors_dat(const char* file_name)
+{
+    info_write_rows(file_name, rows, std::size(rows));
+}

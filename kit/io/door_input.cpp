@@ -7,10 +7,11 @@
 #include "platform/fossil.h"
 #include "platform/wait.h"
 
-uint8_t input_ring[input_ring_size];
-uint8_t input_write;
-uint8_t input_read;
-int input_length;
+namespace {
+
+constexpr int& input_length = kit.input_length;
+
+} // namespace
 
 uint8_t door_pop_key()
 {

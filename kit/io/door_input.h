@@ -2,12 +2,11 @@
 #pragma once
 #include <cstdint>
 
-constexpr int input_ring_size = 64; // one slot stays free, so 63 bytes wait at most
+#include "kit/session/kit_state.h"
 
-extern uint8_t input_ring[input_ring_size];
-extern uint8_t input_write;  // where the next byte goes
-extern uint8_t input_read;   // where the oldest byte waits; equal to input_write when empty
-extern int input_length;     // characters door_input_str has taken so far
+inline constexpr auto& input_ring = kit.input_ring;
+inline constexpr uint8_t& input_write = kit.input_write;
+inline constexpr uint8_t& input_read = kit.input_read;
 
 // Most of today's terminals send DEL (7Fh) for Backspace where BBS terminals send 08h: line
 // input and chat take either as 08h.

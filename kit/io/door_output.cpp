@@ -12,14 +12,12 @@
 #include "platform/fossil.h"
 #include "platform/wait.h"
 
-uint8_t current_colour = no_colour;
-char printf_buffer[printf_buffer_size];
-char colour_sequence[colour_sequence_size];
-uint8_t ansi_started;
-uint8_t line_full;
-uint8_t line_given_up;
-
 namespace {
+
+constexpr auto& printf_buffer = kit.printf_buffer;
+constexpr auto& colour_sequence = kit.colour_sequence;
+constexpr uint8_t& ansi_started = kit.ansi_started;
+constexpr uint8_t& line_given_up = kit.line_given_up;
 
 constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
 

@@ -4,16 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint8_t no_colour = 0xFF;       // current_colour before any colour was set
-constexpr int printf_buffer_size = 255;   // door_printf sends at most 254 characters
-constexpr int colour_sequence_size = 40;  // room for the longest colour sequence
+#include "kit/session/kit_state.h"
 
-extern uint8_t current_colour;                        // the attribute last set
-extern char printf_buffer[printf_buffer_size];
-extern char colour_sequence[colour_sequence_size];
-extern uint8_t ansi_started;                          // the sequence has its first number
-extern uint8_t line_full;      // the driver's last answer: no room for another byte
-extern uint8_t line_given_up;  // a send from inside a poll gave up on the full line
+inline constexpr uint8_t& current_colour = kit.current_colour;
+inline constexpr uint8_t& line_full = kit.line_full;
 
 // Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
 void door_send(const char* bytes, size_t count, bool local_echo);

@@ -5,20 +5,14 @@
 #include <cstring>
 
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
+#include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 
-char door_log_path[door_log_path_size];
-
 namespace doorkit {
-
-const char* end_reason;
-char info_file_read[80];
-char write_back_failure[log_note_size];
-bool log_failure_told;
 
 namespace {
 
@@ -71,6 +65,15 @@ void add(line_buffer& line, const char* format, ...)
         line.length = sizeof line.text - 1;
 }
 
+// Whether shutdown writes the file start-up read back, as its row in the formats says.
+bool written_back()
+{
+    for (const info_format& format : info_formats)
+        if (format.type == door_session.info_file_type && format.write != nullptr)
+            return true;
+    return false;
+}
+
 const char* log_name()
 {
     if (door_log_path[0] != '\0')
@@ -92,9 +95,9 @@ void write_line(const char* text)
     for (const char* c = text; *c != '\0'; ++c)
         if (*c != '\n' && *c != '\r')
             add(line, "%c", *c);
-    if (!dos_append_line(name, line.text) && !log_failure_told) {
-        log_failure_told = true;
-        char message[door_log_path_size + log_note_size];
+    if (!dos_append_line(name, line.text) && !kit.log_failure_told) {
+        kit.log_failure_told = 1;
+        char message[log_path_size + log_note_size];
         std::snprintf(message, sizeof message, "DoorKit: the log %s cannot be written: %s.\n", name,
                       dos_failure_text());
         console_sysop_text(message);
@@ -139,8 +142,7 @@ void log_session_end(int exit_code)
         add(line, "%s", write_back_failure);
     else if (s.exitinfo_read)
         add(line, "EXITINFO.BBS written back");
-    else if (s.info_file_type == info_chain_txt || s.info_file_type == info_sfdoors_dat ||
-             s.info_file_type == info_door_sys_short)
+    else if (written_back())
         add(line, "%s written back", info_file_read);
     else
         add(line, "nothing to write back");
@@ -175,15 +177,6 @@ void log_critical_cause(const char* message)
     if (cause.length > 0)
         add(line, " %s.", cause.text);
     write_line(line.text);
-}
-
-void log_reset()
-{
-    std::memset(door_log_path, 0, sizeof door_log_path);
-    end_reason = nullptr;
-    std::memset(info_file_read, 0, sizeof info_file_read);
-    std::memset(write_back_failure, 0, sizeof write_back_failure);
-    log_failure_told = false;
 }
 
 } // namespace doorkit

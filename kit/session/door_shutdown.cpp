@@ -12,19 +12,10 @@ void door_shutdown(int16_t exit_code, uint8_t hang_up)
     if (s.exitinfo_read)
         door_write_exitinfo();
 
-    switch (s.info_file_type) {
-    case info_chain_txt:
-        door_write_chain_txt();
-        break;
-    case info_sfdoors_dat:
-        door_write_sfdoors_dat();
-        break;
-    case info_door_sys_short:
-        door_write_door_sys();
-        break;
-    default:
-        break; // the others are read only, or EXITINFO.BBS carried the changes
-    }
+    // After EXITINFO.BBS the type is its own, so the text file is left as the BBS wrote it.
+    for (const info_format& format : info_formats)
+        if (format.type == s.info_file_type && format.write != nullptr)
+            format.write(info_format_name(format));
 
     if (s.baud_rate != 0) {
         if (hang_up)

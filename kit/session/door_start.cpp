@@ -1,8 +1,8 @@
 #include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
-#include "kit/session/info_file.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
@@ -31,13 +31,22 @@ const char text_help_line[] =
 const char text_chat_begin[] = "\n\rSysop breaking in for chat...\n\r\n\r";
 const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
 
-// `node_named`: the door named its node; otherwise a host may have written DORINFOx.DEF for
-// any node, and the one it wrote is read when there is only one.
-void read_caller_information(bool node_named)
+void read_caller_information()
 {
-    if (door_read_dorinfo() || (!node_named && door_read_lone_dorinfo()) || door_read_chain_txt() || door_read_sfdoors_dat() ||
-        door_read_door_sys() || door_read_callinfo_bbs() || door_read_door32_sys())
+    for (const info_format& format : info_formats) {
+        if (format.read == nullptr)
+            continue;
+        const char* name = info_format_name(format);
+        if (name == nullptr)
+            continue;
+        const int handle = info_open(name);
+        if (handle == dos_no_handle)
+            continue;
+        door_session.info_file_type = format.type;
+        format.read(handle);
+        dos_close(handle);
         return;
+    }
     door_critical_error(text_info_missing);
 }
 
@@ -90,11 +99,11 @@ void door_start()
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
-    const bool node_named = s.dorinfo_node >= 1 && s.dorinfo_node <= 9;
-    if (!node_named)
+    kit.dorinfo_node_named = s.dorinfo_node >= 1 && s.dorinfo_node <= 9;
+    if (!kit.dorinfo_node_named)
         s.dorinfo_node = 1;
 
-    read_caller_information(node_named);
+    read_caller_information();
     s.status_minutes = s.time_left;
     door_read_exitinfo();
 

@@ -12,27 +12,15 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 
-char chat_word[chat_word_max + 1];
-uint8_t chat_word_length;
-uint8_t chat_column;
-uint8_t chat_last_local;
-char chat_echo[chat_echo_size];
-
 namespace {
-
-constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
-// Today's systems have no drive letters: the whole current directory is kept instead of a
-// drive and its directory. A longer one is not kept, and the shell's stays current.
-constexpr int shell_directory_size = 4096;
-// The command tail: the switch character, "c ", the command processor's name, CR and an
-// end mark. A name too long for it runs nothing.
-constexpr int shell_tail_size = shell_directory_size + 8;
 
 constexpr uint8_t shell_attribute = colour_light_grey; // the command processor starts on a plain screen
 
-uint8_t shell_image[screen_image_size];
-char shell_directory[shell_directory_size];
-char shell_tail[shell_tail_size];
+constexpr uint8_t& chat_last_local = kit.chat_last_local;
+constexpr auto& chat_echo = kit.chat_echo;
+constexpr auto& shell_image = kit.shell_image;
+constexpr auto& shell_directory = kit.shell_directory;
+constexpr auto& shell_tail = kit.shell_tail;
 
 door_session_record& s = door_session;
 

@@ -2,15 +2,13 @@
 #pragma once
 #include <cstdint>
 
-constexpr int chat_word_max = 70;                   // longest word that wraps; more is not kept
-constexpr int chat_line_width = 75;                 // the 76th character of a line wraps it
-constexpr int chat_echo_size = 160;  // room for a wrap's 69 backspaces, 69 blanks and the end
+#include "kit/session/kit_state.h"
 
-extern char chat_word[chat_word_max + 1];  // the word being typed, since the last blank or break
-extern uint8_t chat_word_length;           // characters in chat_word, 0 to 70
-extern uint8_t chat_column;                // characters on the current chat line, 0 to 75
-extern uint8_t chat_last_local;            // last_key_local as the colour was last set for it
-extern char chat_echo[chat_echo_size];     // one echoed character, or a wrap's wipe
+constexpr int chat_line_width = 75; // the 76th character of a line wraps it
+
+inline constexpr auto& chat_word = kit.chat_word;
+inline constexpr uint8_t& chat_word_length = kit.chat_word_length;
+inline constexpr uint8_t& chat_column = kit.chat_column;
 
 // Runs the chat until `chat_active` is cleared.
 void door_chat();

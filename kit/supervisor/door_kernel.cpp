@@ -15,19 +15,11 @@
 #include "platform/key_words.h"
 #include "platform/wait.h"
 
-uint8_t kernel_busy;
-uint8_t idle_warned;
-uint32_t last_activity_tick;
-uint32_t last_minute_tick;
-uint32_t last_status_tick;
-uint8_t status_was_on;
-uint8_t help_page_shown;
-uint8_t chat_active;
-uint8_t last_key_local;
-uint8_t caller_after_cr;
-char kernel_message[kernel_message_size];
-
 namespace {
+
+constexpr uint8_t& idle_warned = kit.idle_warned;
+constexpr uint8_t& caller_after_cr = kit.caller_after_cr;
+constexpr auto& kernel_message = kit.kernel_message;
 
 constexpr int64_t idle_factor = 18;       // ticks per second of the inactivity limit
 constexpr int64_t idle_warning = 90;      // the warning comes this many ticks before

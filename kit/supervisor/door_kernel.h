@@ -2,19 +2,16 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kernel_message_size = 80; // the formatted time warning
+#include "kit/session/kit_state.h"
 
-extern uint8_t kernel_busy;          // a poll runs; a nested poll returns at once
-extern uint8_t idle_warned;          // the inactivity warning was given since the last key
-extern uint32_t last_activity_tick;  // tick marks: the last key from either side,
-extern uint32_t last_minute_tick;    // the last minute charged,
-extern uint32_t last_status_tick;    // the last status line refresh
-extern uint8_t status_was_on;        // status_line as the previous poll left it
-extern uint8_t help_page_shown;      // the status line shows the help page
-extern uint8_t chat_active;          // sysop chat runs
-extern uint8_t last_key_local;       // the last byte into the ring came from the local keyboard
-extern uint8_t caller_after_cr;      // the caller's last byte was a CR
-extern char kernel_message[kernel_message_size];
+inline constexpr uint8_t& kernel_busy = kit.kernel_busy;
+inline constexpr uint32_t& last_activity_tick = kit.last_activity_tick;
+inline constexpr uint32_t& last_minute_tick = kit.last_minute_tick;
+inline constexpr uint32_t& last_status_tick = kit.last_status_tick;
+inline constexpr uint8_t& status_was_on = kit.status_was_on;
+inline constexpr uint8_t& help_page_shown = kit.help_page_shown;
+inline constexpr uint8_t& chat_active = kit.chat_active;
+inline constexpr uint8_t& last_key_local = kit.last_key_local;
 
 // Runs one poll.
 void door_kernel();

@@ -19,7 +19,7 @@ const char fixed_mode_row[] =
 // The last cell of the screen: written through the console it would scroll the screen.
 const uint8_t corner_cell[console_cell_bytes] = {' ', status_attribute};
 
-console_text_info saved_window;
+constexpr console_text_info& saved_window = kit.saved_window;
 
 door_session_record& s = door_session;
 

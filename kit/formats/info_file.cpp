@@ -1,4 +1,4 @@
-#include "kit/session/info_file.h"
+#include "kit/formats/info_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,16 +13,14 @@ const char text_info_invalid[] = "Critical Error [DoorKit]: Invalid door caller 
 const char text_no_fossil[] = "Critical Error [DoorKit]: Fossil driver not installed.\n";
 const char text_bad_baud[] = "Critical Error [DoorKit]: Invalid Baud rate\n";
 
-size_t info_line_length;
-
 namespace {
 
-char joined_path[joined_path_size];
+constexpr auto& joined_path = kit.joined_path;
 
 // Editors of today put it before the first line; it is no part of the caller's name.
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 constexpr size_t byte_order_mark_length = sizeof byte_order_mark - 1;
-bool first_line_next; // the file just opened has had no line read yet
+constexpr uint8_t& first_line_next = kit.info_first_line_next;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -42,7 +40,7 @@ size_t read_line(int handle, char* buffer, size_t read_size)
 {
     if (!first_line_next)
         return dos_read_line(handle, buffer, read_size);
-    first_line_next = false;
+    first_line_next = 0;
     size_t n = dos_read_line(handle, buffer, byte_order_mark_length + 1);
     if (n == byte_order_mark_length && std::memcmp(buffer, byte_order_mark, n) == 0)
         n = 0;
@@ -119,10 +117,10 @@ void door_critical_error(const char* message)
 
 int info_open(const char* file_name)
 {
-    first_line_next = true;
+    first_line_next = 1;
     const int handle = dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
     if (handle != dos_no_handle)
-        info_copy(doorkit::info_file_read, sizeof doorkit::info_file_read, file_name);
+        info_copy(kit.info_file_read, sizeof kit.info_file_read, file_name);
     return handle;
 }
 

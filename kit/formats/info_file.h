@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int joined_path_size = 80;      // door_join_path's result: at most 79 characters
+#include "kit/session/kit_state.h"
+
 constexpr int info_read_size = 255;       // a converted line: at most 254 characters with its LF
 constexpr int raw_read_size = 80;         // a verbatim line: at most 79 characters with its LF
 
@@ -29,8 +30,7 @@ void info_report_unwritten(const char* file_name);
 // Prints one of the texts above and one more line end for the sysop, and ends with 0.
 [[noreturn]] void door_critical_error(const char* message);
 
-// Bytes of the line last read by info_read_line, its line feed included; NULs count.
-extern size_t info_line_length;
+inline constexpr size_t& info_line_length = kit.info_line_length;
 
 // Opens a caller information file in `info_path` for reading as text; dos_no_handle if absent.
 int info_open(const char* file_name);

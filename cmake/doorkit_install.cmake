@@ -1,0 +1,37 @@
+# make install: the door and its man page, and the kit for other doors: headers, the two
+# archives, the CMake package (find_package(DoorKit)) and the pkg-config files.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS vok_door RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES app/vok_door.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Under doorkit/ each header keeps its path in the tree, which is how the kit's headers
+# include one another. The real platform's headers stay inside.
+set(doorkit_headers ${CMAKE_INSTALL_INCLUDEDIR}/doorkit)
+install(DIRECTORY include/doorkit/ DESTINATION ${doorkit_headers})
+install(DIRECTORY kit/ DESTINATION ${doorkit_headers}/kit FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY platform/ DESTINATION ${doorkit_headers}/platform FILES_MATCHING PATTERN "*.h"
+        PATTERN posix EXCLUDE PATTERN sim_machine.h EXCLUDE)
+
+install(TARGETS doorkit doorkit_sim EXPORT DoorKitTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+set(doorkit_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DoorKit)
+install(EXPORT DoorKitTargets NAMESPACE DoorKit:: DESTINATION ${doorkit_cmake_dir})
+configure_package_config_file(cmake/DoorKitConfig.cmake.in ${PROJECT_BINARY_DIR}/DoorKitConfig.cmake
+                              INSTALL_DESTINATION ${doorkit_cmake_dir})
+# Before 1.0 a minor version may change the kit's calls.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/DoorKitConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/DoorKitConfig.cmake ${PROJECT_BINARY_DIR}/DoorKitConfigVersion.cmake
+        DESTINATION ${doorkit_cmake_dir})
+
+# The .pc files find the prefix from where they lie, so `cmake --install --prefix` and
+# DESTDIR need nothing more.
+set(doorkit_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH doorkit_pc_prefix /${doorkit_pc_dir} /)
+string(REGEX REPLACE "/$" "" doorkit_pc_prefix "${doorkit_pc_prefix}")
+foreach(pc doorkit doorkit-sim)
+  configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${doorkit_pc_dir})
+endforeach()

@@ -1,0 +1,3 @@
+#include "kit/session/kit_state.h"
+
+constinit kit_state kit;

@@ -1,0 +1,107 @@
+// Every variable of the kit, in one record with the value it has when the program is loaded,
+// so that putting the kit back as it was is one assignment. The headers of the kit's parts
+// give the names the door and the tests use; a name only one file uses is local to it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "kit/session/session_record.h"
+#include "platform/console.h"
+
+constexpr int info_line_size = 256;            // a bounded read takes at most 254 characters
+constexpr int joined_path_size = 80;           // door_join_path's result: at most 79 characters
+constexpr int exitinfo_record_size = 476;
+constexpr int exitinfo_extension_size = 1017;
+
+constexpr uint8_t no_colour = 0xFF;            // current_colour before any colour was set
+constexpr int printf_buffer_size = 255;        // door_printf sends at most 254 characters
+constexpr int colour_sequence_size = 40;       // room for the longest colour sequence
+constexpr int input_ring_size = 64;            // one slot stays free, so 63 bytes wait at most
+
+constexpr int kernel_message_size = 80;        // the formatted time warning
+constexpr int chat_word_max = 70;              // longest word that wraps; more is not kept
+constexpr int chat_echo_size = 160; // room for a wrap's 69 backspaces, 69 blanks and the end
+constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
+// Today's systems have no drive letters: the whole current directory is kept instead of a
+// drive and its directory. A longer one is not kept, and the shell's stays current.
+constexpr int shell_directory_size = 4096;
+// The command tail: the switch character, "c ", the command processor's name, CR and an
+// end mark. A name too long for it runs nothing.
+constexpr int shell_tail_size = shell_directory_size + 8;
+constexpr int log_path_size = 256;             // the sysop log's name: at most 255 characters
+constexpr int log_note_size = 160;             // a cause or a result kept for a later log line
+constexpr int info_name_size = 80;             // a caller information file's name
+
+struct kit_state {
+    // The session and start-up.
+    door_session_record door_session{};
+    uint8_t door_started = 0;                  // start-up has begun; set first by door_start
+    char info_line[info_line_size]{};          // line buffer of the text formats
+    size_t info_line_length = 0;  // bytes info_read_line last read, line feed included; NULs count
+    uint8_t info_first_line_next = 0;          // the file just opened has had no line read yet
+    char joined_path[joined_path_size]{};      // door_join_path's result
+
+    // The caller information formats.
+    uint8_t dorinfo_node_named = 0;  // the door named its node (1 to 9) before start-up
+    long dorinfo_lone_node = 0;      // the node of the one DORINFOx.DEF found; 0 for a letter
+    uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
+    uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
+    // The record and the extension side by side, as they are written back.
+    uint8_t exitinfo_file[exitinfo_record_size + exitinfo_extension_size]{};
+    int16_t chain_flag_12 = 0;                 // two CHAIN.TXT values kept for write-back
+    int16_t chain_flag_13 = 0;
+    // The caller information file's speed line held no number, so the line's speed is
+    // unknown: start-up refuses it once the driver is there.
+    uint8_t speed_unreadable = 0;
+    long door32_comm_type = 0;                 // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+    long door32_comm_handle = -1;              // its line 2: the descriptor; -1 none
+
+    // Door output.
+    uint8_t current_colour = no_colour;        // the attribute last set
+    char printf_buffer[printf_buffer_size]{};
+    char colour_sequence[colour_sequence_size]{};
+    uint8_t ansi_started = 0;                  // the sequence has its first number
+    uint8_t line_full = 0;         // the driver's last answer: no room for another byte
+    uint8_t line_given_up = 0;     // a send from inside a poll gave up on the full line
+
+    // Door input.
+    uint8_t input_ring[input_ring_size]{};
+    uint8_t input_write = 0;                   // where the next byte goes
+    uint8_t input_read = 0;  // where the oldest byte waits; equal to input_write when empty
+    int input_length = 0;                      // characters door_input_str has taken so far
+
+    // The supervisor's poll.
+    uint8_t kernel_busy = 0;                   // a poll runs; a nested poll returns at once
+    uint8_t idle_warned = 0;      // the inactivity warning was given since the last key
+    uint32_t last_activity_tick = 0;           // tick marks: the last key from either side,
+    uint32_t last_minute_tick = 0;             // the last minute charged,
+    uint32_t last_status_tick = 0;             // the last status line refresh
+    uint8_t status_was_on = 0;                 // status_line as the previous poll left it
+    uint8_t help_page_shown = 0;               // the status line shows the help page
+    uint8_t chat_active = 0;                   // sysop chat runs
+    uint8_t last_key_local = 0; // the last byte into the ring came from the local keyboard
+    uint8_t caller_after_cr = 0;               // the caller's last byte was a CR
+    char kernel_message[kernel_message_size]{};
+
+    // The status line.
+    console_text_info saved_window{};          // door_save_window's slot
+
+    // Chat and the DOS shell.
+    char chat_word[chat_word_max + 1]{};  // the word being typed, since the last blank or break
+    uint8_t chat_word_length = 0;              // characters in chat_word, 0 to 70
+    uint8_t chat_column = 0;                   // characters on the current chat line, 0 to 75
+    uint8_t chat_last_local = 0;    // last_key_local as the colour was last set for it
+    char chat_echo[chat_echo_size]{};          // one echoed character, or a wrap's wipe
+    uint8_t shell_image[screen_image_size]{};  // the screen under the shell
+    char shell_directory[shell_directory_size]{};
+    char shell_tail[shell_tail_size]{};
+
+    // The sysop log.
+    char log_path[log_path_size]{};            // its name; "" takes DOOR_LOG, and none when unset
+    const char* end_reason = nullptr;          // why the session ends; nullptr: the door ended it
+    char info_file_read[info_name_size]{};     // the caller information file start-up read
+    char write_back_failure[log_note_size]{};  // "" while every write-back went well
+    uint8_t log_failure_told = 0;              // the sysop heard that the log cannot be written
+};
+
+extern constinit kit_state kit;

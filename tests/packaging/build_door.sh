@@ -1,0 +1,97 @@
+#!/bin/sh
+# Builds the small door in this directory as a door author would, outside the kit's tree,
+# one way a run, then runs it once in a local session.
+#   build_door.sh subdirectory SOURCE BUILD WORK   add_subdirectory on the kit's tree
+#   build_door.sh install      SOURCE BUILD WORK   cmake --install of BUILD into WORK/prefix
+#   build_door.sh find_package SOURCE BUILD WORK   find_package(DoorKit) in WORK/prefix
+#   build_door.sh pkg_config   SOURCE BUILD WORK   pkg-config --cflags --libs doorkit
+set -eu
+mode=$1 source=$2 build=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$work/prefix
+jobs=${DOORKIT_TEST_JOBS:-4}
+
+fail() {
+    echo "$mode: $*" >&2
+    exit 1
+}
+
+# A copy of the door's project, so that nothing of the tree is beside it.
+fresh_project() {
+    project=$work/$mode
+    rm -rf "$project"
+    mkdir -p "$project/src"
+    cp "$here"/CMakeLists.txt "$here"/*.cpp "$here"/*.h "$project/src/"
+}
+
+# Runs the built door in a node directory with DORINFO1.DEF at speed 0: it must start, greet
+# and end with its own exit code. Without a drop file the kit must refuse to start.
+run_door() {
+    door=$1
+    node=$project/node
+    mkdir -p "$node"
+    status=0
+    (cd "$node" && DOOR_CONSOLE=none timeout 60 "$door" </dev/null >"$project/missing.out" 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "with no drop file the door ended with $status, not 0"
+    grep -q "Critical Error \[DoorKit\]: Door caller information file missing." "$project/missing.out" ||
+        fail "with no drop file the door did not say so: $(cat "$project/missing.out")"
+
+    printf '%s\r\n' "HELLO BBS" JANE SYSOP COM0 "0 BAUD,N,8,1" " 0" JOHN SMITH LEEDS 1 100 60 \
+        >"$node/DORINFO1.DEF"
+    status=0
+    (cd "$node" && DOOR_CONSOLE=none timeout 60 "$door" </dev/null >"$project/door.out" 2>&1) || status=$?
+    [ "$status" -eq 7 ] || fail "the door ended with $status, not 7: $(cat "$project/door.out")"
+}
+
+# The door's test on the simulated platform.
+run_test() {
+    "$1" || fail "the door's own test failed"
+}
+
+case $mode in
+subdirectory)
+    fresh_project
+    cmake -S "$project/src" -B "$project/build" -DDOORKIT_SOURCE="$source" \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$project/configure.log" || fail "configure failed"
+    # The kit comes without its tests, their libraries and its warnings as errors.
+    ! grep -q '^GTest_DIR\|^VTERM_FOUND' "$project/build/CMakeCache.txt" ||
+        fail "the kit asked for its test libraries"
+    cmake --build "$project/build" -j "$jobs" >"$project/build.log" 2>&1 ||
+        { cat "$project/build.log"; fail "build failed"; }
+    ! grep '"command"' "$project/build/compile_commands.json" | grep -v '/src/hello_' | grep -q -- -Werror ||
+        fail "the kit's sources were built with -Werror"
+    [ ! -e "$project/build/doorkit/tests" ] || fail "the kit's tests were configured"
+    run_door "$project/build/hello_door"
+    run_test "$project/build/hello_door_test"
+    ;;
+install)
+    rm -rf "$prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null || fail "install failed"
+    ;;
+find_package)
+    fresh_project
+    cmake -S "$project/src" -B "$project/build" -DCMAKE_PREFIX_PATH="$prefix" \
+        >"$project/configure.log" || fail "configure failed"
+    cmake --build "$project/build" -j "$jobs" >"$project/build.log" 2>&1 ||
+        { cat "$project/build.log"; fail "build failed"; }
+    run_door "$project/build/hello_door"
+    run_test "$project/build/hello_door_test"
+    ;;
+pkg_config)
+    fresh_project
+    export PKG_CONFIG_PATH="$prefix/${DOORKIT_LIBDIR:-lib}/pkgconfig"
+    cd "$project/src"
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../hello_door hello_door.cpp hello_main.cpp \
+        $(pkg-config --cflags --libs doorkit) || fail "build failed"
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../hello_door_test hello_door.cpp hello_door_test.cpp \
+        $(pkg-config --cflags --libs doorkit-sim) || fail "build of the test failed"
+    run_door "$project/hello_door"
+    run_test "$project/hello_door_test"
+    ;;
+*)
+    fail "no such way"
+    ;;
+esac
+echo "$mode: the door built, ran and ended with its exit code"

@@ -1,0 +1,3 @@
+#include "hello_door.h"
+
+int main() { hello_door(); }
