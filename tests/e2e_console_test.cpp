@@ -145,6 +145,9 @@ void e2e_console::shell_hotkey(bool allowed)
     if (allowed) {
         ASSERT_TRUE(tmux.wait_for_screen("shell>"));
         EXPECT_EQ(tmux.screen().find(title_row), std::string::npos); // the shell has the terminal
+        EXPECT_NE(tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
+                  std::string::npos)
+            << tmux.screen();
         tmux.send(shell_quoted("echo shell ran > " + shell_quoted(ran) + "; exit") + " Enter");
     }
     // Without the setting a shell that ran would wait at its prompt, and this never came.
@@ -325,4 +328,24 @@ TEST_F(e2e_console, a_terminal_that_cannot_move_the_cursor_has_no_console_and_th
     // Nothing was drawn: not the status line, not the door's text.
     EXPECT_EQ(tmux.screen().find("Security:"), std::string::npos) << tmux.screen();
     EXPECT_EQ(tmux.screen().find(title_row), std::string::npos) << tmux.screen();
+}
+
+TEST_F(e2e_console, make_demo_says_how_the_door_ended_and_the_shell_how_to_come_back)
+{
+    fs::copy(std::string(SOURCE_DIR) + "/examples/bbs", node.path(), fs::copy_options::recursive);
+    const std::string demo = std::string(SOURCE_DIR) + "/scripts/demo";
+    // The pane stays open after the demo so that its last line can be read.
+    ASSERT_TRUE(tmux.start("env LANG=C.UTF-8 COMSPEC=/bin/sh PS1='shell> ' " + shell_quoted(demo) + " " +
+                           shell_quoted(node.path()) + " " + shell_quoted(VOK_DOOR) + "; sleep 600"));
+    ASSERT_TRUE(tmux.wait_for_screen(question_row));
+    tmux.send("M-j");
+    ASSERT_TRUE(tmux.wait_for_screen("shell>")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
+              std::string::npos)
+        << tmux.screen();
+    tmux.send("exit Enter");
+    ASSERT_TRUE(tmux.wait_for_screen("...Thanks for waiting"));
+    tmux.send("M-h");
+    const std::string ended = "vok_door ended with exit code 2 (the sysop hung up or locked the caller out)";
+    EXPECT_TRUE(tmux.wait_for_screen(ended)) << tmux.screen();
 }
