@@ -15,6 +15,7 @@ int16_t page_lines;
 int16_t pages_shown;
 char ignore_list[ignore_capacity][ignore_entry_size];
 int ignore_count;
+char config_file[config_line_size];
 
 namespace {
 
@@ -82,17 +83,44 @@ void upper_case(char* text, size_t length)
             text[i] = static_cast<char>(text[i] - 'a' + 'A');
 }
 
+bool beside_config(const char* path, char* joined)
+{
+    const char* last_slash = nullptr;
+    for (const char* c = config_file; *c != '\0'; ++c)
+        if (*c == '/' || *c == '\\')
+            last_slash = c;
+    // A path from the root, or with a DOS drive, is where it says.
+    const bool absolute = path[0] == '/' || path[0] == '\\' ||
+                          (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':');
+    if (last_slash == nullptr || absolute || path[0] == '\0') {
+        const size_t length = std::strlen(path);
+        if (length >= config_line_size)
+            return false;
+        std::memcpy(joined, path, length + 1);
+        return true;
+    }
+    const int directory = static_cast<int>(last_slash - config_file + 1);
+    const int n = std::snprintf(joined, config_line_size, "%.*s%s", directory, config_file, path);
+    return n >= 0 && n < config_line_size;
+}
+
 void read_door_config(char* download, char* upload)
 {
-    const int config = dos_open("vok_door.cfg", dos_open_mode::read_text);
+    const char* name = config_file[0] != '\0' ? config_file : "vok_door.cfg";
+    const int config = dos_open(name, dos_open_mode::read_text);
     if (config == dos_no_handle) {
         console_sysop_text(text_no_config);
-        door_log("vok_door.cfg cannot be opened: %s", dos_failure_text());
+        door_log("%s cannot be opened: %s", name, dos_failure_text());
         dos_exit(1);
     }
     // A missing line leaves its path empty, and that log then cannot be opened.
-    if (read_whole_line(config, download, config_line_size) >= 0)
-        read_whole_line(config, upload, config_line_size);
+    char line[config_line_size];
+    if (read_whole_line(config, line, sizeof line) >= 0) {
+        if (!beside_config(line, download))
+            download[0] = '\0';
+        if (read_whole_line(config, line, sizeof line) >= 0 && !beside_config(line, upload))
+            upload[0] = '\0';
+    }
     dos_close(config);
 }
 
@@ -125,7 +153,10 @@ int prompt_for_search(char* text)
 void load_ignore_list()
 {
     ignore_count = 0;
-    const int file = dos_open("ignore.cfg", dos_open_mode::read_text);
+    char name[config_line_size];
+    if (!beside_config("ignore.cfg", name))
+        name[0] = '\0';
+    const int file = dos_open(name, dos_open_mode::read_text);
     if (file == dos_no_handle) {
         // Only a file that is not there is no list.
         if (dos_open_failure() != dos_error::not_found)

@@ -19,10 +19,16 @@ extern int16_t page_lines;     // rows shown since the last headings
 extern int16_t pages_shown;    // pages of the listing the caller has seen
 extern char ignore_list[ignore_capacity][ignore_entry_size];
 extern int ignore_count;
+// Where vok_door.cfg is; "" for vok_door.cfg in the current directory. Its relative log
+// paths, and ignore.cfg, are taken from its directory.
+extern char config_file[config_line_size];
 
 // The whole session; it never returns.
 [[noreturn]] void door_main();
 
+// `path` joined to the configuration file's directory unless it is absolute, into `joined`
+// (config_line_size bytes); false when the whole of it would not fit.
+bool beside_config(const char* path, char* joined);
 // Reads the download and upload log paths; no vok_door.cfg ends the program.
 void read_door_config(char* download_path, char* upload_path);
 // The title and the two questions; the log choice, or the session ends.
