@@ -224,3 +224,17 @@ TEST(sysop_log, no_log_named_writes_no_file_and_a_log_that_cannot_be_written_is_
     EXPECT_EQ(told.sysop_text, "DoorKit: the log NODES.LOG cannot be written: Read-only file system.\n"
                                "DoorKit: chain.txt could not be written back.\n");
 }
+
+TEST(sysop_log, escape_codes_from_a_drop_file_or_a_caller_never_reach_the_log)
+{
+    std::string named = chain_txt();
+    named.replace(named.find("JOHN SMITH"), 10, "JOHN\x1b[2JSMITH");
+    scenario scene = door_with_log(board("CHAIN.TXT", named));
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "a\x7f" "b\r"), caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    const std::string& log = r.files.at("NODES.LOG").data;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x7f'), std::string::npos) << log;
+    EXPECT_NE(log.find("caller John?[2jsmith"), std::string::npos) << log;
+    EXPECT_EQ(log_lines(r).size(), 3u);
+}

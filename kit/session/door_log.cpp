@@ -91,10 +91,13 @@ void write_line(const char* text)
     line_buffer line{};
     add(line, "%04u-%02u-%02u %02u:%02u:%02u node %u: ", d.year, d.month, d.day, d.hour, d.minute,
         d.second, door_session.dorinfo_node);
-    // A text with a line end of its own would read as two events.
-    for (const char* c = text; *c != '\0'; ++c)
-        if (*c != '\n' && *c != '\r')
-            add(line, "%c", *c);
+    // A text with a line end of its own would read as two events, and a drop file's or a
+    // caller's escape codes must not drive the terminal the sysop reads the log on.
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<uint8_t>(*c);
+        if (byte != '\n' && byte != '\r')
+            add(line, "%c", byte < 0x20 || byte == 0x7F ? '?' : *c);
+    }
     if (!dos_append_line(name, line.text) && !kit.log_failure_told) {
         kit.log_failure_told = 1;
         char message[log_path_size + log_note_size];

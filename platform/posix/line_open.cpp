@@ -111,7 +111,7 @@ int connect_tcp(const char* where, const line_value& value)
                     NI_NUMERICHOST | NI_NUMERICSERV);
         tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n", where, address, port,
                    std::strerror(error));
-        std::snprintf(open_failure, sizeof open_failure, "no connection to %s port %s: %s", address, port,
+        std::snprintf(open_failure, sizeof open_failure, "no connection to %.48s port %.8s: %s", address, port,
                       std::strerror(error));
         if (fd >= 0)
             close(fd);
