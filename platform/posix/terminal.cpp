@@ -274,15 +274,15 @@ bool start_drawing(const char* path)
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0')
         type = "xterm";
-    term.screen = newterm(type, term.file, term.file);
+    const char* drawn_as = type;
     for (const char* fallback : fallback_types) {
-        if (term.screen != nullptr)
+        if (terminfo_known(drawn_as, term.fd))
             break;
-        term.screen = newterm(fallback, term.file, term.file);
-        if (term.screen != nullptr)
-            std::snprintf(term.note, sizeof term.note, "no terminfo entry for TERM=%s here: drawn as %s", type,
-                          fallback);
+        drawn_as = fallback;
     }
+    if (drawn_as != type)
+        std::snprintf(term.note, sizeof term.note, "no terminfo entry for TERM=%s here: drawn as %s", type, drawn_as);
+    term.screen = terminfo_known(drawn_as, term.fd) ? newterm(drawn_as, term.file, term.file) : nullptr;
     if (term.screen == nullptr) {
         std::snprintf(term.note, sizeof term.note, "no console: no terminfo entry for TERM=%s, nor for xterm", type);
         sigaction(SIGWINCH, &term.old_winch, nullptr);
