@@ -113,10 +113,13 @@ void log_session_start()
 {
     const door_session_record& s = door_session;
     line_buffer line{};
-    add(line, "session start: caller %s, drop file %s (%s), ", s.user_name,
-        info_file_read[0] != '\0' ? door_join_path(s.info_path, info_file_read) : "none",
-        s.info_file_type < sizeof format_names / sizeof format_names[0] ? format_names[s.info_file_type]
-                                                                       : "unknown");
+    add(line, "session start: caller %s, ", s.user_name);
+    if (info_file_read[0] == '\0')
+        add(line, "no drop file, ");
+    else
+        add(line, "drop file %s (%s), ", door_join_path(s.info_path, info_file_read),
+            s.info_file_type < sizeof format_names / sizeof format_names[0] ? format_names[s.info_file_type]
+                                                                           : "unknown");
     if (s.baud_rate == 0) {
         add(line, "local session");
     } else {
