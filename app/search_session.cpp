@@ -83,6 +83,21 @@ void upper_case(char* text, size_t length)
             text[i] = static_cast<char>(text[i] - 'a' + 'A');
 }
 
+const char door_option_usage[] =
+    "  -c FILE        vok_door.cfg; its relative log paths and ignore.cfg are taken from its directory\n";
+
+int take_door_option(const char* option, const char* next)
+{
+    if (std::strcmp(option, "-c") != 0 || next == nullptr)
+        return 0;
+    if (std::strlen(next) >= sizeof config_file) {
+        console_sysop_text("vok_door: -c: the path is longer than 255 characters.\n");
+        return 0;
+    }
+    std::memcpy(config_file, next, std::strlen(next) + 1);
+    return 2;
+}
+
 bool beside_config(const char* path, char* joined)
 {
     const char* last_slash = nullptr;

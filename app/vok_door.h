@@ -26,6 +26,10 @@ extern char config_file[config_line_size];
 // The whole session; it never returns.
 [[noreturn]] void door_main();
 
+// The door's own option beside the kit's: -c FILE names vok_door.cfg. As door_on_option
+// answers: 2 when it took the option and its value, else 0.
+int take_door_option(const char* option, const char* next);
+extern const char door_option_usage[];
 // `path` joined to the configuration file's directory unless it is absolute, into `joined`
 // (config_line_size bytes); false when the whole of it would not fit.
 bool beside_config(const char* path, char* joined);

@@ -66,3 +66,26 @@ TEST(config_file, a_board_in_another_directory_is_searched_whole)
     EXPECT_EQ(r.line_output.find("CHESS.ZIP "), std::string::npos);
     EXPECT_EQ(r.sysop_text, "");
 }
+
+TEST(config_file, c_on_the_command_line_names_it_and_needs_a_value)
+{
+    const struct {
+        const char* option;
+        const char* next;
+        int took;
+        const char* named;
+    } cases[] = {
+        {"-c", "VOK\\VOK_DOOR.CFG", 2, "VOK\\VOK_DOOR.CFG"},
+        {"-c", nullptr, 0, ""},
+        {"-x", "VOK\\VOK_DOOR.CFG", 0, ""},
+        {"--config", "VOK\\VOK_DOOR.CFG", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        config_file[0] = '\0';
+        EXPECT_EQ(take_door_option(c.option, c.next), c.took);
+        EXPECT_STREQ(config_file, c.named);
+    }
+    EXPECT_EQ(take_door_option("-c", std::string(256, 'c').c_str()), 0);
+    EXPECT_STREQ(config_file, "");
+}
