@@ -16,3 +16,11 @@ uint32_t clock_ticks();
 // A clock in full seconds. DOS counted the time of day; a count that goes on past midnight
 // keeps a pause that spans it from lasting the whole day.
 uint32_t clock_seconds();
+
+// The local date and time, for the sysop's log.
+struct clock_date {
+    uint16_t year;
+    uint8_t month, day;           // from 1
+    uint8_t hour, minute, second;
+};
+clock_date clock_local_date();

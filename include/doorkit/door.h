@@ -1,6 +1,7 @@
 // The door kit: the one header a door includes. The session record, start-up and
-// shutdown, output and colours, the cursor and screens from files, input, answers and
-// fields, the poll, the status line, chat and the shell, the hooks and the command line.
+// shutdown, the sysop log, output and colours, the cursor and screens from files, input,
+// answers and fields, the poll, the status line, chat and the shell, the hooks and the
+// command line.
 #pragma once
 
 #include "kit/io/door_fields.h"
@@ -8,6 +9,7 @@
 #include "kit/io/door_output.h"
 #include "kit/io/door_screen.h"
 #include "kit/session/door_hooks.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_chat.h"

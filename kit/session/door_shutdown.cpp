@@ -1,5 +1,6 @@
 #include "kit/formats/formats.h"
 #include "kit/session/door_hooks.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/colours.h"
@@ -36,5 +37,6 @@ void door_shutdown(int16_t exit_code, uint8_t hang_up)
     if (s.clear_on_exit)
         console_clear_window();
 
+    doorkit::log_session_end(exit_code & 0xFF);
     dos_exit(exit_code & 0xFF);
 }
