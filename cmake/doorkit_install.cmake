@@ -12,7 +12,7 @@ set(doorkit_headers ${CMAKE_INSTALL_INCLUDEDIR}/doorkit)
 install(DIRECTORY include/doorkit/ DESTINATION ${doorkit_headers})
 install(DIRECTORY kit/ DESTINATION ${doorkit_headers}/kit FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY platform/ DESTINATION ${doorkit_headers}/platform FILES_MATCHING PATTERN "*.h"
-        PATTERN posix EXCLUDE)
+        PATTERN posix EXCLUDE PATTERN sim_machine.h EXCLUDE)
 
 install(TARGETS doorkit doorkit_sim EXPORT DoorKitTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 

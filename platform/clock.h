@@ -3,6 +3,13 @@
 #include <cstdint>
 
 constexpr uint32_t ticks_per_day = 1573040; // the BIOS count wraps at midnight
+constexpr int64_t ticks_per_10000_seconds = 182065; // 18.2065 a second, as the PC's timer
+
+// How long `ticks` timer ticks last, in milliseconds.
+constexpr int64_t ticks_in_ms(uint32_t ticks)
+{
+    return int64_t{ticks} * 10'000'000 / ticks_per_10000_seconds;
+}
 
 // Timer ticks, about 18.2 a second.
 uint32_t clock_ticks();

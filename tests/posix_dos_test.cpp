@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/posix/dos_names.h"
+#include "tests/dos_text_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -133,43 +134,14 @@ TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
     dos_close(binary);
 }
 
-namespace {
+using dos_text::as_read;
+using dos_text::pieces;
+using dos_text::read_text;
 
-// What DOS text mode makes of `data`: CR dropped, and a Ctrl-Z that only Ctrl-Z, CR and LF
-// follow ends it.
-std::string as_read(const std::string& data)
+TEST_F(dos_dir, text_mode_reads_every_shared_case_as_the_simulated_platform_does)
 {
-    size_t tail = data.size();
-    while (tail > 0 && (data[tail - 1] == '\x1a' || data[tail - 1] == '\r' || data[tail - 1] == '\n'))
-        --tail;
-    const size_t end = data.find('\x1a', tail);
-    std::string text;
-    for (size_t i = 0; i < std::min(end, data.size()); ++i)
-        if (data[i] != '\r')
-            text += data[i];
-    return text;
+    dos_text::check_cases([this](const std::string& name, const std::string& data) { put(name, data); });
 }
-
-// The whole file as text, read in pieces of `piece` bytes (0: line by line).
-std::string read_text(const char* name, size_t piece)
-{
-    const int handle = dos_open(name, dos_open_mode::read_text);
-    EXPECT_NE(handle, dos_no_handle);
-    std::string read;
-    std::vector<char> buffer(piece == 0 ? 256 : piece);
-    size_t n;
-    while ((n = piece == 0 ? dos_read_line(handle, buffer.data(), buffer.size())
-                           : dos_read(handle, buffer.data(), piece)) > 0)
-        read.append(buffer.data(), n);
-    EXPECT_TRUE(dos_close(handle));
-    return read;
-}
-
-// Line by line, and in the pieces the log reader asks for: whole blocks, a block less
-// what a line held back, the file buffer's size less one, and small odd pieces.
-const size_t pieces[] = {0, 256 * 1024, 256 * 1024 - 37, 8191, 37};
-
-} // namespace
 
 TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
 {

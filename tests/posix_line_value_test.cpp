@@ -47,3 +47,32 @@ TEST(posix_line_value, each_kind_of_value_and_its_malformed_forms)
         EXPECT_STREQ(v.port, c.port);
     }
 }
+
+TEST(posix_line_value, a_passed_descriptor_is_the_value_its_setting_parses_to)
+{
+    const struct {
+        int handle;
+        bool telnet;
+        const char* setting;
+    } cases[] = {
+        {0, false, "fd:0"},
+        {17, true, "telnet:fd:17"},
+        {1'000'000, false, "fd:1000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const line_value passed = passed_line_value(c.handle, c.telnet);
+        const line_value parsed = parse_line_value(c.setting);
+        EXPECT_EQ(passed.kind, parsed.kind);
+        EXPECT_EQ(passed.telnet, parsed.telnet);
+        EXPECT_EQ(passed.well_formed, parsed.well_formed);
+        EXPECT_EQ(passed.descriptor, parsed.descriptor);
+        EXPECT_STREQ(passed.name, "");
+        EXPECT_STREQ(passed.port, "");
+    }
+    // A handle that names no descriptor is kept as the BBS wrote it, for the sysop's message.
+    const line_value none = passed_line_value(-1, true);
+    EXPECT_FALSE(none.well_formed);
+    EXPECT_EQ(none.descriptor, -1);
+    EXPECT_EQ(passed_line_value(-7, true).descriptor, -7);
+}

@@ -7,6 +7,9 @@
 //                                  word to KEYFILE; Alt-J
 //                                  runs the shell, Alt-H ends with 2; with DOOR_COM1 set the
 //                                  session is remote on port 0 and a lost carrier ends with 1
+//   posix_probe late-line          a local session's console, then at the first local key
+//                                  the line on port 0 opens; a text drawn and one for the
+//                                  sysop after it; the end with 0 when the carrier goes
 //   posix_probe headless           check for keys and wait, then echo standard input
 //   posix_probe sysop              one text for the sysop alone
 #include <unistd.h>
@@ -108,6 +111,20 @@ int run_console(const char* key_file)
     }
 }
 
+int run_late_line()
+{
+    console_put_text("READY before the line\r\n");
+    while (console_take_key() == 0)
+        wait_for_input(18);
+    if (fossil_initialise(0) != fossil_signature)
+        dos_exit(3);
+    console_put_text("drawn after the line\r\n");
+    console_sysop_text("for the sysop after the line\n");
+    for (int waits = 0; waits < 60 && (fossil_status(0) & fossil_carrier) != 0; ++waits)
+        wait_for_input(18);
+    dos_exit(0);
+}
+
 int run_headless()
 {
     for (int i = 0; i < 3; ++i)
@@ -130,12 +147,14 @@ int main(int argc, char** argv)
         return run_line(static_cast<int8_t>(std::atoi(argv[2])));
     if (argc >= 3 && std::strcmp(argv[1], "console") == 0)
         return run_console(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "late-line") == 0)
+        return run_late_line();
     if (argc >= 2 && std::strcmp(argv[1], "headless") == 0)
         return run_headless();
     if (argc >= 2 && std::strcmp(argv[1], "sysop") == 0) {
         console_sysop_text("for the sysop\n");
         dos_exit(0);
     }
-    std::fprintf(stderr, "usage: posix_probe line PORT | console KEYFILE | headless | sysop\n");
+    std::fprintf(stderr, "usage: posix_probe line PORT | console KEYFILE | late-line | headless | sysop\n");
     return 64;
 }

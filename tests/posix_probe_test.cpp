@@ -213,11 +213,12 @@ protected:
         }
     }
 
-    // Runs the probe's console in the pane with `settings` before it (shell words).
-    void start(const std::string& settings)
+    // Runs the probe's console (or another of its modes) in the pane with `settings` before
+    // it (shell words).
+    void start(const std::string& settings, const std::string& mode = "console")
     {
         const std::string command = "env LANG=C.UTF-8 " + settings + " " + shell_quoted(POSIX_PROBE) +
-                                    " console " + shell_quoted(keys_file()) + "; echo $? > " +
+                                    " " + mode + " " + shell_quoted(keys_file()) + "; echo $? > " +
                                     shell_quoted(status_file());
         ASSERT_EQ(std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()), 0);
     }
@@ -384,4 +385,20 @@ TEST_F(tmux_console, a_remote_session_draws_nothing_and_takes_no_keys_by_default
     poll(nullptr, 0, 300);
     EXPECT_EQ(screen().find("READY"), std::string::npos);
     EXPECT_EQ(slurp(keys_file()), "");
+}
+
+TEST_F(tmux_console, a_console_drawn_for_a_local_session_goes_when_a_line_opens)
+{
+    pty_pair line;
+    start("DOOR_COM1=" + shell_quoted(line.slave) + " DOOR_CONSOLE=", "late-line");
+    ASSERT_TRUE(wait_for_screen("READY before the line"));
+    send("x");
+    // The terminal might now be the caller's: nothing more is drawn on it, and the sysop's
+    // text goes to standard output as in any headless session.
+    ASSERT_TRUE(wait_for_screen("for the sysop after the line"));
+    poll(nullptr, 0, 300); // a draw that would come has come
+    EXPECT_EQ(screen().find("drawn after the line"), std::string::npos);
+    close(line.master);
+    line.master = -1;
+    EXPECT_EQ(exit_status(), "0\n");
 }

@@ -9,6 +9,7 @@
 #include "platform/key_words.h"
 #include "platform/sim/scenario.h"
 #include "platform/wait.h"
+#include "tests/dos_text_cases.h"
 
 TEST(sim_dos, text_mode_drops_carriage_returns_and_stops_at_ctrl_z)
 {
@@ -29,19 +30,7 @@ TEST(sim_dos, text_mode_drops_carriage_returns_and_stops_at_ctrl_z)
 
 TEST(sim_dos, a_ctrl_z_ends_the_text_only_where_nothing_but_ctrl_z_cr_and_lf_follow)
 {
-    const struct {
-        const char* name;
-        std::string data;
-        std::string text;
-    } cases[] = {
-        {"a line follows", "A\r\n\x1a" "after\r\n", "A\n\x1a" "after\n"},
-        {"inside a line", "UP\x1a.ZIP - ANNE\r\nB\r\n", "UP\x1a.ZIP - ANNE\nB\n"},
-        {"blank lines, then a line", "A\x1a\r\n\r\n\x1a\x1a" "B", "A\x1a\n\n\x1a\x1a" "B"},
-        {"a tail of Ctrl-Z, CR and LF", "A\r\n\x1a\r\n\x1a\n\x1a", "A\n"},
-        {"right after a line's text", "A\x1a\n", "A"},
-        {"only a Ctrl-Z", "\x1a", ""},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : dos_text::ctrl_z_cases()) {
         SCOPED_TRACE(c.name);
         sim_reset();
         sim_put_file("T.LOG", c.data);
@@ -50,6 +39,14 @@ TEST(sim_dos, a_ctrl_z_ends_the_text_only_where_nothing_but_ctrl_z_cr_and_lf_fol
         EXPECT_EQ(std::string(all, dos_read(handle, all, sizeof all)), c.text);
         dos_close(handle);
     }
+}
+
+TEST(sim_dos, text_mode_reads_every_shared_case_as_the_real_platform_does)
+{
+    dos_text::check_cases([](const std::string& name, const std::string& data) {
+        sim_reset();
+        sim_put_file(name, data);
+    });
 }
 
 TEST(sim_dos, a_replaced_text_file_gets_crlf_and_keeps_the_name_it_was_found_under)

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int64_t ticks_per_10000_seconds = 182065; // 18.2065 a second, as the PC's timer
-
 // The tick count starts where the PC's would stand at this time of day, and from there
 // only counts on: it does not wrap at midnight.
 struct tick_origin {

@@ -1,42 +1,33 @@
-// DOS files on POSIX: DOS text mode on every system (CR dropped and a closing Ctrl-Z the
-// end when read, CR LF written), DOS names, and text files replaced whole or not at all.
+// DOS files on POSIX: DOS text mode on every system (its rules are the platforms' shared
+// ones, platform/dos_text), DOS names, and text files replaced whole or not at all.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/dos_text.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/posix.h"
 
 namespace {
 
 constexpr int max_files = 16;             // open at once: the kit holds one, the door a few
-constexpr size_t file_buffer_size = 8192; // read ahead, or gathered before a write
-constexpr uint8_t ctrl_z = 0x1A;          // DOS text files may end with it; see ends_text
-constexpr size_t look_ahead_size = 4096;  // read past a block to see whether a Ctrl-Z ends it
+constexpr size_t file_buffer_size = 8192; // gathered before a write
 
 struct dos_file {
     bool in_use;
     dos_open_mode mode;
     int fd;
-    bool failed;            // a read or write went wrong: close answers false
-    bool at_end;            // reading: the end of the file, or its Ctrl-Z, was reached
-    uint64_t read_offset;   // reading: where the next read(2) starts in the file
-    uint64_t ordinary_until; // reading: every Ctrl-Z before this offset is an ordinary byte
+    bool failed;            // a write went wrong: close answers false
     std::string final_path; // replace_text: the file the temporary becomes at close
     std::string temp_path;  // replace_text: the temporary beside it
-    uint8_t buffer[file_buffer_size];
-    size_t start, length;   // reading: the unread bytes of buffer; writing: length gathered
+    dos_reader reader;      // reading
+    uint8_t buffer[file_buffer_size]; // replace_text: gathered
+    size_t length;          // replace_text: the bytes of buffer gathered
 };
 
 dos_file files[max_files];
@@ -94,99 +85,27 @@ void flush(dos_file& f)
     f.length = 0;
 }
 
-bool tail_byte(uint8_t c) { return c == ctrl_z || c == '\r' || c == '\n'; }
-
-// Whether the Ctrl-Z at bytes[at], of a block just read that ends at `read_offset`, ends the
-// text: only where nothing but Ctrl-Z, CR and LF follow it to the end of the file. Anywhere
-// else it is a byte of a line (an upload named with one must not hide the rest of a log).
-// Where the block says nothing, the rest of the file is looked at without moving on in it.
-bool ends_text(dos_file& f, const uint8_t* bytes, size_t at, size_t length)
+long read_next(void* file, uint8_t* bytes, size_t size)
 {
-    const uint64_t block_offset = f.read_offset - length;
-    if (block_offset + at < f.ordinary_until)
-        return false;
-    for (size_t i = at + 1; i < length; ++i)
-        if (!tail_byte(bytes[i])) {
-            f.ordinary_until = block_offset + i;
-            return false;
-        }
-    static uint8_t ahead[look_ahead_size];
-    uint64_t offset = f.read_offset;
+    const int fd = static_cast<dos_file*>(file)->fd;
     for (;;) {
-        const ssize_t n = pread(f.fd, ahead, sizeof ahead, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        // The end of the file; or a file that cannot be looked ahead in, which ends at its
-        // Ctrl-Z as DOS files always did.
-        if (n <= 0)
-            return true;
-        for (ssize_t i = 0; i < n; ++i)
-            if (!tail_byte(ahead[i])) {
-                f.ordinary_until = offset + static_cast<uint64_t>(i);
-                return false;
-            }
-        offset += static_cast<uint64_t>(n);
+        const ssize_t n = read(fd, bytes, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
 }
 
-// DOS text mode in place on a block just read: carriage returns dropped, nothing from a
-// closing Ctrl-Z on. The length kept.
-size_t as_text(dos_file& f, uint8_t* bytes, size_t length)
+long read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
 {
-    size_t kept = 0;
-    size_t i = 0;
-    while (i < length) {
-        size_t stop = length;
-#if defined(__SSE2__)
-        // Sixteen bytes at a time while none of them is a carriage return or a Ctrl-Z: most
-        // of a log's bytes take this way.
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i eof = _mm_set1_epi8(static_cast<char>(ctrl_z));
-        for (; i + 16 <= length; i += 16, kept += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            const __m128i special =
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, eof));
-            if (_mm_movemask_epi8(special) != 0)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + kept), chunk);
-        }
-        stop = i + 16 <= length ? i + 16 : length;
-#endif
-        for (; i < stop; ++i) {
-            const uint8_t c = bytes[i];
-            if (c == ctrl_z && ends_text(f, bytes, i, length)) {
-                f.at_end = true;
-                return kept;
-            }
-            bytes[kept] = c;
-            kept += c != '\r';
-        }
+    const int fd = static_cast<dos_file*>(file)->fd;
+    for (;;) {
+        const ssize_t n = pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
-    return kept;
 }
 
-// Reads the next bytes into the buffer; false when nothing more is to be had.
-bool fill(dos_file& f)
-{
-    while (f.start == f.length) {
-        if (f.at_end)
-            return false;
-        f.start = f.length = 0;
-        const ssize_t n = read(f.fd, f.buffer, file_buffer_size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            f.failed = n < 0;
-            f.at_end = true;
-            return false;
-        }
-        f.length = static_cast<size_t>(n);
-        f.read_offset += f.length;
-        if (f.mode == dos_open_mode::read_text)
-            f.length = as_text(f, f.buffer, f.length);
-    }
-    return true;
-}
+dos_source source_of(dos_file& f) { return dos_source{read_next, read_at, &f}; }
 
 int free_handle()
 {
@@ -269,6 +188,7 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
         return false;
     }
     fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    dos_reader_start(f.reader, mode == dos_open_mode::read_text);
     return true;
 }
 
@@ -297,17 +217,9 @@ dos_error dos_open_failure() { return open_failure; }
 size_t dos_read_line(int handle, char* buffer, size_t size)
 {
     dos_file* f = file_of(handle);
-    if (f == nullptr || !reading(*f) || size == 0)
+    if (f == nullptr || !reading(*f))
         return 0;
-    size_t n = 0;
-    while (n + 1 < size && fill(*f)) {
-        const uint8_t c = f->buffer[f->start++];
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    buffer[n] = '\0';
-    return n;
+    return dos_reader_line(f->reader, source_of(*f), buffer, size);
 }
 
 size_t dos_read(int handle, void* buffer, size_t count)
@@ -315,29 +227,7 @@ size_t dos_read(int handle, void* buffer, size_t count)
     dos_file* f = file_of(handle);
     if (f == nullptr || !reading(*f))
         return 0;
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    size_t n = 0;
-    // A large read goes straight into the caller's buffer, without a copy through ours.
-    while (n < count && f->start == f->length && !f->at_end && count - n >= file_buffer_size) {
-        const ssize_t got = read(f->fd, out + n, count - n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            f->failed = got < 0;
-            f->at_end = true;
-            break;
-        }
-        const auto length = static_cast<size_t>(got);
-        f->read_offset += length;
-        n += f->mode == dos_open_mode::read_text ? as_text(*f, out + n, length) : length;
-    }
-    while (n < count && fill(*f)) {
-        const size_t chunk = std::min(count - n, f->length - f->start);
-        std::memcpy(out + n, f->buffer + f->start, chunk);
-        f->start += chunk;
-        n += chunk;
-    }
-    return n;
+    return dos_reader_read(f->reader, source_of(*f), buffer, count);
 }
 
 size_t dos_write(int handle, const void* data, size_t count)
@@ -353,12 +243,13 @@ size_t dos_write(int handle, const void* data, size_t count)
         }
         return count;
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (f->length + 2 > file_buffer_size)
+    for (size_t done = 0; done < count;) {
+        size_t taken = 0;
+        f->length += dos_text_out(bytes + done, count - done, f->buffer + f->length,
+                                  file_buffer_size - f->length, taken);
+        done += taken;
+        if (done < count)
             flush(*f);
-        if (bytes[i] == '\n')
-            f->buffer[f->length++] = '\r';
-        f->buffer[f->length++] = bytes[i];
     }
     return f->failed ? 0 : count;
 }
@@ -368,7 +259,7 @@ bool dos_close(int handle)
     dos_file* f = file_of(handle);
     if (f == nullptr)
         return false;
-    bool kept = !f->failed;
+    bool kept = !f->failed && !f->reader.failed;
     if (f->mode == dos_open_mode::replace_text) {
         flush(*f);
         // On disk before the rename, or a crash could leave an empty caller information file.

@@ -76,3 +76,13 @@ line_value parse_line_value(const char* text)
     }
     return v;
 }
+
+line_value passed_line_value(int handle, bool telnet)
+{
+    line_value v{};
+    v.kind = line_kind::descriptor;
+    v.telnet = telnet;
+    v.descriptor = handle;
+    v.well_formed = handle >= 0;
+    return v;
+}

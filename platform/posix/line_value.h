@@ -18,9 +18,13 @@ struct line_value {
     line_kind kind;
     bool telnet;        // "telnet:" came first
     bool well_formed;   // false: fd: without a number, tcp: without HOST:PORT, a name too long
-    int descriptor;     // fd:N: N; -1 otherwise
+    int descriptor;     // fd:N: N; -1 otherwise (a passed line keeps the handle as given)
     char name[line_name_size]; // the device's path, or the host (an IPv6 one without brackets)
     char port[line_port_size]; // tcp: the port or service
 };
 
 line_value parse_line_value(const char* text);
+
+// The line a BBS passed as descriptor `handle` (DOOR32.SYS): the value "fd:N" or
+// "telnet:fd:N" would parse to, with the handle kept as given even when it names none.
+line_value passed_line_value(int handle, bool telnet);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// --- the lines (line.cpp) ---
+// --- the lines (fossil_driver.cpp) ---
 
 void lines_flush();              // every byte transmitted so far is written
 bool lines_ready();              // a line has a byte, lost its carrier or has room again; a hang-up signal
@@ -26,7 +26,6 @@ void lines_close_all();          // at the end of the program: written out, ttys
 
 void terminal_settle();          // decides, once, whether the console is drawn and where
 bool terminal_drawn();
-void terminal_line_opened();     // a line opened: a console drawn only for a local session goes
 // Draws the screen model if it changed; unless `waiting`, no sooner than a short interval
 // after the last draw.
 void terminal_draw(bool waiting);

@@ -164,6 +164,15 @@ void stop_drawing()
     term.state = console_state::headless;
 }
 
+// Whether the console is drawn now. One drawn only because the session was local goes as
+// soon as a line is open, since the terminal might then be the caller's.
+bool drawing()
+{
+    if (term.state == console_state::drawn && term.for_local && lines_ever_opened())
+        stop_drawing();
+    return term.state == console_state::drawn;
+}
+
 // The terminal behind `st`: /dev/tty stands for the controlling terminal, whose device
 // number only the kernel's process status tells.
 bool real_terminal(struct stat& st)
@@ -255,7 +264,7 @@ bool pause_passed() { return monotonic_ms() - term.pending_at_ms >= esc_pause_ms
 // Reads what the terminal holds now, without waiting, and decodes whole keys.
 void read_keys()
 {
-    if (term.state != console_state::drawn)
+    if (!drawing())
         return;
     while (term.pending_count < pending_size) {
         pollfd fd{term.fd, POLLIN, 0};
@@ -295,17 +304,11 @@ void terminal_settle()
         term.for_local = true;
 }
 
-bool terminal_drawn() { return term.state == console_state::drawn; }
-
-void terminal_line_opened()
-{
-    if (term.state == console_state::drawn && term.for_local)
-        stop_drawing();
-}
+bool terminal_drawn() { return drawing(); }
 
 void terminal_draw(bool waiting)
 {
-    if (term.state != console_state::drawn || !model_changed())
+    if (!drawing() || !model_changed())
         return;
     if (!waiting && monotonic_ms() - term.last_draw_ms < draw_interval_ms)
         return;
@@ -314,16 +317,16 @@ void terminal_draw(bool waiting)
 
 int terminal_poll_fd()
 {
-    return term.state == console_state::drawn && term.key_count < queue_size ? term.fd : -1;
+    return drawing() && term.key_count < queue_size ? term.fd : -1;
 }
 
 void terminal_after_poll() { read_keys(); }
 
-bool terminal_key_ready() { return term.key_count > 0; }
+bool terminal_key_ready() { return drawing() && term.key_count > 0; }
 
 int terminal_settle_ms()
 {
-    if (term.state != console_state::drawn || term.pending_count == 0)
+    if (!drawing() || term.pending_count == 0)
         return -1;
     const int64_t left = term.pending_at_ms + esc_pause_ms - monotonic_ms();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -331,13 +334,13 @@ int terminal_settle_ms()
 
 void terminal_decode_settled()
 {
-    if (term.state == console_state::drawn)
+    if (drawing())
         decode(pause_passed());
 }
 
 int terminal_suspend()
 {
-    if (term.state != console_state::drawn)
+    if (!drawing())
         return -1;
     endwin();
     return term.fd;
@@ -345,7 +348,7 @@ int terminal_suspend()
 
 void terminal_resume()
 {
-    if (term.state != console_state::drawn)
+    if (!drawing())
         return;
     // What the program left on the terminal is gone only once curses forgets what it drew.
     clearok(curscr, TRUE);
@@ -356,7 +359,7 @@ void terminal_resume()
 
 void terminal_close()
 {
-    if (term.state == console_state::drawn)
+    if (drawing())
         stop_drawing();
 }
 
@@ -384,7 +387,7 @@ uint16_t console_take_key()
 
 void console_sysop_text(const char* text)
 {
-    if (term.state == console_state::drawn) {
+    if (drawing()) {
         screen_model& model = console_screen();
         for (; *text != '\0'; ++text) {
             // DOS wrote its standard output in text mode: a line feed began a new line.

@@ -3,6 +3,7 @@
 // buffers, where the next status, receive or key check finds it.
 #include <cerrno>
 
+#include "platform/clock.h"
 #include "platform/posix/posix.h"
 #include "platform/wait.h"
 
@@ -19,7 +20,7 @@ void wait_for_input(uint32_t ticks)
     terminal_settle();
     terminal_draw(true);
     lines_flush();
-    const int64_t deadline = monotonic_ms() + int64_t{ticks} * 10'000'000 / 182065;
+    const int64_t deadline = monotonic_ms() + ticks_in_ms(ticks);
     while (!input_waiting()) {
         const int64_t left = deadline - monotonic_ms();
         const int settle = terminal_settle_ms();
@@ -52,7 +53,7 @@ void wait_ticks(uint32_t ticks)
     // A pause shows what the door sent before it, on the line and on the console.
     terminal_draw(true);
     lines_flush();
-    const int64_t deadline = monotonic_ms() + int64_t{ticks} * 10'000'000 / 182065;
+    const int64_t deadline = monotonic_ms() + ticks_in_ms(ticks);
     for (int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms())
         if (poll(nullptr, 0, static_cast<int>(left)) < 0 && errno != EINTR)
             return;

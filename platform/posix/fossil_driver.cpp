@@ -1,0 +1,282 @@
+// The FOSSIL driver on POSIX: one line per COM port, chosen when the port is initialised by
+// the DOOR_COM<n> variable of the port, else by what the drop file passed, else the serial
+// device of its number; and what the waits and the sysop's terminal ask of the lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/fossil.h"
+#include "platform/posix/line.h"
+#include "platform/posix/posix.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int lowest_port = -1; // COM0
+constexpr int port_count = 10;  // COM0 to COM9
+
+line lines[port_count];
+bool any_opened = false;
+
+// What a caller information file passed for each port (DOOR32.SYS passes the descriptor of
+// the caller's connection): used when the sysop set no DOOR_COM variable for the port.
+struct offer {
+    bool made;
+    line_value value;
+};
+offer offered[port_count];
+
+line* port_line(int16_t port)
+{
+    const int index = port - lowest_port;
+    if (index < 0 || index >= port_count)
+        return nullptr;
+    return &lines[index];
+}
+
+// Terminals are the same device whatever node reached them; other files the same inode.
+bool same(const struct stat& a, const struct stat& b)
+{
+    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
+        return a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool same_file(int fd, const struct stat& file)
+{
+    struct stat st {};
+    return fd >= 0 && fstat(fd, &st) == 0 && same(st, file);
+}
+
+// Whether the line `value` says names `file`.
+bool value_names(const line_value& value, const struct stat& file)
+{
+    switch (value.kind) {
+    case line_kind::stdio:
+        return same_file(STDIN_FILENO, file) || same_file(STDOUT_FILENO, file);
+    case line_kind::descriptor:
+        return same_file(line_open_descriptor(value), file);
+    case line_kind::tcp:
+        return false;
+    case line_kind::device:
+        break;
+    }
+    struct stat st {};
+    return value.well_formed && stat(value.name, &st) == 0 && same(st, file);
+}
+
+// Whether a socket offered names an open descriptor; a serial line's is tried as it is.
+bool names_descriptor(const line_value& value)
+{
+    return !value.telnet || line_open_descriptor(value) >= 0;
+}
+
+void tell_no_socket(const line_value& value, const char* variable)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "DoorKit: the drop file names no socket for the caller (handle %d). %s can say "
+                  "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n",
+                  value.descriptor, variable);
+    console_sysop_text(text);
+}
+
+// Function 04h for a port whose line is not open yet.
+bool open_port(line& l, int16_t port)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
+    const char* setting = std::getenv(name);
+    if (setting != nullptr && *setting != '\0')
+        return line_open(l, parse_line_value(setting), setting);
+    const offer& o = offered[port - lowest_port];
+    if (o.made) {
+        if (!names_descriptor(o.value)) {
+            // ENiGMA writes handle -1: the caller is on no serial port of this machine.
+            tell_no_socket(o.value, name);
+            return false;
+        }
+        return line_open(l, o.value, name);
+    }
+    char device[32];
+    std::snprintf(device, sizeof device, "/dev/ttyS%d", port);
+    return line_open(l, parse_line_value(device), device);
+}
+
+} // namespace
+
+void fossil_int14(fossil_regs& regs)
+{
+    const uint8_t function = static_cast<uint8_t>(regs.ax >> 8);
+    const uint8_t al = static_cast<uint8_t>(regs.ax);
+    const auto port = static_cast<int16_t>(regs.dx);
+    line* l = port_line(port);
+    if (l == nullptr) {
+        regs.ax = 0;
+        return;
+    }
+    if (function == 0x04) {
+        if (!l->open) {
+            if (!open_port(*l, port)) {
+                regs.ax = 0;
+                return;
+            }
+            any_opened = true;
+        }
+        regs.ax = fossil_signature;
+        regs.bx = 0x051B; // revision 5, highest function 1Bh
+        return;
+    }
+    if (!l->open) {
+        regs.ax = 0;
+        return;
+    }
+    switch (function) {
+    case 0x00:
+        line_drain(*l);
+        line_set(*l, al & 0x1F, line_rate_of(al));
+        regs.ax = line_status(*l);
+        break;
+    case fossil_function_set_speed:
+        line_drain(*l);
+        line_set(*l, al & 0x1F, uint32_t{regs.bx} | uint32_t{regs.cx} << 16);
+        regs.ax = line_status(*l);
+        break;
+    case 0x01:
+        line_transmit(*l, al);
+        // As the last look found it: the kit sends a byte at a time, and only the poll's
+        // status decides anything from the carrier.
+        regs.ax = line_room_bits(*l) |
+                  (l->carrier_seen && !hangup_signalled() && !l->broken ? fossil_carrier : 0);
+        break;
+    case 0x02:
+        regs.ax = line_receive(*l);
+        break;
+    case 0x03:
+        regs.ax = line_status(*l);
+        break;
+    case 0x05:
+        line_release(*l);
+        break;
+    case 0x06:
+        line_drain(*l);
+        if (al == 0)
+            line_hang_up(*l);
+        else
+            line_raise_dtr(*l);
+        break;
+    case 0x0A:
+        line_purge(*l);
+        break;
+    default:
+        break;
+    }
+}
+
+void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
+{
+    // A serial line that names no descriptor may well be the port's own device.
+    if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
+        return;
+    offered[port - lowest_port] = offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
+}
+
+void lines_flush()
+{
+    for (line& l : lines)
+        if (l.open)
+            line_flush(l);
+}
+
+bool lines_ready()
+{
+    if (hangup_signalled())
+        return true; // a local session ends on it too
+    for (line& l : lines)
+        if (l.open && (l.input_count > 0 || !line_carrier(l) || (l.held && line_has_room(l))))
+            return true;
+    return false;
+}
+
+size_t lines_poll_fds(pollfd* fds, size_t room)
+{
+    size_t n = 0;
+    if (hangup_poll_fd() >= 0 && n < room)
+        fds[n++] = pollfd{hangup_poll_fd(), POLLIN, 0};
+    for (line& l : lines) {
+        if (!l.open || l.broken || l.hung_up)
+            continue;
+        // Bytes that wait to go out are written as the far side makes room.
+        const short in = line_takes_input(l) ? POLLIN : 0;
+        const short out = l.output.empty() ? 0 : POLLOUT;
+        if (l.in_fd == l.out_fd) {
+            if ((in | out) != 0 && n < room)
+                fds[n++] = pollfd{l.in_fd, static_cast<short>(in | out), 0};
+        } else {
+            if (in != 0 && n < room)
+                fds[n++] = pollfd{l.in_fd, in, 0};
+            if (out != 0 && n < room)
+                fds[n++] = pollfd{l.out_fd, out, 0};
+        }
+    }
+    return n;
+}
+
+void lines_after_poll(const pollfd* fds, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (fds[i].revents == 0)
+            continue;
+        if (fds[i].fd == hangup_poll_fd()) {
+            hangup_poll_drain();
+            continue;
+        }
+        for (line& l : lines)
+            if (l.open && (l.in_fd == fds[i].fd || l.out_fd == fds[i].fd)) {
+                line_flush(l);
+                line_fill(l);
+                line_flush(l); // a telnet line's answers
+            }
+    }
+}
+
+bool lines_ever_opened() { return any_opened; }
+
+bool lines_end_signalled() { return hangup_signalled(); }
+
+bool lines_use_file(const struct stat& file)
+{
+    for (line& l : lines)
+        if (l.open && (same_file(l.in_fd, file) || same_file(l.out_fd, file)))
+            return true;
+    if (any_opened)
+        return false;
+    for (const offer& o : offered)
+        if (o.made && value_names(o.value, file))
+            return true;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const char* text = *entry;
+        if (std::strncmp(text, "DOOR_COM", 8) != 0)
+            continue;
+        const char* equals = std::strchr(text, '=');
+        if (equals != nullptr && value_names(parse_line_value(equals + 1), file))
+            return true;
+    }
+    return false;
+}
+
+void lines_close_all()
+{
+    for (line& l : lines)
+        if (l.open) {
+            line_drain(l);
+            if (l.restore_tty)
+                line_set_back(l);
+        }
+}

@@ -1,0 +1,81 @@
+// One caller's line inside the POSIX platform: its record, the transports that open and
+// carry it (a device, standard input and output, a passed descriptor or a TCP connection,
+// telnet on top of any), and the hang-up signals they all give way to. The FOSSIL driver
+// (fossil_driver.cpp) holds one record per port. Nothing outside platform/posix includes it.
+#pragma once
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/posix/line_value.h"
+#include "platform/posix/telnet_filter.h"
+
+constexpr size_t line_input_size = 4096; // bytes read from the line and not yet received
+// Bytes transmitted before they are written in one go; with this many waiting the driver
+// reports no room, and a telnet line reads no more negotiations until its answers have gone.
+constexpr size_t line_output_limit = 16384;
+
+struct line {
+    bool open;
+    line_kind kind;
+    int in_fd, out_fd;    // the same descriptor, except for stdio
+    bool modem_lines;     // the tty answers TIOCMGET: carrier is DCD, hang-up is DTR
+    bool restore_tty;     // `saved` is put back at release (a tty that belongs to the BBS)
+    termios saved;
+    bool broken;          // end of file or a broken connection: the carrier is gone for good
+    bool hung_up;         // DTR was lowered or the connection shut down
+    std::unique_ptr<telnet_filter> telnet; // null on a raw line
+    uint8_t input[line_input_size];
+    size_t input_start, input_count; // the ring of received bytes
+    std::string output;   // transmitted, not yet written; at most about line_output_limit
+    int64_t output_since_us; // when the oldest byte of `output` was transmitted
+    int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
+    bool held;               // the driver said it had no room, and has not said otherwise since
+    int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
+    int64_t checked_us;      // when the line was last looked at for input and carrier
+    bool carrier_seen;       // what that look found
+};
+
+// --- the hang-up signals (line_signals.cpp) ---
+
+// SIGHUP, SIGTERM, SIGINT or SIGQUIT came: the caller is gone.
+bool hangup_signalled();
+int hangup_poll_fd();     // readable once a hang-up signal came; -1 when there is none
+void hangup_poll_drain(); // after poll found it readable
+// Waits up to `timeout_ms` (-1: no limit) for `events` on `fd` or a hang-up signal; what
+// poll reported for `fd`.
+short poll_or_hangup(int fd, short events, int timeout_ms);
+
+// --- opening a line (line_open.cpp) ---
+
+// Opens `value` into `l`; `setting` is the text it came from, for the sysop's messages.
+bool line_open(line& l, const line_value& value, const char* setting);
+// The descriptor of a passed line, or -1 when it is no open descriptor.
+int line_open_descriptor(const line_value& value);
+
+// --- the speed (line_speed.cpp) ---
+
+uint32_t line_rate_of(uint8_t code); // function 00h's speed, in bits 7 to 5 of its code
+// Functions 00h and 80h: `bits` are parity, stop bits and word length as 00h has them.
+void line_set(line& l, uint8_t bits, uint32_t speed);
+
+// --- the bytes, the carrier and the end (line_io.cpp) ---
+
+bool line_carrier(line& l);
+bool line_has_room(const line& l);
+bool line_takes_input(const line& l); // the line is worth reading now
+void line_flush(line& l);             // writes what the line takes now; the rest waits
+bool line_drain(line& l);             // writes all, unless the caller takes nothing for long
+void line_fill(line& l);              // reads what the line holds now, without waiting
+uint16_t line_room_bits(line& l);     // function 03h's AH bits 5 and 6, and bit 3
+uint16_t line_status(line& l);        // function 03h
+uint16_t line_receive(line& l);       // function 02h
+void line_transmit(line& l, uint8_t byte); // function 01h
+void line_purge(line& l);             // function 0Ah
+void line_hang_up(line& l);           // function 06h with AL 0
+void line_raise_dtr(line& l);         // function 06h with AL 1
+void line_release(line& l);           // function 05h
+void line_set_back(line& l);          // a tty of the BBS's as it was

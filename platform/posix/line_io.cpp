@@ -1,0 +1,302 @@
+// The caller's line on POSIX once it is open: bytes in and out, gathered into few system
+// calls, the carrier, and its end (hang-up, release). No write ever waits on a caller who
+// does not read.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/fossil.h"
+#include "platform/posix/line.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+// A poll runs before and after every send. Between two of them a byte waits at most this
+// long before it is written, and the line is looked at for new input at most this often:
+// the bytes and their order are the same, a listing just costs few system calls.
+constexpr int64_t output_delay_us = 5000;
+constexpr int64_t input_check_us = 1000;
+constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
+// How long the line waits for a caller who takes no byte at all before it drops what waits
+// (at hang-up, release and the program's end): a caller who stops reading cannot hold it.
+constexpr int64_t drain_us = 2'000'000;
+
+bool is_socket(int fd)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A write that never waits for room. A socket is asked so per call; any other descriptor may
+// be shared with the BBS, so it is non-blocking only for the length of the write.
+ssize_t write_now(line& l, const char* bytes, size_t size)
+{
+    if (l.out_socket == 0)
+        l.out_socket = is_socket(l.out_fd) ? 1 : -1;
+    if (l.out_socket > 0)
+        return send(l.out_fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int flags = fcntl(l.out_fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0)
+        return write(l.out_fd, bytes, size);
+    fcntl(l.out_fd, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t n = write(l.out_fd, bytes, size);
+    const int error = errno;
+    fcntl(l.out_fd, F_SETFL, flags);
+    errno = error;
+    return n;
+}
+
+void push_input(line& l, const uint8_t* bytes, size_t size)
+{
+    for (size_t i = 0; i < size && l.input_count < line_input_size; ++i) {
+        l.input[(l.input_start + l.input_count) % line_input_size] = bytes[i];
+        ++l.input_count;
+    }
+}
+
+} // namespace
+
+// Writes what the line takes now; the rest waits. A dead line drops it all, since nobody
+// will ever read it.
+void line_flush(line& l)
+{
+    size_t done = 0;
+    while (done < l.output.size() && !hangup_signalled() && !l.broken) {
+        const ssize_t n = write_now(l, l.output.data() + done, l.output.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            l.progress_us = monotonic_us();
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            l.broken = true;
+        }
+    }
+    if (hangup_signalled() || l.broken)
+        l.output.clear();
+    else
+        l.output.erase(0, done);
+}
+
+bool line_carrier(line& l)
+{
+    if (hangup_signalled() || l.broken || l.hung_up)
+        return false;
+    if (l.modem_lines) {
+        int status = 0;
+        if (ioctl(l.in_fd, TIOCMGET, &status) == 0)
+            return (status & TIOCM_CAR) != 0;
+    }
+    return true;
+}
+
+bool line_has_room(const line& l) { return l.output.size() < line_output_limit; }
+
+// A telnet line reads the caller's commands only while their answers can go out.
+bool line_takes_input(const line& l)
+{
+    return l.input_count < line_input_size && !(l.telnet && !line_has_room(l));
+}
+
+// Reads what the line holds now into the input ring, without waiting, and at most
+// line_input_size bytes: a caller who never stops sending (telnet commands that make no data
+// included) cannot keep a poll here.
+void line_fill(line& l)
+{
+    if (l.broken || l.hung_up)
+        return;
+    for (size_t taken = 0; taken < line_input_size && line_takes_input(l);) {
+        pollfd fd{l.in_fd, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
+            return;
+        uint8_t bytes[line_input_size];
+        const ssize_t n = read(l.in_fd, bytes, std::min(line_input_size - l.input_count, line_input_size - taken));
+        if (n == 0) {
+            l.broken = true;
+            return;
+        }
+        if (n < 0) {
+            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+                l.broken = true;
+            return;
+        }
+        taken += static_cast<size_t>(n);
+        if (l.telnet) {
+            std::string data;
+            l.telnet->receive(bytes, static_cast<size_t>(n), data);
+            push_input(l, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+            l.output += l.telnet->take_output();
+        } else {
+            push_input(l, bytes, static_cast<size_t>(n));
+        }
+    }
+}
+
+// Waits, while the far side takes bytes, until everything is written; a caller who took
+// nothing for drain_us loses the rest. True when nothing was lost.
+bool line_drain(line& l)
+{
+    for (line_flush(l); !l.output.empty(); line_flush(l)) {
+        const int64_t left = l.progress_us + drain_us - monotonic_us();
+        if (left <= 0 || hangup_signalled() || l.broken)
+            break;
+        poll_or_hangup(l.out_fd, POLLOUT, static_cast<int>(left / 1000) + 1);
+    }
+    const bool whole = l.output.empty();
+    l.output.clear();
+    // What a tty still holds for a caller who does not take it would hold its close too.
+    if (!whole && isatty(l.out_fd))
+        tcflush(l.out_fd, TCOFLUSH);
+    return whole;
+}
+
+// A tty of the BBS's set back as it was, once its queue has gone out (a caller who takes
+// nothing does not hold it).
+void line_set_back(line& l)
+{
+    const int64_t until = monotonic_us() + drain_us;
+    int queued = 0;
+    while (ioctl(l.out_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonic_us() < until)
+        poll(nullptr, 0, 10);
+    tcsetattr(l.in_fd, TCSANOW, &l.saved);
+    l.restore_tty = false;
+}
+
+void line_hang_up(line& l)
+{
+    if (l.modem_lines) {
+        const int dtr = TIOCM_DTR;
+        ioctl(l.in_fd, TIOCMBIC, &dtr);
+    } else if (is_socket(l.out_fd)) {
+        shutdown(l.out_fd, SHUT_RDWR);
+    } else if (l.kind == line_kind::stdio) {
+        if (l.restore_tty)
+            line_set_back(l);
+        // Standard input and output stay taken, so that no file opened later lands on them.
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    l.hung_up = true;
+}
+
+void line_raise_dtr(line& l)
+{
+    if (l.modem_lines) {
+        const int dtr = TIOCM_DTR;
+        ioctl(l.in_fd, TIOCMBIS, &dtr);
+    }
+}
+
+void line_release(line& l)
+{
+    line_drain(l);
+    if (l.restore_tty)
+        line_set_back(l);
+    // Standard input and output are left to the program's end.
+    if (l.kind != line_kind::stdio)
+        close(l.in_fd);
+    l.telnet.reset();
+    l.open = false;
+}
+
+void line_purge(line& l)
+{
+    l.input_count = 0;
+    if (!l.telnet && isatty(l.in_fd)) {
+        tcflush(l.in_fd, TCIFLUSH);
+        return;
+    }
+    // A socket has no flush: read away what has arrived, through telnet so its state holds.
+    for (size_t total = 0; total < purge_limit && !l.broken;) {
+        line_fill(l);
+        if (l.input_count == 0)
+            break;
+        total += l.input_count;
+        l.input_count = 0;
+    }
+    l.input_count = 0;
+}
+
+// AH bits 5 and 6: room to transmit; the kit waits, polling, while there is none.
+uint16_t line_room_bits(line& l)
+{
+    l.held = !line_has_room(l);
+    return l.held ? 0x0008 : 0x6008; // and the bit a FOSSIL always sets
+}
+
+uint16_t line_status(line& l)
+{
+    const int64_t now = monotonic_us();
+    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us || !line_has_room(l)))
+        line_flush(l);
+    if (now - l.checked_us >= input_check_us) {
+        line_fill(l);
+        l.carrier_seen = line_carrier(l);
+        l.checked_us = now;
+    }
+    if (hangup_signalled() || l.broken || l.hung_up)
+        l.carrier_seen = false;
+    uint16_t ax = line_room_bits(l);
+    if (l.input_count > 0)
+        ax |= fossil_data_waiting;
+    if (l.carrier_seen)
+        ax |= fossil_carrier;
+    return ax;
+}
+
+// Function 02h waits for a byte; the kit asks only after the status said one is there.
+uint16_t line_receive(line& l)
+{
+    line_flush(l);
+    while (l.input_count == 0 && line_carrier(l)) {
+        poll_or_hangup(l.in_fd, POLLIN, -1);
+        line_fill(l);
+        line_flush(l);
+    }
+    if (l.input_count == 0)
+        return 0x8000; // timeout: the line went away
+    const uint8_t byte = l.input[l.input_start];
+    l.input_start = (l.input_start + 1) % line_input_size;
+    --l.input_count;
+    return byte;
+}
+
+// Function 01h. The kit sends only while the status said there was room; a sender that does
+// not ask waits as a FOSSIL would, but no longer than a caller who takes nothing may hold it.
+void line_transmit(line& l, uint8_t byte)
+{
+    while (!line_has_room(l) && !hangup_signalled() && !l.broken) {
+        line_flush(l);
+        const int64_t left = l.progress_us + drain_us - monotonic_us();
+        if (line_has_room(l) || left <= 0)
+            break;
+        poll_or_hangup(l.out_fd, POLLOUT, static_cast<int>(left / 1000) + 1);
+    }
+    if (!line_has_room(l))
+        return; // the byte is lost, as on a line that is gone
+    if (l.output.empty()) {
+        l.output_since_us = monotonic_us();
+        l.progress_us = l.output_since_us;
+    }
+    if (l.telnet) {
+        l.telnet->send(&byte, 1);
+        l.output += l.telnet->take_output();
+    } else {
+        l.output.push_back(static_cast<char>(byte));
+    }
+    if (!line_has_room(l))
+        line_flush(l);
+}

@@ -1,0 +1,314 @@
+// The simulated DOS: files in memory, read through the platforms' one text mode; the
+// directory, the environment and programs run as the test sets them; the end captured.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/dos_text.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/sim_machine.h"
+
+namespace {
+
+std::string file_key(const char* name)
+{
+    while (name[0] == '.' && name[1] == '\\')
+        name += 2;
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+struct open_file {
+    bool in_use;
+    dos_open_mode mode;
+    std::string key;
+    std::string name;
+    std::string data;  // reading: the bytes on disk when opened; replace_text: gathered
+    size_t position;   // reading: where the next read starts; write_binary: the next write
+    size_t readable;   // reading: the bytes before a read error, data.size() for none
+    bool failed;       // a write failed: a replacement is not kept
+    dos_reader reader; // reading
+};
+
+constexpr int max_open_files = 8;
+open_file open_files[max_open_files];
+dos_error open_failure = dos_error::none;
+
+open_file* handle_file(int handle)
+{
+    if (handle < 0 || handle >= max_open_files || !open_files[handle].in_use)
+        return nullptr;
+    return &open_files[handle];
+}
+
+bool reading(const open_file& file)
+{
+    return file.mode == dos_open_mode::read_text || file.mode == dos_open_mode::read_binary;
+}
+
+// The bytes of `file` from `offset` on, up to a read error the test asked for.
+long read_from(const open_file& file, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    if (offset >= file.readable)
+        return file.readable < file.data.size() ? -1 : 0;
+    const size_t n = std::min(size, file.readable - static_cast<size_t>(offset));
+    std::memcpy(bytes, file.data.data() + offset, n);
+    return static_cast<long>(n);
+}
+
+long read_next(void* file, uint8_t* bytes, size_t size)
+{
+    open_file& f = *static_cast<open_file*>(file);
+    const long n = read_from(f, f.position, bytes, size);
+    if (n > 0)
+        f.position += static_cast<size_t>(n);
+    return n;
+}
+
+long read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    return read_from(*static_cast<const open_file*>(file), offset, bytes, size);
+}
+
+dos_source source_of(open_file& file) { return dos_source{read_next, read_at, &file}; }
+
+} // namespace
+
+void sim_dos_reset()
+{
+    for (open_file& file : open_files)
+        file = open_file{};
+    open_failure = dos_error::none;
+}
+
+void sim_put_file(const std::string& name, const std::string& data)
+{
+    sim().files[file_key(name.c_str())] = sim_file{name, data};
+}
+
+const std::string* sim_file_data(const std::string& name)
+{
+    auto found = sim().files.find(file_key(name.c_str()));
+    return found == sim().files.end() ? nullptr : &found->second.data;
+}
+
+
+int dos_open(const char* name, dos_open_mode mode)
+{
+    int handle = 0;
+    while (handle < max_open_files && open_files[handle].in_use)
+        ++handle;
+    if (handle == max_open_files) {
+        open_failure = dos_error::too_many_open;
+        return dos_no_handle;
+    }
+
+    sim().files_opened.push_back(name);
+    const std::string key = file_key(name);
+    const std::vector<std::string>& unopenable = sim().faults.unopenable;
+    if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end()) {
+        open_failure = dos_error::not_found;
+        return dos_no_handle;
+    }
+    auto fails = sim().faults.open_errors.find(key);
+    if (fails != sim().faults.open_errors.end()) {
+        open_failure = fails->second;
+        return dos_no_handle;
+    }
+    if (sim().faults.read_only &&
+        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text)) {
+        open_failure = dos_error::access_denied;
+        return dos_no_handle;
+    }
+    auto existing = sim().files.find(key);
+    open_file& file = open_files[handle];
+    file = open_file{};
+    file.in_use = true;
+    file.mode = mode;
+    file.key = key;
+    file.name = name;
+    switch (mode) {
+    case dos_open_mode::read_text:
+    case dos_open_mode::read_binary:
+    case dos_open_mode::write_binary:
+        if (existing == sim().files.end()) {
+            file = open_file{};
+            open_failure = dos_error::not_found;
+            return dos_no_handle;
+        }
+        file.name = existing->second.name;
+        if (reading(file)) {
+            file.data = existing->second.data;
+            auto error = sim().faults.read_fails_after.find(key);
+            const bool told = error != sim().faults.read_fails_after.end();
+            file.readable = told ? std::min(error->second, file.data.size()) : file.data.size();
+            dos_reader_start(file.reader, mode == dos_open_mode::read_text);
+        }
+        break;
+    case dos_open_mode::replace_text:
+        if (existing != sim().files.end())
+            file.name = existing->second.name;
+        break;
+    }
+    return handle;
+}
+
+dos_error dos_open_failure() { return open_failure; }
+
+size_t dos_read_line(int handle, char* buffer, size_t size)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr || !reading(*file))
+        return 0;
+    return dos_reader_line(file->reader, source_of(*file), buffer, size);
+}
+
+size_t dos_read(int handle, void* buffer, size_t count)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr || !reading(*file))
+        return 0;
+    return dos_reader_read(file->reader, source_of(*file), buffer, count);
+}
+
+size_t dos_write(int handle, const void* data, size_t count)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr)
+        return 0;
+    const char* bytes = static_cast<const char*>(data);
+    if (file->mode != dos_open_mode::replace_text && file->mode != dos_open_mode::write_binary)
+        return 0;
+    ++sim().writes;
+    const bool disk_full = sim().faults.disk_space >= 0 &&
+                           static_cast<long>(count) > sim().faults.disk_space;
+    if (sim().writes == sim().faults.fail_write || disk_full) {
+        file->failed = true;
+        return 0;
+    }
+    if (sim().faults.disk_space >= 0)
+        sim().faults.disk_space -= static_cast<long>(count);
+    if (file->mode == dos_open_mode::replace_text) {
+        uint8_t text[256];
+        for (size_t done = 0; done < count;) {
+            size_t taken = 0;
+            const size_t n = dos_text_out(reinterpret_cast<const uint8_t*>(bytes) + done,
+                                          count - done, text, sizeof text, taken);
+            file->data.append(reinterpret_cast<const char*>(text), n);
+            done += taken;
+        }
+        return count;
+    }
+    if (file->mode == dos_open_mode::write_binary) {
+        std::string& disk = sim().files[file->key].data;
+        if (disk.size() < file->position + count)
+            disk.resize(file->position + count);
+        disk.replace(file->position, count, bytes, count);
+        file->position += count;
+        return count;
+    }
+    return 0;
+}
+
+bool dos_close(int handle)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr)
+        return false;
+    const bool written =
+        file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
+    const bool kept = !file->failed && !file->reader.failed && (!written || !sim().faults.fail_close);
+    if (kept && file->mode == dos_open_mode::replace_text)
+        sim().files[file->key] = sim_file{file->name, file->data};
+    if (kept && written)
+        sim().files_written.push_back(file->name);
+    *file = open_file{};
+    return kept;
+}
+
+namespace {
+
+// DOS wildcards on names already in upper case: * any run of characters, ? any one.
+bool wildcard_match(const char* pattern, const char* name)
+{
+    if (*pattern == '\0')
+        return *name == '\0';
+    if (*pattern == '*')
+        return wildcard_match(pattern + 1, name) || (*name != '\0' && wildcard_match(pattern, name + 1));
+    return *name != '\0' && (*pattern == '?' || *pattern == *name) && wildcard_match(pattern + 1, name + 1);
+}
+
+std::vector<std::string> found_names; // what dos_find_next has still to give
+size_t found_next = 0;
+
+bool give_found(char* name, size_t size)
+{
+    if (found_next >= found_names.size() || size == 0)
+        return false;
+    const std::string& next = found_names[found_next++];
+    const size_t n = std::min(next.size(), size - 1);
+    std::memcpy(name, next.data(), n);
+    name[n] = '\0';
+    return true;
+}
+
+} // namespace
+
+bool dos_find_first(const char* pattern, char* name, size_t size)
+{
+    const std::string key = file_key(pattern);
+    const size_t slash = key.rfind('\\');
+    const std::string directory = slash == std::string::npos ? "" : key.substr(0, slash + 1);
+    const std::string wanted = key.substr(directory.size());
+    found_names.clear();
+    found_next = 0;
+    for (const auto& [file, data] : sim().files) {
+        if (file.compare(0, directory.size(), directory) != 0)
+            continue;
+        const std::string rest = file.substr(directory.size());
+        if (rest.find('\\') == std::string::npos && wildcard_match(wanted.c_str(), rest.c_str()))
+            found_names.push_back(data.name.substr(data.name.size() - rest.size()));
+    }
+    return give_found(name, size);
+}
+
+bool dos_find_next(char* name, size_t size) { return give_found(name, size); }
+
+bool dos_get_directory(char* buffer, size_t size)
+{
+    if (sim().directory.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, sim().directory.c_str(), sim().directory.size() + 1);
+    return true;
+}
+
+bool dos_set_directory(const char* path)
+{
+    sim().directory = path;
+    return true;
+}
+
+const char* dos_getenv(const char* name)
+{
+    auto found = sim().environment.find(name);
+    return found == sim().environment.end() ? nullptr : found->second.c_str();
+}
+
+char dos_switch_character() { return '/'; }
+
+bool dos_desqview_running() { return false; }
+
+bool dos_end_requested() { return sim().end_requested; }
+
+bool dos_run(const char* program, const char* arguments)
+{
+    sim().runs.push_back(std::string(program) + " " + arguments);
+    if (sim().on_run)
+        sim().on_run();
+    return true;
+}
+
+void dos_exit(int code) { sim_end_run(code & 0xFF); }
