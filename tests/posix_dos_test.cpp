@@ -323,3 +323,28 @@ TEST_F(dos_dir, the_directory_is_found_case_blind_and_set_back)
     char tiny[2];
     EXPECT_FALSE(dos_get_directory(tiny, sizeof tiny));
 }
+
+// Finding by a pattern: blind to case, files only, in byte order, a subdirectory by its DOS
+// path; what does not fit the caller's buffer is cut, never overrun.
+TEST_F(dos_dir, a_pattern_finds_files_of_any_case_in_byte_order)
+{
+    put("dorinfo3.def", "x");
+    put("DORINFO2.DEF", "x");
+    put("DORINFO.TXT", "x");
+    put("node/DorInfo7.Def", "x");
+    fs::create_directories("DORINFO9.DEF"); // a directory is no file
+    const auto found = [](const char* pattern, size_t size = 32) {
+        std::vector<std::string> names;
+        char name[32];
+        for (bool more = dos_find_first(pattern, name, size); more; more = dos_find_next(name, size))
+            names.push_back(name);
+        return names;
+    };
+    EXPECT_EQ(found("DORINFO*.DEF"), (std::vector<std::string>{"DORINFO2.DEF", "dorinfo3.def"}));
+    EXPECT_EQ(found(".\\dorinfo?.def"), (std::vector<std::string>{"DORINFO2.DEF", "dorinfo3.def"}));
+    EXPECT_EQ(found("NODE\\DORINFO*.DEF"), std::vector<std::string>{"DorInfo7.Def"});
+    EXPECT_EQ(found("*.TXT"), std::vector<std::string>{"DORINFO.TXT"});
+    EXPECT_EQ(found("DORINFO2.DEF", 5), std::vector<std::string>{"DORI"});
+    EXPECT_EQ(found("NOTHERE\\*"), std::vector<std::string>{});
+    EXPECT_EQ(found("DORINFO?.TXT"), std::vector<std::string>{});
+}

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_find.h"
 
 namespace {
 
@@ -94,51 +94,29 @@ std::string dos_find(const char* name, int* error) { return resolve(name, false,
 
 std::string dos_find_for_writing(const char* name) { return resolve(name, true, nullptr); }
 
-namespace {
-
-std::vector<std::string> found_names; // what dos_find_next has still to give
-size_t found_next = 0;
-
-bool give_found(char* name, size_t size)
-{
-    if (found_next >= found_names.size() || size == 0)
-        return false;
-    const std::string& next = found_names[found_next++];
-    const size_t n = std::min(next.size(), size - 1);
-    std::memcpy(name, next.data(), n);
-    name[n] = '\0';
-    return true;
-}
-
-} // namespace
-
 bool dos_find_first(const char* pattern, char* name, size_t size)
 {
-    found_names.clear();
-    found_next = 0;
     std::string path(pattern);
     for (char& c : path)
         if (c == '\\')
             c = '/';
     const size_t slash = path.rfind('/');
     const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    directory = dos_find(directory.c_str());
+    const std::string directory =
+        dos_find((slash == std::string::npos ? "." : path.substr(0, slash + 1)).c_str());
+    std::vector<std::string> files;
     if (!directory.empty()) {
         if (DIR* dir = opendir(directory.c_str())) {
             while (const dirent* entry = readdir(dir)) {
                 struct stat st {};
                 // Files only, as DOS finds them with no attribute asked for.
-                if (fnmatch(wanted.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) == 0 &&
-                    stat((directory + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                    found_names.push_back(entry->d_name);
+                if (stat((directory + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    files.push_back(entry->d_name);
             }
             closedir(dir);
         }
     }
-    // Byte order, so that what is found never depends on the order the directory lists it in.
-    std::sort(found_names.begin(), found_names.end());
-    return give_found(name, size);
+    return dos_found_first(std::move(files), wanted.c_str(), name, size);
 }
 
-bool dos_find_next(char* name, size_t size) { return give_found(name, size); }
+bool dos_find_next(char* name, size_t size) { return dos_found_next(name, size); }

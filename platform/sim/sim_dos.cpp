@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos_find.h"
 #include "platform/dos_text.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
@@ -229,53 +230,23 @@ bool dos_close(int handle)
     return kept;
 }
 
-namespace {
-
-// DOS wildcards on names already in upper case: * any run of characters, ? any one.
-bool wildcard_match(const char* pattern, const char* name)
-{
-    if (*pattern == '\0')
-        return *name == '\0';
-    if (*pattern == '*')
-        return wildcard_match(pattern + 1, name) || (*name != '\0' && wildcard_match(pattern, name + 1));
-    return *name != '\0' && (*pattern == '?' || *pattern == *name) && wildcard_match(pattern + 1, name + 1);
-}
-
-std::vector<std::string> found_names; // what dos_find_next has still to give
-size_t found_next = 0;
-
-bool give_found(char* name, size_t size)
-{
-    if (found_next >= found_names.size() || size == 0)
-        return false;
-    const std::string& next = found_names[found_next++];
-    const size_t n = std::min(next.size(), size - 1);
-    std::memcpy(name, next.data(), n);
-    name[n] = '\0';
-    return true;
-}
-
-} // namespace
-
 bool dos_find_first(const char* pattern, char* name, size_t size)
 {
     const std::string key = file_key(pattern);
     const size_t slash = key.rfind('\\');
     const std::string directory = slash == std::string::npos ? "" : key.substr(0, slash + 1);
-    const std::string wanted = key.substr(directory.size());
-    found_names.clear();
-    found_next = 0;
+    std::vector<std::string> files;
     for (const auto& [file, data] : sim().files) {
         if (file.compare(0, directory.size(), directory) != 0)
             continue;
         const std::string rest = file.substr(directory.size());
-        if (rest.find('\\') == std::string::npos && wildcard_match(wanted.c_str(), rest.c_str()))
-            found_names.push_back(data.name.substr(data.name.size() - rest.size()));
+        if (rest.find('\\') == std::string::npos)
+            files.push_back(data.name.substr(data.name.size() - rest.size()));
     }
-    return give_found(name, size);
+    return dos_found_first(std::move(files), key.c_str() + directory.size(), name, size);
 }
 
-bool dos_find_next(char* name, size_t size) { return give_found(name, size); }
+bool dos_find_next(char* name, size_t size) { return dos_found_next(name, size); }
 
 bool dos_get_directory(char* buffer, size_t size)
 {
