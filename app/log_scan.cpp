@@ -6,6 +6,7 @@
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
+#include "kit/supervisor/door_kernel.h"
 #include "platform/colours.h"
 
 namespace {
@@ -176,7 +177,9 @@ void show_match(const char* line, size_t length, const char* text, int choice)
 void search_log(int log, char* text, int choice)
 {
     upper_case(text, std::strlen(text));
-    log_reader_start(log, text);
+    // The log is read as it lies; only the lines handed out are read as DOS text. A long
+    // scan polls between its blocks, so the caller gets what was sent and the line is watched.
+    log_reader_start(log, text, door_kernel);
     long length = log_next_line(log_line, sizeof log_line);
     // An empty log still shows its (empty) earliest entry and the headings.
     if (length < 0)

@@ -156,7 +156,7 @@ void door_main()
 
     const int choice = prompt_for_search(search_text);
     const int log =
-        dos_open(choice == log_download ? download_path : upload_path, dos_open_mode::read_text);
+        dos_open(choice == log_download ? download_path : upload_path, dos_open_mode::read_binary);
     if (log == dos_no_handle) {
         door_set_colour(colour_blinking(colour_light_red));
         if (choice == log_download)

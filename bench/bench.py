@@ -4,7 +4,8 @@
     bench/bench.py BUILD_DIR [--quick]
 
 Each row prints the door's figure, the anchor's, their ratio and the target. Medians of
-several runs. --quick uses a smaller log and fewer runs, to try the script itself.
+several runs, the door's and the anchor's taken in turn. --quick uses smaller logs and fewer
+runs, to try the script itself.
 """
 import os
 import pty
@@ -22,17 +23,20 @@ BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 QUICK = "--quick" in sys.argv
 DOOR = os.path.join(BUILD, "app", "vok_door")
 OUTPUT_COST = os.path.join(BUILD, "bench", "bench_output_cost")
+ROUND_TRIPS = os.path.join(BUILD, "bench", "bench_round_trips")
 WORK = os.path.join(os.path.dirname(BUILD), "build-bench")
 RUNS = 3 if QUICK else 5
 LOG_BYTES = (64 if QUICK else 1024) * 1024 * 1024
+SHARE_BYTES = (16 if QUICK else 256) * 1024 * 1024  # the logs where 1% and 10% of lines match
 NEEDLE = "qwertyzz"
+PROMPT = b"to Quit, any other key to continue..."
 
 
 def dos_lines(lines):
     return "".join(line + "\r\n" for line in lines).encode()
 
 
-def node(log_path, baud="38400", ansi="1", minutes="60"):
+def node(log_path, baud="38400", ansi="1", minutes="60", ignore="D:\\FILES\\SYSOP\\"):
     """A node directory for one caller on COM1, searching `log_path` as the download log."""
     directory = tempfile.mkdtemp(prefix="node-", dir=WORK)
     with open(os.path.join(directory, "DORINFO1.DEF"), "wb") as f:
@@ -41,7 +45,7 @@ def node(log_path, baud="38400", ansi="1", minutes="60"):
     with open(os.path.join(directory, "vok_door.cfg"), "wb") as f:
         f.write(dos_lines([log_path, log_path]))
     with open(os.path.join(directory, "ignore.cfg"), "wb") as f:
-        f.write(dos_lines(["D:\\FILES\\SYSOP\\"]))
+        f.write(dos_lines([ignore]))
     return directory
 
 
@@ -72,13 +76,42 @@ def make_big_log():
     return path
 
 
+def make_share_log(every):
+    """A log where one line in `every` holds the needle in its file name."""
+    path = os.path.join(WORK, "share-%d-%d.log" % (every, SHARE_BYTES))
+    if os.path.exists(path) and os.path.getsize(path) >= SHARE_BYTES:
+        return path
+    lines = []
+    for i in range(10000):
+        line = log_line(i)
+        if i % every == every - 1:
+            line = line.replace("FILE%06d" % i, "%s%06d" % (NEEDLE.upper(), i))
+        lines.append(line)
+    chunk = "".join(lines).encode()
+    with open(path + ".tmp", "wb") as f:
+        written = 0
+        while written < SHARE_BYTES:
+            f.write(chunk)
+            written += len(chunk)
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def last_match(log):
+    """The file name of the big log's last match."""
+    with open(log, "rb") as f:
+        f.seek(max(0, os.path.getsize(log) - (64 << 20)))
+        names = re.findall(rb"\\(%s\d+)\.ZIP" % NEEDLE.upper().encode(), f.read())
+    return names[-1].decode()
+
+
 def warm(path):
     with open(path, "rb") as f:
         while f.read(1 << 24):
             pass
 
 
-def read_until(fd, pattern, deadline=600, collect=None):
+def read_until(fd, pattern, deadline=600):
     """Reads from `fd` until `pattern` has come; returns everything read."""
     data = bytearray()
     end = time.monotonic() + deadline
@@ -126,72 +159,170 @@ def wait_usage(process):
     return usage
 
 
-def row(name, door, anchor, unit, target):
+def row(name, door, anchor, unit, target, anchor_name="anchor"):
     ratio = door / anchor if anchor else float("nan")
-    print("%-34s door %10.4f %-4s  anchor %10.4f %-4s  ratio %6.2f   target: %s" % (
-        name, door, unit, anchor, unit, ratio, target))
+    print("%-38s door %10.4f %-3s %-6s %10.4f %-3s ratio %6.3f   target: %s" % (
+        name, door, unit, anchor_name, anchor, unit, ratio, target))
     sys.stdout.flush()
 
 
+def timed(command, **kwargs):
+    start = time.monotonic()
+    result = subprocess.run(command, **kwargs)
+    return time.monotonic() - start, result
+
+
+def scan_once(directory, needle):
+    """One whole search on a stdio line: its time from start to the total, the bytes and peak."""
+    r, w = os.pipe()
+    start = time.monotonic()
+    door = spawn_door(directory, {"DOOR_COM1": "stdio"}, stdin=r, stdout=subprocess.PIPE)
+    os.close(r)
+    os.write(w, ("D" + needle + "\r").encode())
+    out = read_until(door.stdout.fileno(), b"Press any key")
+    elapsed = time.monotonic() - start
+    peak = peak_kib(door.pid)
+    os.write(w, b" ")
+    wait_usage(door)
+    os.close(w)
+    return elapsed, out, peak
+
+
 def bench_log_scan(log):
-    """The whole log searched by the door on a stdio line, against grep -F -i -c."""
+    """The whole log searched by the door on a stdio line, against rg and grep counting."""
     warm(log)
     directory = node(log, ansi="0")
-    door_times, peak = [], 0
+    door_times, rg_times, grep_times, peak = [], [], [], 0
+    have_rg = shutil.which("rg") is not None
     for _ in range(RUNS):
-        r, w = os.pipe()
-        start = time.monotonic()
-        door = spawn_door(directory, {"DOOR_COM1": "stdio"}, stdin=r, stdout=subprocess.PIPE)
-        os.close(r)
-        os.write(w, ("D" + NEEDLE + "\r").encode())
-        out = read_until(door.stdout.fileno(), b"Press any key")
-        door_times.append(time.monotonic() - start)
-        peak = max(peak, peak_kib(door.pid))
-        os.write(w, b" ")
-        wait_usage(door)
-        os.close(w)
+        elapsed, out, kib = scan_once(directory, NEEDLE)
+        door_times.append(elapsed)
+        peak = max(peak, kib)
         matches = re.search(rb"Total matches found: (\d+)", out)
         assert matches and int(matches.group(1)) == 15, out[-200:]
-    grep_times = []
-    for _ in range(RUNS):
-        start = time.monotonic()
-        count = subprocess.run(["grep", "-F", "-i", "-c", NEEDLE, log], capture_output=True).stdout
-        grep_times.append(time.monotonic() - start)
-        assert int(count) == 15
-    row("log scan (%d MiB, 15 matches)" % (LOG_BYTES >> 20), statistics.median(door_times),
-        statistics.median(grep_times), "s", "within 1.5 x grep")
+        if have_rg:
+            elapsed, result = timed(["rg", "-F", "-i", "-c", NEEDLE, log], capture_output=True)
+            rg_times.append(elapsed)
+            assert int(result.stdout) == 15
+        elapsed, result = timed(["grep", "-F", "-i", "-c", NEEDLE, log], capture_output=True)
+        grep_times.append(elapsed)
+        assert int(result.stdout) == 15
+    name = "scan (%d MiB, 15 matches)" % (LOG_BYTES >> 20)
+    if have_rg:
+        row(name, statistics.median(door_times), statistics.median(rg_times), "s",
+            "at most 1.0 x rg", "rg")
+    else:
+        print("%-38s rg is not installed" % name)
+    row(name, statistics.median(door_times), statistics.median(grep_times), "s",
+        "well under grep", "grep")
     return peak
 
 
-def answer_prompts(master):
-    """Reads a listing from the pty, answering every page prompt at once; all bytes read."""
+def bench_share(every, target):
+    """A listing of every matching line to a caller on a stdio line who answers each page
+    prompt at once, against grep printing the same lines to a pipe."""
+    log = make_share_log(every)
+    warm(log)
+    directory = node(log, ansi="0", ignore="D:\\NOWHERE\\")  # grep hides nothing either
+    door_times, grep_times, peak = [], [], 0
+    for _ in range(RUNS):
+        r_in, w_in = os.pipe()
+        start = time.monotonic()
+        door = spawn_door(directory, {"DOOR_COM1": "stdio"}, stdin=r_in, stdout=subprocess.PIPE)
+        os.close(r_in)
+        os.write(w_in, ("D" + NEEDLE + "\r").encode())
+        out, answered = answer_prompts(door.stdout.fileno(), w_in)
+        door_times.append(time.monotonic() - start)
+        peak = max(peak, peak_kib(door.pid))
+        os.write(w_in, b" ")
+        wait_usage(door)
+        os.close(w_in)
+        grep = subprocess.Popen(["grep", "-F", "-i", NEEDLE, log], stdout=subprocess.PIPE)
+        start = time.monotonic()
+        lines = 0
+        while True:
+            chunk = grep.stdout.read(1 << 16)
+            if not chunk:
+                break
+            lines += chunk.count(b"\n")
+        grep.wait()
+        grep_times.append(time.monotonic() - start)
+        shown = int(re.search(rb"Total matches found: (\d+)", out[-300:]).group(1))
+        assert shown == lines and answered == (lines - 1) // 15, (shown, lines, answered)
+    row("scan, %d%% of lines match (%d MiB)" % (100 // every, SHARE_BYTES >> 20),
+        statistics.median(door_times), statistics.median(grep_times), "s", target, "grep")
+    return peak
+
+
+def bench_first_byte(log):
+    """Enter to the first byte of the earliest-entry screen, where the only match is at the
+    log's end, against the whole scan's time in the same run."""
+    warm(log)
+    needle = last_match(log)[:13]  # what the file name column keeps
+    count = subprocess.run(["grep", "-F", "-c", needle, log], capture_output=True).stdout
+    assert int(count) == 1, (needle, count)
+    directory = node(log, ansi="0")
+    first, whole = [], []
+    for _ in range(RUNS):
+        r, w = os.pipe()
+        door = spawn_door(directory, {"DOOR_COM1": "stdio"}, stdin=r, stdout=subprocess.PIPE)
+        os.close(r)
+        fd = door.stdout.fileno()
+        os.write(w, ("D" + needle).encode())
+        read_until(fd, needle.encode())  # the echo of the last character has come
+        start = time.monotonic()
+        os.write(w, b"\r")
+        out = read_until(fd, b"Earliest entry")
+        first.append(time.monotonic() - start)
+        out += read_until(fd, b"Press any key")
+        whole.append(time.monotonic() - start)
+        os.write(w, b" ")
+        wait_usage(door)
+        os.close(w)
+        assert b"Total matches found: 1" in out, out[-200:]
+    row("Enter to the first byte (%d MiB)" % (LOG_BYTES >> 20), statistics.median(first) * 1000,
+        statistics.median(whole) * 1000, "ms", "at most 1/50 (0.020) of the scan", "scan")
+
+
+def answer_prompts(source, answer=None, end=b"Press any key"):
+    """Reads a listing from `source`, answering every page prompt at once on `answer` (the
+    same descriptor when not given); all bytes read and the number of answers."""
+    answer = source if answer is None else answer
     data = bytearray()
     scanned, answered = 0, 0
-    while b"Press any key" not in data[-300:]:
-        ready, _, _ = select.select([master], [], [], 120)
+    while end not in data[-300:]:
+        ready, _, _ = select.select([source], [], [], 120)
         if not ready:
             raise RuntimeError("the listing stopped")
-        data += os.read(master, 1 << 16)
+        try:
+            chunk = os.read(source, 1 << 16)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            break
+        data += chunk
         while True:
-            at = data.find(b"to Quit", scanned)
+            at = data.find(PROMPT, scanned)
             if at < 0:
                 break
-            scanned = at + 7
+            scanned = at + len(PROMPT)
             answered += 1
-            os.write(master, b" ")
-        scanned = max(scanned, len(data) - 8)
+            os.write(answer, b" ")
+        scanned = max(scanned, len(data) - len(PROMPT))
     return bytes(data), answered
 
 
 def bench_long_listing():
-    """20,000 matches to a caller on a pty that answers every page prompt at once."""
+    """20,000 matches to a caller on a pty that answers every page prompt at once, against
+    the same bytes written to a pty with the same one-byte round trips."""
     log = os.path.join(WORK, "listing.log")
     with open(log, "wb") as f:
         for i in range(20000):
             f.write(("%02d/01/1993 D:\\FILES\\GAMES\\GAME%05d.ZIP - LISTER %d\r\n" % (i % 12 + 1, i, i)).encode())
     directory = node(log)
-    door_times, captured, peak = [], b"", 0
-    for _ in range(RUNS):
+    path = os.path.join(WORK, "listing.bytes")
+    door_times, anchor_times, peak = [], [], 0
+    for run in range(RUNS):
         master, slave, name = pty_pair()
         start = time.monotonic()
         door = spawn_door(directory, {"DOOR_COM1": name})
@@ -204,28 +335,20 @@ def bench_long_listing():
         wait_usage(door)
         os.close(master)
         os.close(slave)
-    # cat of the same bytes to a pty, drained the same way.
-    path = os.path.join(WORK, "listing.bytes")
-    with open(path, "wb") as f:
-        f.write(captured)
-    cat_times = []
-    for _ in range(RUNS):
+        if run == 0:
+            with open(path, "wb") as f:
+                f.write(captured)
         master, slave, name = pty_pair()
         start = time.monotonic()
-        with open(name, "wb") as out:
-            cat = subprocess.Popen(["cat", path], stdout=out)
-        got = 0
-        while got < len(captured):
-            ready, _, _ = select.select([master], [], [], 30)
-            if not ready:
-                break
-            got += len(os.read(master, 1 << 16))
-        cat.wait()
-        cat_times.append(time.monotonic() - start)
+        anchor = subprocess.Popen([ROUND_TRIPS, path, PROMPT.decode()], stdin=slave, stdout=slave)
+        _, answered_anchor = answer_prompts(master)
+        anchor_times.append(time.monotonic() - start)
+        anchor.wait()
+        assert answered_anchor == answered, answered_anchor
         os.close(master)
         os.close(slave)
-    row("long listing (20,000 rows)", statistics.median(door_times),
-        statistics.median(cat_times), "s", "within 2 x cat")
+    row("long listing (20,000 rows, pty)", statistics.median(door_times),
+        statistics.median(anchor_times), "s", "at most 1.5 x", "cat+rt")
     return peak
 
 
@@ -305,7 +428,7 @@ def bench_waiting(seconds):
 def bench_start_up():
     """Process start to the first byte on the line, against starting /bin/true."""
     directory = node(os.path.join(WORK, "listing.log"))
-    door_times = []
+    door_times, true_times = [], []
     for _ in range(21):
         master, slave, name = pty_pair()
         start = time.monotonic()
@@ -316,13 +439,10 @@ def bench_start_up():
         door.wait()
         os.close(master)
         os.close(slave)
-    true_times = []
-    for _ in range(21):
-        start = time.monotonic()
-        subprocess.run(["true"])
-        true_times.append(time.monotonic() - start)
-    row("start-up to the first byte", statistics.median(door_times) * 1000,
-        statistics.median(true_times) * 1000, "ms", "under 5 ms (median)")
+        true_times.append(timed(["true"])[0])
+    door_ms, true_ms = statistics.median(door_times) * 1000, statistics.median(true_times) * 1000
+    row("start-up to the first byte", door_ms, true_ms, "ms",
+        "under 1.5 x true + 1 ms (%.2f ms)" % (1.5 * true_ms + 1), "true")
 
 
 def main():
@@ -331,6 +451,9 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     log = make_big_log()
     peak = bench_log_scan(log)
+    peak = max(peak, bench_share(100, "at most 1.0 x grep"))
+    peak = max(peak, bench_share(10, "at most 2 x grep"))
+    bench_first_byte(log)
     peak = max(peak, bench_long_listing())
     bench_output_cost()
     bench_start_up()

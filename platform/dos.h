@@ -35,6 +35,9 @@ size_t dos_read_line(int handle, char* buffer, size_t size);
 // The number of bytes read or written.
 size_t dos_read(int handle, void* buffer, size_t count);
 size_t dos_write(int handle, const void* data, size_t count);
+// Whether a Ctrl-Z at byte `offset` of a file opened read_binary would end it as a text file
+// (see read_text), for a reader that keeps the raw bytes and reads only some lines as text.
+bool dos_text_ends_at(int handle, uint64_t offset);
 // False when a read went wrong, or when anything written could not be kept: a replaced file
 // then stays as it was.
 bool dos_close(int handle);

@@ -13,6 +13,7 @@ constexpr uint8_t ctrl_z = 0x1A;         // DOS text files may end with it; see 
 constexpr size_t look_ahead_size = 4096; // read past a block to see whether a Ctrl-Z ends it
 
 bool tail_byte(uint8_t c) { return c == ctrl_z || c == '\r' || c == '\n'; }
+bool tail_from(dos_reader& r, const dos_source& from, uint64_t offset);
 
 // Whether the Ctrl-Z at bytes[at], of a block just read that ends at `read_offset`, ends the
 // text: only where nothing but Ctrl-Z, CR and LF follow it to the end of the file. Anywhere
@@ -28,8 +29,16 @@ bool ends_text(dos_reader& r, const dos_source& from, const uint8_t* bytes, size
             r.ordinary_until = block_offset + i;
             return false;
         }
+    return tail_from(r, from, r.read_offset);
+}
+
+// Whether nothing but Ctrl-Z, CR and LF lies from `offset` to the end of the file, looked at
+// without moving on in it; where not, every Ctrl-Z before the first other byte is ordinary.
+bool tail_from(dos_reader& r, const dos_source& from, uint64_t offset)
+{
+    if (offset < r.ordinary_until)
+        return false;
     static uint8_t ahead[look_ahead_size];
-    uint64_t offset = r.read_offset;
     for (;;) {
         const long n = from.read_at(from.file, offset, ahead, sizeof ahead);
         // The end of the file; or a file that cannot be looked ahead in, which ends at its
@@ -161,4 +170,9 @@ size_t dos_text_out(const uint8_t* bytes, size_t count, uint8_t* out, size_t roo
         out[n++] = bytes[taken];
     }
     return n;
+}
+
+bool dos_reader_ends_at(dos_reader& reader, const dos_source& from, uint64_t offset)
+{
+    return tail_from(reader, from, offset + 1);
 }

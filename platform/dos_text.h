@@ -35,6 +35,8 @@ void dos_reader_start(dos_reader& reader, bool text);
 size_t dos_reader_line(dos_reader& reader, const dos_source& from, char* buffer, size_t size);
 // Up to `count` bytes; the number read.
 size_t dos_reader_read(dos_reader& reader, const dos_source& from, void* buffer, size_t count);
+// Whether a Ctrl-Z at byte `offset` of the file would end it as text.
+bool dos_reader_ends_at(dos_reader& reader, const dos_source& from, uint64_t offset);
 
 // Text mode written: `bytes` with each line feed made CR LF, into `out` while it has room
 // for the whole of a byte's form. The bytes put into `out`; `taken` gets how many of

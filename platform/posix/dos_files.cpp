@@ -230,6 +230,14 @@ size_t dos_read(int handle, void* buffer, size_t count)
     return dos_reader_read(f->reader, source_of(*f), buffer, count);
 }
 
+bool dos_text_ends_at(int handle, uint64_t offset)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr || !reading(*f))
+        return true;
+    return dos_reader_ends_at(f->reader, source_of(*f), offset);
+}
+
 size_t dos_write(int handle, const void* data, size_t count)
 {
     dos_file* f = file_of(handle);

@@ -32,6 +32,7 @@ struct line {
     size_t input_start, input_count; // the ring of received bytes
     std::string output;   // transmitted, not yet written; at most about line_output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
+    int64_t quiet_since_us;  // the first status call since the last transmit; 0: none yet
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not

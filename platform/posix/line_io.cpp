@@ -22,6 +22,9 @@ namespace {
 // long before it is written, and the line is looked at for new input at most this often:
 // the bytes and their order are the same, a listing just costs few system calls.
 constexpr int64_t output_delay_us = 5000;
+// A door that polls without sending for this long is not in a burst (a long search, a
+// computation): what waits goes out at once rather than when output_delay_us is up.
+constexpr int64_t output_quiet_us = 300;
 constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
@@ -240,7 +243,10 @@ uint16_t line_room_bits(line& l)
 uint16_t line_status(line& l)
 {
     const int64_t now = monotonic_us();
-    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us || !line_has_room(l)))
+    if (l.quiet_since_us == 0)
+        l.quiet_since_us = now;
+    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us ||
+                              now - l.quiet_since_us >= output_quiet_us || !line_has_room(l)))
         line_flush(l);
     if (now - l.checked_us >= input_check_us) {
         line_fill(l);
@@ -287,6 +293,7 @@ void line_transmit(line& l, uint8_t byte)
     }
     if (!line_has_room(l))
         return; // the byte is lost, as on a line that is gone
+    l.quiet_since_us = 0;
     if (l.output.empty()) {
         l.output_since_us = monotonic_us();
         l.progress_us = l.output_since_us;

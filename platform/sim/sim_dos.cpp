@@ -175,6 +175,14 @@ size_t dos_read(int handle, void* buffer, size_t count)
     return dos_reader_read(file->reader, source_of(*file), buffer, count);
 }
 
+bool dos_text_ends_at(int handle, uint64_t offset)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr || !reading(*file))
+        return true;
+    return dos_reader_ends_at(file->reader, source_of(*file), offset);
+}
+
 size_t dos_write(int handle, const void* data, size_t count)
 {
     open_file* file = handle_file(handle);
