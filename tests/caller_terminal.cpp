@@ -42,19 +42,47 @@ void caller_terminal::feed(const std::string& bytes)
     std::string text;
     for (char c : bytes) {
         if (mode_ == mode::avatar && avatar_state_ > 0) {
-            if (avatar_state_ == 1 && c == 0x01) {
-                avatar_state_ = 2;
-            } else {
-                if (avatar_state_ == 2)
-                    set_attribute(static_cast<uint8_t>(c));
+            // AVATAR's codes, translated to the ANSI ones libvterm takes.
+            const auto byte = static_cast<uint8_t>(c);
+            switch (avatar_state_) {
+            case 1: // after ^V
                 avatar_state_ = 0;
+                if (byte == 0x01)
+                    avatar_state_ = 2;
+                else if (byte == 0x08)
+                    avatar_state_ = 3;
+                else if (byte >= 0x03 && byte <= 0x06)
+                    write(std::string("\x1b[") + "ABDC"[byte - 0x03]);
+                else if (byte == 0x07)
+                    write("\x1b[K");
+                break;
+            case 2: // ^V ^A: the attribute
+                set_attribute(byte);
+                avatar_state_ = 0;
+                break;
+            case 3: // ^V ^H: the row, then the column
+                avatar_held_ = byte;
+                avatar_state_ = 4;
+                break;
+            case 4:
+                write("\x1b[" + std::to_string(avatar_held_) + ";" + std::to_string(byte) + "H");
+                avatar_state_ = 0;
+                break;
+            case 5: // ^Y: the character, then the count
+                avatar_held_ = byte;
+                avatar_state_ = 6;
+                break;
+            default:
+                write(std::string(byte, static_cast<char>(avatar_held_)));
+                avatar_state_ = 0;
+                break;
             }
             continue;
         }
-        if (mode_ == mode::avatar && c == 0x16) {
+        if (mode_ == mode::avatar && (c == 0x16 || c == 0x19)) {
             write(text);
             text.clear();
-            avatar_state_ = 1;
+            avatar_state_ = c == 0x16 ? 1 : 5;
         } else if (c == 0x0C && mode_ != mode::xterm) {
             write(text);
             text.clear();

@@ -19,7 +19,8 @@ public:
     caller_terminal& operator=(const caller_terminal&) = delete;
 
     // Feeds bytes as they came off the line. A form feed clears the screen, except on xterm;
-    // an AVATAR terminal also sets its colour back to 3, as AVATAR terminals do.
+    // an AVATAR terminal also sets its colour back to 3, as AVATAR terminals do, and takes
+    // AVATAR's colour, cursor, clear-to-end-of-line and repeat codes.
     void feed(const std::string& bytes);
 
     // The text of a row (from 0), trailing blanks dropped.
@@ -36,5 +37,6 @@ private:
     mode mode_;
     VTerm* vt_;
     VTermScreen* screen_;
-    int avatar_state_ = 0; // bytes of an AVATAR colour code seen so far
+    int avatar_state_ = 0;    // where in an AVATAR code the next byte falls; 0 outside one
+    uint8_t avatar_held_ = 0; // a byte of the code kept for its end
 };

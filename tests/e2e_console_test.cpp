@@ -56,12 +56,12 @@ protected:
 
     // Runs vok_door in the pane with `settings` (shell words) and none of the test's own
     // DOOR_ variables; its exit status lands in the status file.
-    void start(const std::string& settings)
+    void start(const std::string& settings, const std::string& arguments = "")
     {
         const std::string door = "cd " + shell_quoted(node.path()) +
                                  " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
                                  " && echo $$ > " + shell_quoted(pid_file()) +
-                                 " && exec env LANG=C.UTF-8 " + settings + " " + shell_quoted(VOK_DOOR);
+                                 " && exec env LANG=C.UTF-8 " + settings + " " + shell_quoted(VOK_DOOR) + " " + arguments;
         ASSERT_TRUE(tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file())));
     }
     std::string exit_status() const
@@ -128,6 +128,30 @@ TEST_F(e2e_console, a_local_session_shows_the_door_above_its_status_line_and_tak
 
     tmux.send("M-h");
     EXPECT_EQ(exit_status(), "2\n");
+}
+
+TEST_F(e2e_console, L_asks_the_callers_name_on_the_sysops_terminal_and_runs_a_local_hour_with_no_drop_file)
+{
+    put_board(node, chess_downloads);
+    const auto before = node.snapshot();
+    start("DOOR_CONSOLE= DOOR_SHELL=", "-L");
+    ASSERT_TRUE(tmux.wait_for_screen("Caller's name:"));
+    tmux.send("'sue storm' Enter");
+    ASSERT_TRUE(tmux.wait_for_screen(question_row));
+    const std::string name_line = "Sue Storm of  at 0 baud";
+    EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(25), row_of({{1, "Security:"}, {18, "Time:"}, {70, "[F9]=Help"}, {11, "0"},
+                                    {24, "60 mins"}, {40, "[ANSI]"}}));
+    // The door's colours: the session takes ANSI.
+    EXPECT_TRUE(tmux.row(2, true).starts_with("\033[1m\033[34m" + title_row)) << tmux.row(2, true);
+    tmux.send("d");
+    ASSERT_TRUE(tmux.wait_for_screen("Enter the text to search for"));
+    tmux.send("chess Enter");
+    ASSERT_TRUE(tmux.wait_for_screen("Press any key to continue..."));
+    EXPECT_TRUE(tmux.wait_for_screen("Total matches found: 2"));
+    tmux.send("Enter");
+    EXPECT_EQ(exit_status(), "0\n");
+    EXPECT_EQ(node.snapshot(), before); // no drop file read, none written
 }
 
 // Alt-J at the first question; with the shell allowed, the sysop leaves a mark in it.

@@ -186,7 +186,8 @@ struct door_process {
 };
 
 inline door_process start_door(const node_dir& node, std::vector<std::string> env,
-                               std::vector<std::pair<int, int>> fds = {}, const std::string& tag = "")
+                               std::vector<std::pair<int, int>> fds = {}, const std::string& tag = "",
+                               std::vector<std::string> args = {})
 {
     door_process door;
     door.out_path = node.root() + "/stdout" + tag;
@@ -195,6 +196,7 @@ inline door_process start_door(const node_dir& node, std::vector<std::string> en
     const int err = open(door.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     spawn_options o;
     o.program = VOK_DOOR;
+    o.args = std::move(args);
     o.clean_door_env = true;
     o.env = std::move(env);
     o.env.push_back("COMSPEC");

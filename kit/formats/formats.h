@@ -15,6 +15,7 @@ enum : uint8_t {
     info_door_sys_long = 6,     // first line: COM, the port digit, a colon
     info_door_sys_short = 7,
     info_door32_sys = 8,        // DOOR32.SYS, read only
+    info_command_line = 9,      // none: a local session the command line asked for
 };
 
 // Reads a file open as text into the session. A file that ends before its last line ends

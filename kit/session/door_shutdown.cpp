@@ -1,5 +1,7 @@
 #include "kit/formats/formats.h"
+#include "kit/session/door_hooks.h"
 #include "kit/session/door_session.h"
+#include "kit/supervisor/door_kernel.h"
 #include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -8,6 +10,13 @@
 void door_shutdown(int16_t exit_code, uint8_t hang_up)
 {
     door_session_record& s = door_session;
+    // The door saves its own data first. The end is settled: no poll may end it again with
+    // another code while the door writes.
+    if (door_on_exit != nullptr && !kit.exit_hook_called) {
+        kit.exit_hook_called = 1;
+        kernel_busy = 1;
+        door_on_exit(exit_code);
+    }
     if (s.exitinfo_read)
         door_write_exitinfo();
 

@@ -1,6 +1,8 @@
 #include "kit/formats/formats.h"
 #include "kit/formats/info_file.h"
+#include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
@@ -29,11 +31,15 @@ const char text_help_line[] =
     "  Alt: [C]hat [H]angup [L]ockout [J]Dos [K]eyboard-Off [D]rop to BBS            ";
 const char text_chat_begin[] = "\n\rSysop breaking in for chat...\n\r\n\r";
 const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
+const char text_ask_name[] = "Caller's name: ";
 
-void read_caller_information()
+constexpr int16_t local_minutes = 60; // a session from the command line with no drop file
+
+// `only`: the one format the command line named, else every one in its turn.
+void read_caller_information(const info_format* only)
 {
     for (const info_format& format : info_formats) {
-        if (format.read == nullptr)
+        if (format.read == nullptr || (only != nullptr && &format != only))
             continue;
         const char* name = info_format_name(format);
         if (name == nullptr)
@@ -47,6 +53,31 @@ void read_caller_information()
         return;
     }
     door_critical_error(text_info_missing);
+}
+
+// -L: the sysop is the caller, on an ANSI screen, for an hour.
+void local_session()
+{
+    door_session_record& s = door_session;
+    s.baud_rate = 0;
+    s.ansi = 1;
+    s.time_left = local_minutes;
+    s.info_file_type = info_command_line;
+}
+
+// The name of a session with no drop file, asked in the door's window; then the status line
+// shows it.
+void ask_caller_name()
+{
+    door_session_record& s = door_session;
+    while (s.user_name[0] == '\0') {
+        door_send_string(text_ask_name);
+        door_input_str(s.user_name, static_cast<int>(sizeof s.user_name) - 1, 0x20, 0x7E);
+        door_capitalise_name(s.user_name);
+    }
+    console_clear_window();
+    if (s.status_line == 1)
+        door_status_line();
 }
 
 void open_line()
@@ -98,13 +129,18 @@ void door_start()
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
-    kit.dorinfo_node_named = s.dorinfo_node >= 1 && s.dorinfo_node <= 9;
+    // A node from the command line may be any a host numbers.
+    kit.dorinfo_node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) || (kit.command_line_node && s.dorinfo_node >= 1);
     if (!kit.dorinfo_node_named)
         s.dorinfo_node = 1;
 
-    read_caller_information();
+    if (kit.command_line_local)
+        local_session();
+    else
+        read_caller_information(kit.command_line_format);
     s.status_minutes = s.time_left;
-    door_read_exitinfo();
+    if (!kit.command_line_local)
+        door_read_exitinfo();
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;
@@ -136,4 +172,6 @@ void door_start()
         open_line();
 
     door_set_colour(colour_light_grey);
+    if (kit.command_line_local)
+        ask_caller_name();
 }

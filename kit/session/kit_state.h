@@ -29,6 +29,20 @@ constexpr int shell_directory_size = 4096;
 // end mark. A name too long for it runs nothing.
 constexpr int shell_tail_size = shell_directory_size + 8;
 
+namespace doorkit {
+
+constexpr int screen_file_name_size = 80;  // a screen's file name with its extension
+constexpr int screen_file_chunk = 256;     // bytes of a screen file sent per send
+constexpr int cursor_code_size = 64;       // room for the codes of one cursor call
+constexpr int edit_field_most = 255;       // the longest text door_edit_str edits
+constexpr int edit_chunk = 64;             // bytes of a field redrawn per send
+constexpr int option_text_size = 160;      // one line of the usage text or of a refusal
+constexpr int program_name_most = 32;      // characters of the program's name in the usage
+
+} // namespace doorkit
+
+struct info_format;
+
 struct kit_state {
     // The session and start-up.
     door_session_record door_session{};
@@ -92,6 +106,36 @@ struct kit_state {
     uint8_t shell_image[screen_image_size]{};  // the screen under the shell
     char shell_directory[shell_directory_size]{};
     char shell_tail[shell_tail_size]{};
+
+    // Screens from files, the cursor calls and edited fields.
+    char screen_file_name[doorkit::screen_file_name_size]{};
+    char screen_chunk[doorkit::screen_file_chunk]{};
+    char cursor_codes[doorkit::cursor_code_size]{};
+    char* edit_text = nullptr;     // the field door_edit_str edits
+    int edit_length = 0;           // its characters
+    int edit_width = 0;            // the columns it shows them in
+    int edit_shown_from = 0;       // the character in its first column
+    int edit_cursor = 0;           // columns from its start to the caller's cursor
+    char edit_mask = 0;            // shown for each character; 0: the characters themselves
+    char edit_default[doorkit::edit_field_most + 1]{};
+    char edit_bytes[doorkit::edit_chunk]{};
+
+    // What the door has the kit call; nullptr: nothing.
+    void (*door_on_exit)(int16_t exit_code) = nullptr;
+    bool (*door_on_time_warning)(int minutes) = nullptr;
+    bool (*door_on_idle_warning)(int seconds) = nullptr;
+    uint16_t door_sysop_key = 0;               // the door's own hotkey, a key word; 0: none
+    void (*door_on_sysop_key)() = nullptr;
+    uint8_t exit_hook_called = 0;  // door_on_exit has run: a later end does not call it again
+
+    // The command line.
+    int (*door_on_option)(const char* option, const char* next) = nullptr;
+    const char* door_options_usage = nullptr;  // the door's lines of the usage text
+    uint8_t command_line_local = 0;   // -L: no drop file; the caller's name is asked locally
+    uint8_t command_line_node = 0;    // -n or -d named the node, which may then be up to 255
+    const info_format* command_line_format = nullptr; // -d named a file: only its format is read
+    char option_text[doorkit::option_text_size]{};
+    char program_name[doorkit::program_name_most + 1]{};
 };
 
 extern constinit kit_state kit;

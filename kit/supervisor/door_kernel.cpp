@@ -4,6 +4,7 @@
 
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_hooks.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_chat.h"
 #include "kit/supervisor/door_status.h"
@@ -27,6 +28,7 @@ constexpr int64_t status_ticks = 100;
 // Bytes one poll moves from the line at most: a caller who never stops sending cannot keep a
 // poll from its clocks. What is left waits for the next poll.
 constexpr int caller_bytes_per_poll = 4096;
+constexpr int idle_warning_seconds = 5; // what the warning's 90 ticks are to the caller
 
 const char text_sleeping[] = "User sleeping at keyboard, inactivity timeout...\n\r\n\r";
 const char text_idle_warning[] = "Inactivity timeout in 5 seconds...\n\r\n\r";
@@ -77,6 +79,12 @@ bool toggle_sn()
     return true;
 }
 bool in_chat() { return chat_active; }
+bool door_hotkey_set() { return door_on_sysop_key != nullptr; }
+bool door_hotkey()
+{
+    door_on_sysop_key();
+    return false;
+}
 bool end_chat()
 {
     chat_active = 0;
@@ -137,6 +145,9 @@ constexpr hotkey_row hotkey_rows[] = {
     {&door_session_record::hotkey_less_time, some_time_left, less_time},
 };
 
+// The door's own hotkey, after the kit's rows, so that it can never take one of theirs.
+constexpr hotkey_row door_hotkey_row = {nullptr, door_hotkey_set, door_hotkey};
+
 constexpr uint8_t esc = 0x1B;
 
 // Acts on one local key; true when the status line is to be refreshed at once.
@@ -147,6 +158,8 @@ bool local_key(uint16_t key)
         if (matches && row.condition())
             return row.action();
     }
+    if (door_sysop_key != 0 && key == door_sysop_key && door_hotkey_row.condition())
+        return door_hotkey_row.action();
     // Extended keys put a 0 here, which the door's key reads pass over.
     door_push_key(key_character(key));
     last_key_local = 1;
@@ -164,8 +177,9 @@ void check_inactivity()
     }
     if (passed(last_activity_tick, idle_limit() - idle_warning, now)) {
         if (!idle_warned) {
-            door_send_string(text_idle_warning);
             idle_warned = 1;
+            if (door_on_idle_warning == nullptr || !door_on_idle_warning(idle_warning_seconds))
+                door_send_string(text_idle_warning);
         }
     } else {
         idle_warned = 0;
@@ -180,7 +194,7 @@ void charge_minute()
     last_minute_tick = now;
     --s.status_minutes;
     --s.time_left;
-    if (s.time_left <= 3) {
+    if (s.time_left <= 3 && (door_on_time_warning == nullptr || !door_on_time_warning(s.time_left))) {
         std::snprintf(kernel_message, sizeof kernel_message, text_time_warning, s.time_left);
         door_send_string(kernel_message);
     }

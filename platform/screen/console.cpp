@@ -24,6 +24,8 @@ void console_set_attribute(uint8_t attribute) { console_screen().attribute = att
 
 void console_clear_window() { screen_clear_window(console_screen()); }
 
+void doorkit::console_clear_eol() { doorkit::screen_clear_to_eol(console_screen()); }
+
 void console_put_char(uint8_t byte) { screen_put_char(console_screen(), byte); }
 
 void console_put_text(const char* text) { screen_put_text(console_screen(), text); }

@@ -82,6 +82,13 @@ void screen_clear_window(screen_model& screen)
     ++screen.generation;
 }
 
+void doorkit::screen_clear_to_eol(screen_model& screen)
+{
+    for (int column = screen.column; column <= screen.right; ++column)
+        screen.cells[screen.row - 1][column - 1] = screen_cell{' ', screen.attribute};
+    ++screen.generation;
+}
+
 void screen_put_char(screen_model& screen, uint8_t byte)
 {
     switch (byte) {

@@ -26,6 +26,10 @@ void screen_reset(screen_model& screen);
 void screen_set_window(screen_model& screen, int left, int top, int right, int bottom);
 void screen_move_cursor(screen_model& screen, int column, int row); // relative to the window
 void screen_clear_window(screen_model& screen);
+namespace doorkit {
+// Blanks in the current attribute from the cursor to the window's right edge; the cursor stays.
+void screen_clear_to_eol(screen_model& screen);
+} // namespace doorkit
 void screen_put_char(screen_model& screen, uint8_t byte);
 void screen_put_text(screen_model& screen, const char* text);
 // Copy cells between a rectangle of the screen and a buffer of 2 bytes per cell.

@@ -1,0 +1,237 @@
+#include "kit/io/door_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/io/door_input.h"
+#include "kit/io/door_output.h"
+#include "kit/session/door_session.h"
+#include "kit/session/kit_state.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/screen_codes.h"
+
+namespace {
+
+using namespace doorkit;
+
+enum class terminal_kind : uint8_t { plain, ansi, avatar };
+
+constexpr char ctrl_v = 0x16, ctrl_y = 0x19, ctrl_z = 0x1A;
+constexpr int avatar_most = 255; // an AVATAR repeat count and a cursor place are one byte
+
+auto& screen_file_name = kit.screen_file_name;
+auto& screen_chunk = kit.screen_chunk;
+auto& cursor_codes = kit.cursor_codes;
+
+// An AVATAR terminal is told so by the BBS on purpose, and takes its own codes first.
+terminal_kind caller_terminal()
+{
+    if (door_session.avatar)
+        return terminal_kind::avatar;
+    return door_session.ansi ? terminal_kind::ansi : terminal_kind::plain;
+}
+
+void start_if_needed()
+{
+    if (!door_started)
+        door_start();
+}
+
+int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// The local cursor as the caller's terminal keeps its own: inside the screen, never past it.
+void move_local(int row, int column)
+{
+    const console_text_info info = console_read_text_info();
+    console_move_cursor(clamp(column, 1, info.right - info.left + 1), clamp(row, 1, info.bottom - info.top + 1));
+}
+
+void send_codes(const char* codes, size_t count) { door_send(codes, count, false); }
+
+// The pipe code at `text` (a bar and two digits), or -1 for text as it is.
+int pipe_code(const char* text)
+{
+    if (text[0] != '|' || text[1] < '0' || text[1] > '9' || text[2] < '0' || text[2] > '9')
+        return -1;
+    const int code = (text[1] - '0') * 10 + (text[2] - '0');
+    return code <= 23 ? code : -1;
+}
+
+// The first of the screen's files that is there, for what the caller's terminal takes.
+int open_screen_file(const char* name, terminal_kind kind, bool& ansi_file)
+{
+    static constexpr const char* plain_order[] = {".asc", nullptr};
+    static constexpr const char* ansi_order[] = {".ans", ".asc", nullptr};
+    static constexpr const char* avatar_order[] = {".avt", ".ans", ".asc", nullptr};
+    const char* const* order = kind == terminal_kind::avatar ? avatar_order
+                               : kind == terminal_kind::ansi ? ansi_order
+                                                             : plain_order;
+    const size_t length = std::strlen(name);
+    // Room for the extension and the NUL; a longer name is no name of a file here.
+    if (length + 5 > sizeof screen_file_name)
+        return dos_no_handle;
+    for (; *order != nullptr; ++order) {
+        std::snprintf(screen_file_name, sizeof screen_file_name, "%s%s", name, *order);
+        const int handle = dos_open(screen_file_name, dos_open_mode::read_binary);
+        if (handle != dos_no_handle) {
+            ansi_file = std::strcmp(*order, ".ans") == 0;
+            return handle;
+        }
+    }
+    return dos_no_handle;
+}
+
+// A key waits in the ring; the 0 bytes of local function keys are no keys and are dropped.
+bool key_waiting()
+{
+    while (input_read != input_write && input_ring[input_read] == 0)
+        door_pop_key();
+    return input_read != input_write;
+}
+
+} // namespace
+
+void door_set_cursor(int row, int column)
+{
+    start_if_needed();
+    const terminal_kind kind = caller_terminal();
+    if (kind == terminal_kind::plain)
+        return;
+    row = clamp(row, 1, avatar_most);
+    column = clamp(column, 1, avatar_most);
+    if (kind == terminal_kind::avatar) {
+        const char codes[] = {ctrl_v, 0x08, static_cast<char>(row), static_cast<char>(column)};
+        send_codes(codes, sizeof codes);
+    } else {
+        const int n = std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d;%dH", row, column);
+        send_codes(cursor_codes, static_cast<size_t>(n));
+    }
+    move_local(row, column);
+}
+
+void door_clear_eol()
+{
+    start_if_needed();
+    const terminal_kind kind = caller_terminal();
+    if (kind == terminal_kind::plain)
+        return;
+    if (kind == terminal_kind::avatar)
+        send_codes("\x16\x07", 2);
+    else
+        send_codes("\x1b[K", 3);
+    console_clear_eol();
+}
+
+void door_cursor_move(door_direction direction, int count)
+{
+    start_if_needed();
+    const terminal_kind kind = caller_terminal();
+    if (kind == terminal_kind::plain || count <= 0 || direction > door_right)
+        return;
+    if (kind == terminal_kind::avatar) {
+        // AVATAR moves one place per code: 03h up, 04h down, 05h left, 06h right.
+        constexpr char avatar_codes[] = {0x03, 0x04, 0x05, 0x06};
+        constexpr int per_send = cursor_code_size / 2;
+        for (int left = count; left > 0;) {
+            const int n = left < per_send ? left : per_send;
+            for (int i = 0; i < n; ++i) {
+                cursor_codes[2 * i] = ctrl_v;
+                cursor_codes[2 * i + 1] = avatar_codes[direction];
+            }
+            send_codes(cursor_codes, static_cast<size_t>(2 * n));
+            left -= n;
+        }
+    } else {
+        constexpr char finals[] = {'A', 'B', 'D', 'C'};
+        const int n = std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d%c", count, finals[direction]);
+        send_codes(cursor_codes, static_cast<size_t>(n));
+    }
+    const console_text_info info = console_read_text_info();
+    const int rows[] = {-count, count, 0, 0};
+    const int columns[] = {0, 0, -count, count};
+    // The sum can pass the int range only for counts no screen has: clamp before adding.
+    const int row = info.row + clamp(rows[direction], -screen_rows, screen_rows);
+    const int column = info.column + clamp(columns[direction], -screen_columns, screen_columns);
+    move_local(row, column);
+}
+
+void door_repeat(char character, int count)
+{
+    start_if_needed();
+    if (count <= 0)
+        return;
+    if (caller_terminal() == terminal_kind::avatar) {
+        for (int left = count; left > 0;) {
+            const int n = left < avatar_most ? left : avatar_most;
+            const char codes[] = {ctrl_y, character, static_cast<char>(n)};
+            send_codes(codes, sizeof codes);
+            for (int i = 0; i < n; ++i)
+                console_put_char(static_cast<uint8_t>(character));
+            left -= n;
+        }
+        return;
+    }
+    std::memset(cursor_codes, character, sizeof cursor_codes);
+    for (int left = count; left > 0;) {
+        const int n = left < cursor_code_size ? left : cursor_code_size;
+        door_send(cursor_codes, static_cast<size_t>(n), true);
+        left -= n;
+    }
+}
+
+bool door_send_file(const char* name, bool key_stops)
+{
+    start_if_needed();
+    const terminal_kind kind = caller_terminal();
+    bool ansi_file = false;
+    const int handle = open_screen_file(name, kind, ansi_file);
+    if (handle == dos_no_handle)
+        return false;
+
+    // The local screen takes the codes the caller's terminal takes.
+    screen_codes codes;
+    screen_codes_begin(codes, kind != terminal_kind::plain || ansi_file, kind == terminal_kind::avatar);
+    screen_model& local = console_screen();
+    bool ended = false;
+    while (!ended && !(key_stops && key_waiting())) {
+        const size_t got = dos_read(handle, screen_chunk, sizeof screen_chunk);
+        if (got == 0)
+            break;
+        size_t n = got;
+        // What follows a Ctrl-Z (a SAUCE record, say) is the file's, not the screen's.
+        if (const void* end = std::memchr(screen_chunk, ctrl_z, got)) {
+            n = static_cast<size_t>(static_cast<const char*>(end) - screen_chunk);
+            ended = true;
+        }
+        door_send(screen_chunk, n, false);
+        for (size_t i = 0; i < n; ++i)
+            screen_codes_put(local, codes, static_cast<uint8_t>(screen_chunk[i]));
+    }
+    dos_close(handle);
+    // The file's codes changed the caller's colour behind the kit's back: the next colour is
+    // sent in full.
+    if (kind != terminal_kind::plain)
+        current_colour = no_colour;
+    return true;
+}
+
+void door_print_coded(const char* text)
+{
+    start_if_needed();
+    while (*text != '\0') {
+        const char* run = text;
+        while (*text != '\0' && pipe_code(text) < 0)
+            ++text;
+        if (text > run)
+            door_send(run, static_cast<size_t>(text - run), true);
+        if (*text == '\0')
+            break;
+        const int code = pipe_code(text);
+        const int base = current_colour == no_colour ? 0x07 : current_colour;
+        const int attribute = code < 16 ? (base & 0xF0) | code : (base & 0x8F) | (code - 16) << 4;
+        door_set_colour(static_cast<uint8_t>(attribute));
+        text += 3;
+    }
+}

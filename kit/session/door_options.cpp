@@ -1,0 +1,227 @@
+#include "kit/session/door_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/formats/formats.h"
+#include "kit/formats/info_file.h"
+#include "kit/session/door_session.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int node_most = 255; // dorinfo_node is one byte
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_blind(const char* text, const char* other)
+{
+    for (; *text != '\0' && *other != '\0'; ++text, ++other)
+        if (upper(*text) != upper(*other))
+            return false;
+    return *text == *other;
+}
+
+// The format a drop file's name says it is, or nullptr.
+const info_format* format_named(const char* name)
+{
+    for (const info_format& format : info_formats)
+        if (format.read != nullptr && format.file_name != nullptr && same_blind(name, format.file_name))
+            return &format;
+    return nullptr;
+}
+
+// A whole decimal number from 1 to `most`, or 0.
+long small_number(const char* text, long most)
+{
+    long value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || value > most)
+            return 0;
+        value = value * 10 + (*c - '0');
+    }
+    return value >= 1 && value <= most ? value : 0;
+}
+
+// DORINFOn.DEF with n a node number: the node, else 0.
+long dorinfo_node_of(const char* name)
+{
+    const size_t length = std::strlen(name);
+    constexpr size_t prefix = 7, suffix = 4; // DORINFO, .DEF
+    char node[4];
+    if (length <= prefix + suffix || length - prefix - suffix >= sizeof node)
+        return 0;
+    char head[prefix + 1];
+    std::memcpy(head, name, prefix);
+    head[prefix] = '\0';
+    if (!same_blind(head, "DORINFO") || !same_blind(name + length - suffix, ".DEF"))
+        return 0;
+    std::memcpy(node, name + prefix, length - prefix - suffix);
+    node[length - prefix - suffix] = '\0';
+    return small_number(node, node_most);
+}
+
+// One line for the sysop: `before`, `value` and `after`.
+void say(const char* before, const char* value, const char* after)
+{
+    std::snprintf(kit.option_text, sizeof kit.option_text, "%s%s%s", before, value, after);
+    console_sysop_text(kit.option_text);
+}
+
+struct option_row;
+void show_usage();
+
+// Refused: why, then the usage text, and the program ends as a critical error does.
+[[noreturn]] void refuse(const char* before, const char* value, const char* after)
+{
+    say(before, value, after);
+    show_usage();
+    dos_exit(0);
+}
+
+bool take_drop_path(const char* path)
+{
+    door_session_record& s = door_session;
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    if (backslash != nullptr && (slash == nullptr || backslash > slash))
+        slash = backslash;
+    const char* name = slash == nullptr ? path : slash + 1;
+
+    const long node = dorinfo_node_of(name);
+    // DORINFOn.DEF is the first row's, whose name the node decides.
+    const info_format* reader = node != 0 ? &info_formats[0] : format_named(name);
+
+    // A directory, or a name that is neither a file nor a drop file's, is searched as
+    // start-up searches the current one.
+    const int handle = dos_open(path, dos_open_mode::read_binary);
+    const bool directory = handle == dos_no_handle && (dos_open_failure() == dos_error::not_a_file || reader == nullptr);
+    if (handle != dos_no_handle)
+        dos_close(handle);
+
+    if (directory) {
+        if (std::strlen(path) >= sizeof s.info_path)
+            refuse("DoorKit: -d ", path, ": the path is longer than the 59 characters a drop file's may be.\n");
+        info_copy(s.info_path, sizeof s.info_path, path);
+        kit.command_line_format = nullptr;
+        return true;
+    }
+    if (reader == nullptr)
+        refuse("DoorKit: -d ", path, ": not a drop file the kit reads.\n");
+    const size_t directory_length = static_cast<size_t>(name - path);
+    if (directory_length >= sizeof s.info_path)
+        refuse("DoorKit: -d ", path, ": the path is longer than the 59 characters a drop file's may be.\n");
+    std::memcpy(s.info_path, path, directory_length);
+    s.info_path[directory_length] = '\0';
+    kit.command_line_format = reader;
+    if (node != 0) {
+        s.dorinfo_node = static_cast<uint8_t>(node);
+        kit.command_line_node = 1;
+    }
+    return true;
+}
+
+bool take_node(const char* text)
+{
+    const long node = small_number(text, node_most);
+    if (node == 0)
+        refuse("DoorKit: -n ", text, ": the node is a number from 1 to 255.\n");
+    door_session.dorinfo_node = static_cast<uint8_t>(node);
+    kit.command_line_node = 1;
+    return true;
+}
+
+bool take_local(const char*)
+{
+    kit.command_line_local = 1;
+    return true;
+}
+
+[[noreturn]] bool take_help(const char*)
+{
+    show_usage();
+    dos_exit(0);
+}
+
+struct option_row {
+    char letter;            // after one dash
+    const char* long_name;  // after two dashes; nullptr for none
+    const char* value_name; // the value's name in the usage text; nullptr: it takes none
+    const char* help;
+    bool (*take)(const char* value);
+};
+
+// The kit's options: one row each.
+constexpr option_row kit_options[] = {
+    {'d', nullptr, "PATH", "the drop file, or the directory that holds it", take_drop_path},
+    {'n', nullptr, "N", "the node: DORINFO<N>.DEF is looked for first", take_node},
+    {'L', nullptr, nullptr, "a local session with no drop file", take_local},
+    {'h', "help", nullptr, "this text", take_help},
+};
+
+const option_row* kit_option(const char* argument)
+{
+    if (argument[0] != '-')
+        return nullptr;
+    for (const option_row& row : kit_options) {
+        if (argument[1] == row.letter && argument[2] == '\0')
+            return &row;
+        if (row.long_name != nullptr && argument[1] == '-' && std::strcmp(argument + 2, row.long_name) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+void show_usage()
+{
+    say("Usage: ", kit.program_name[0] != '\0' ? kit.program_name : "door", " [options]\n");
+    for (const option_row& row : kit_options) {
+        char name[40];
+        std::snprintf(name, sizeof name, "-%c%s%s%s%s", row.letter, row.value_name != nullptr ? " " : "",
+                      row.value_name != nullptr ? row.value_name : "", row.long_name != nullptr ? ", --" : "",
+                      row.long_name != nullptr ? row.long_name : "");
+        std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
+        console_sysop_text(kit.option_text);
+    }
+    if (kit.door_options_usage != nullptr)
+        console_sysop_text(kit.door_options_usage);
+}
+
+void set_program_name(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return;
+    const char* slash = std::strrchr(path, '/');
+    info_copy(kit.program_name, sizeof kit.program_name, slash == nullptr ? path : slash + 1);
+}
+
+} // namespace
+
+void door_parse_options(int argc, char* argv[])
+{
+    if (argc < 1 || argv == nullptr)
+        return;
+    set_program_name(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (const option_row* row = kit_option(argument)) {
+            if (row->value_name != nullptr) {
+                if (next == nullptr)
+                    refuse("DoorKit: ", argument, " needs a value.\n");
+                ++i;
+            }
+            row->take(row->value_name != nullptr ? next : nullptr);
+            continue;
+        }
+        const int took = kit.door_on_option != nullptr ? kit.door_on_option(argument, next) : 0;
+        if (took == 2 && next != nullptr) {
+            ++i;
+            continue;
+        }
+        if (took == 1)
+            continue;
+        refuse("DoorKit: unknown option ", argument, ".\n");
+    }
+}

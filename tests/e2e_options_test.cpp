@@ -1,0 +1,84 @@
+// The built vok_door's command line: the drop file named by path or by directory, the node,
+// and an option it does not know.
+#include <gtest/gtest.h>
+
+#include "tests/e2e_door.h"
+
+using namespace e2e;
+
+namespace {
+
+// A DORINFO1.DEF cut short: read, it would end the door with a critical error.
+const std::string broken_dorinfo = crlf({"VOK BBS", "JANE", "SYSOP"});
+
+// One search by a caller on a pty, the door started with `args` in the node directory.
+void expect_search_with(const node_dir& node, const std::vector<std::string>& args)
+{
+    const auto before = node.snapshot();
+    pty_pair pty;
+    door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", args);
+    EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(door.out(), "");
+    EXPECT_EQ(node.snapshot(), before); // DORINFO is never written back, and nothing else was
+}
+
+} // namespace
+
+TEST(e2e_options, d_names_the_drop_file_or_its_directory)
+{
+    for (const std::string& path : {std::string("drop/DORINFO1.DEF"), std::string("drop"), std::string("drop/")}) {
+        SCOPED_TRACE(path);
+        node_dir node;
+        put_board(node, chess_downloads);
+        node.put("DORINFO1.DEF", broken_dorinfo);
+        fs::create_directory(node.file("drop"));
+        node.put("drop/DORINFO1.DEF", dorinfo());
+        expect_search_with(node, {"-d", path});
+    }
+}
+
+TEST(e2e_options, d_with_a_door_sys_path_writes_that_file_back)
+{
+    node_dir node;
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", broken_dorinfo);
+    fs::create_directory(node.file("drop"));
+    node.put("drop/door.sys", short_door_sys());
+    pty_pair pty;
+    door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", {"-d", node.file("drop/door.sys")});
+    EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(node.get("DORINFO1.DEF"), broken_dorinfo);
+    // The short form goes back with the caller's name in the kit's form; the time as charged.
+    EXPECT_TRUE(node.get("drop/door.sys").starts_with("John Smith\r\n2\r\n2400\r\n")) << node.get("drop/door.sys");
+}
+
+TEST(e2e_options, n_reads_that_nodes_dorinfo)
+{
+    node_dir node;
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", broken_dorinfo);
+    node.put("DORINFO2.DEF", dorinfo());
+    expect_search_with(node, {"-n", "2"});
+}
+
+TEST(e2e_options, an_unknown_option_shows_the_usage_and_ends_with_nothing_written)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-x"}, std::vector<std::string>{"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        node_dir node;
+        put_board(node, chess_downloads);
+        node.put("DOOR.SYS", short_door_sys());
+        const auto before = node.snapshot();
+        pty_pair pty;
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", args);
+        EXPECT_EQ(door.wait(), 0);
+        const std::string said = args[0] == "-x" ? "DoorKit: unknown option -x.\n" : "";
+        EXPECT_TRUE(door.out().starts_with(said + "Usage: vok_door [options]\n")) << door.out();
+        EXPECT_NE(door.out().find("  -L             a local session with no drop file\n"), std::string::npos);
+        EXPECT_EQ(node.snapshot(), before);
+        std::string got;
+        EXPECT_FALSE(read_until(pty.master, "\x1b", got, 0, 300)); // nothing reached the caller
+    }
+}

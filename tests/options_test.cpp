@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/formats/formats.h"
+#include "kit/io/door_input.h"
+#include "kit/session/door_options.h"
+#include "kit/session/door_session.h"
+#include "platform/key_words.h"
+#include "tests/board.h"
+
+namespace {
+
+// The command line lives outside the run, which may end inside the kit and skip the
+// destructors of what the body holds.
+std::vector<std::string> words;
+std::vector<char*> argv;
+
+// Runs door_parse_options on `arguments` (after the program's name), then start-up.
+scenario_result parse_and_start(std::map<std::string, std::string> files, const std::vector<std::string>& arguments,
+                                std::vector<sim_event> events = {})
+{
+    words = {"/bbs/doors/mydoor"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    argv.clear();
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    scenario scene = door_scenario(std::move(files), [] {
+        door_parse_options(static_cast<int>(words.size()), argv.data());
+        door_start();
+    });
+    scene.events = std::move(events);
+    return run_scenario(scene);
+}
+
+std::string dorinfo_for(const std::string& first_name, int minutes = 60)
+{
+    std::vector<std::string> lines = dorinfo_lines();
+    lines[6] = first_name;
+    lines[11] = std::to_string(minutes);
+    return dos_lines(lines);
+}
+
+// The short DOOR.SYS: name, COM port, speed, minutes, graphics.
+std::string short_door_sys_bytes(const std::string& name)
+{
+    return dos_lines({name, "2", "2400", "45", "GR"});
+}
+
+const std::string usage_head = "Usage: mydoor [options]\n";
+
+} // namespace
+
+TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_searches)
+{
+    struct path_case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* first_name; // the caller read; nullptr: start-up found none
+        std::vector<std::string> opened;
+    };
+    const std::map<std::string, std::string> files = {
+        {"DORINFO1.DEF", dorinfo_for("HOME")},
+        {"NODE3\\DORINFO1.DEF", dorinfo_for("NODEDIR")},
+        {"NODE3\\DOOR.SYS", short_door_sys_bytes("DOORSYS CALLER")},
+        {"NODE3\\DORINFO7.DEF", dorinfo_for("SEVEN")},
+    };
+    const path_case cases[] = {
+        {"no arguments", {}, "Home", {}},
+        {"a directory", {"-d", "NODE3"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
+        {"a directory ending in its separator", {"-d", "NODE3\\"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
+        {"a file, read alone", {"-d", "NODE3\\door.sys"}, "Doorsys", {"NODE3\\door.sys"}},
+        {"a DORINFO file names the node", {"-d", "node3\\DORINFO7.DEF"}, "Seven", {"node3\\DORINFO7.DEF"}},
+        {"a directory without a drop file", {"-d", "EMPTY"}, nullptr, {}},
+    };
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = parse_and_start(files, c.arguments);
+        if (c.first_name == nullptr) {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.sysop_text, "Critical Error [DoorKit]: Door caller information file missing.\n\n");
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, sim_returned);
+        EXPECT_EQ(std::string(door_session.user_name).substr(0, std::string(c.first_name).size()), c.first_name);
+        for (const std::string& name : c.opened)
+            EXPECT_NE(std::find(r.files_opened.begin(), r.files_opened.end(), name), r.files_opened.end())
+                << testing::PrintToString(r.files_opened);
+    }
+}
+
+TEST(options, n_looks_for_that_nodes_dorinfo_first_at_any_node_a_host_numbers)
+{
+    const std::map<std::string, std::string> files = {
+        {"DORINFO1.DEF", dorinfo_for("ONE")}, {"DORINFO2.DEF", dorinfo_for("TWO")}, {"DORINFO12.DEF", dorinfo_for("TWELVE")},
+        {"CHAIN.TXT", "x"}};
+    for (const auto& [node, name] : std::vector<std::pair<std::string, std::string>>{
+             {"2", "Two"}, {"12", "Twelve"}, {"1", "One"}}) {
+        SCOPED_TRACE(node);
+        const scenario_result r = parse_and_start(files, {"-n", node});
+        EXPECT_EQ(r.exit_code, sim_returned);
+        EXPECT_EQ(std::string(door_session.user_name).substr(0, name.size()), name);
+        EXPECT_EQ(r.files_opened.front(), ".\\DORINFO" + node + ".DEF");
+    }
+}
+
+TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
+{
+    std::vector<sim_event> typed;
+    for (char c : std::string("sue storm\r"))
+        typed.push_back(sysop_presses(10, key_of(c)));
+    const scenario_result r = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-L"}, typed);
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_STREQ(door_session.user_name, "Sue Storm");
+    EXPECT_EQ(door_session.baud_rate, 0u);
+    EXPECT_EQ(door_session.time_left, 60);
+    EXPECT_EQ(door_session.status_minutes, 60);
+    EXPECT_EQ(door_session.ansi, 1);
+    EXPECT_TRUE(r.files_opened.empty()); // no drop file, not even EXITINFO.BBS
+    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_EQ(r.line_output, "");
+
+    // Nothing is written back at the end.
+    scenario ended = door_scenario({}, [] {
+        char name[] = "door", local[] = "-L";
+        char* argv[] = {name, local, nullptr};
+        door_parse_options(2, argv);
+        door_start();
+        door_shutdown(0, 0);
+    });
+    for (char c : std::string("x\r"))
+        ended.events.push_back(sysop_presses(10, key_of(c)));
+    const scenario_result e = run_scenario(ended);
+    EXPECT_EQ(e.exit_code, 0);
+    EXPECT_TRUE(e.files_written.empty());
+}
+
+TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_written)
+{
+    struct refused_case {
+        std::vector<std::string> arguments;
+        std::string said; // before the usage text
+    };
+    const refused_case cases[] = {
+        {{"-h"}, ""},
+        {{"--help"}, ""},
+        {{"-x"}, "DoorKit: unknown option -x.\n"},
+        {{"-d", "NODE3", "extra"}, "DoorKit: unknown option extra.\n"},
+        {{"-d"}, "DoorKit: -d needs a value.\n"},
+        {{"-n", "0"}, "DoorKit: -n 0: the node is a number from 1 to 255.\n"},
+        {{"-n", "256"}, "DoorKit: -n 256: the node is a number from 1 to 255.\n"},
+        {{"-n", "2x"}, "DoorKit: -n 2x: the node is a number from 1 to 255.\n"},
+        {{"-d", std::string(60, 'p')},
+         "DoorKit: -d " + std::string(60, 'p') + ": the path is longer than the 59 characters a drop file's may be.\n"},
+        {{"-d", std::string(60, 'p') + "\\DOOR.SYS"},
+         "DoorKit: -d " + std::string(60, 'p') + "\\DOOR.SYS: the path is longer than the 59 characters a drop file's may be.\n"},
+        {{"-d", "NODE3\\notes.txt"}, "DoorKit: -d NODE3\\notes.txt: not a drop file the kit reads.\n"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const scenario_result r =
+            parse_and_start({{"DOOR.SYS", short_door_sys_bytes("X")}, {"NODE3\\notes.txt", "hello"}}, c.arguments);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.sysop_text.substr(0, c.said.size() + usage_head.size()), c.said + usage_head);
+        EXPECT_NE(r.sysop_text.find("  -d PATH        the drop file, or the directory that holds it\n"), std::string::npos);
+        EXPECT_NE(r.sysop_text.find("  -h, --help     this text\n"), std::string::npos);
+        EXPECT_TRUE(r.files_written.empty());
+        EXPECT_EQ(r.line_output, "");
+        EXPECT_TRUE(r.fossil_calls.empty());
+        if (c.arguments.size() < 3) {
+            EXPECT_STREQ(door_session.info_path, ""); // a refused path is not cut into place
+        }
+    }
+}
+
+TEST(options, a_door_takes_its_own_options_beside_the_kits)
+{
+    static std::vector<std::string> taken;
+    taken.clear();
+    scenario scene = door_scenario({{"DORINFO1.DEF", dorinfo_for("HOME")}}, [] {
+        door_on_option = [](const char* option, const char* next) {
+            if (std::string(option) == "--level" && next != nullptr) {
+                taken.push_back(std::string(option) + "=" + next);
+                return 2;
+            }
+            if (std::string(option) == "-q") {
+                taken.push_back(option);
+                return 1;
+            }
+            return 0;
+        };
+        door_options_usage = "  --level N      the game's level\n";
+        char* argv[] = {const_cast<char*>("game"), const_cast<char*>("--level"), const_cast<char*>("5"),
+                        const_cast<char*>("-q"), const_cast<char*>("-n"), const_cast<char*>("1"),
+                        const_cast<char*>("-z"), nullptr};
+        door_parse_options(7, argv);
+    });
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(taken, (std::vector<std::string>{"--level=5", "-q"}));
+    EXPECT_EQ(r.exit_code, 0); // -z: nobody knows it
+    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options]\n"), 0u);
+    EXPECT_NE(r.sysop_text.find("  --level N      the game's level\n"), std::string::npos);
+}
