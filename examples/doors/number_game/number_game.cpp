@@ -41,18 +41,13 @@ bool play_round(int secret)
     return false;
 }
 
-// Waits for Y or N, blind to case; any other key is passed over.
 bool wants_another()
 {
     door_set_colour(0x07);
     door_send_string("\n\rPlay again? (Y/N) ");
-    for (;;) {
-        const char key = static_cast<char>(door_get_key(true));
-        if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
-            door_printf("%c\n\r", key);
-            return key == 'y' || key == 'Y';
-        }
-    }
+    const char answer = door_get_answer("YN"); // blind to case; any other key is passed over
+    door_printf("%c\n\r", answer);
+    return answer == 'Y';
 }
 
 } // namespace

@@ -69,8 +69,8 @@ TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
     EXPECT_TRUE(reads_in_order(r.line_output,
                                {"Welcome to the Number Game, John Smith!\n\r", "You have 60 minutes left",
                                 "Guess 1 of 7: 50\n\rLower!\n\r", "Guess 2 of 7: 25\n\rHigher!\n\r",
-                                "Guess 3 of 7: 42\n\rRight! 42 it is, in 3 tries.\n\r", "Play again? (Y/N) y\n\r",
-                                "Guess 1 of 7: 7\n\rRight! 7 it is, in 1 try.\n\r", "Play again? (Y/N) n\n\r",
+                                "Guess 3 of 7: 42\n\rRight! 42 it is, in 3 tries.\n\r", "Play again? (Y/N) Y\n\r",
+                                "Guess 1 of 7: 7\n\rRight! 7 it is, in 1 try.\n\r", "Play again? (Y/N) N\n\r",
                                 "You found 2 of 2. Goodbye, John Smith!\n\r"}));
     // The greeting is in yellow: ANSI bright and brown just before it.
     const size_t greeting = r.line_output.find("Welcome");
