@@ -47,8 +47,9 @@ bench: build
 	./bench/bench.py build
 
 # A local session on the sample board, on this terminal, with the sysop's shell allowed.
+# Any exit code is the door's answer, not a failure of make.
 demo: build
-	cd examples/bbs && DOOR_SHELL=1 ../../build/app/vok_door
+	@./scripts/demo examples/bbs build/app/vok_door
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"

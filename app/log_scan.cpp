@@ -83,8 +83,11 @@ void page_prompt(int choice)
     door_set_colour(door_colour::light_magenta);
     door_printf(" to Quit, any other key to continue...");
     const uint8_t key = door_get_key(true);
-    if (key == 'Q' || key == 'q')
+    if (key == 'Q' || key == 'q') {
+        log_search();
         door_shutdown(1, 0);
+    }
+    ++pages_shown;
     door_clear_screen();
     door_set_colour(door_colour::light_blue);
     door_printf("\n\r Date:            File Name:           ");
@@ -104,6 +107,7 @@ void show_earliest_entry(const char* line, size_t length, int choice)
         date[length] = '\0';
     make_visible(date, length < date_length ? length : date_length);
 
+    pages_shown = 1;
     door_set_colour(door_colour::light_cyan);
     door_clear_screen();
     door_printf("\n\r Earliest entry in log file: ");

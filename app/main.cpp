@@ -4,6 +4,8 @@
 
 int main(int argc, char* argv[])
 {
+    door_on_option = vok::take_door_option;
+    door_options_usage = vok::door_option_usage;
     door_parse_options(argc, argv);
     vok::door_main();
 }

@@ -11,14 +11,17 @@ namespace vok {
 
 int32_t total_matches;
 int16_t page_lines;
+int16_t pages_shown;
 char ignore_list[ignore_capacity][ignore_entry_size];
 int ignore_count;
+char config_file[config_line_size];
 
 namespace {
 
 char download_path[config_line_size];
 char upload_path[config_line_size];
 char search_text[search_text_size];
+int search_choice; // the log being searched, once the caller chose one
 
 const char text_no_config[] = "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n";
 const char text_main_directory[] = "\nAre you running this from your main bbs directory?\n";
@@ -48,6 +51,7 @@ const char* cause_of(doorkit::dos_error error)
     std::snprintf(text, sizeof text,
                   "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
     doorkit::console_sysop_text(text);
+    door_log("ignore.cfg cannot be read: %s; no log was searched", cause);
     door_sleep(2);
     door_shutdown(door_exit::normal, 0);
 }
@@ -79,16 +83,59 @@ void upper_case(char* text, size_t length)
             text[i] = static_cast<char>(text[i] - 'a' + 'A');
 }
 
+const char door_option_usage[] =
+    "  -c FILE        vok_door.cfg; its relative log paths and ignore.cfg are taken from its directory\n";
+
+int take_door_option(const char* option, const char* next)
+{
+    if (std::strcmp(option, "-c") != 0 || next == nullptr)
+        return 0;
+    if (std::strlen(next) >= sizeof config_file) {
+        doorkit::console_sysop_text("vok_door: -c: the path is longer than 255 characters.\n");
+        return 0;
+    }
+    std::memcpy(config_file, next, std::strlen(next) + 1);
+    return 2;
+}
+
+bool beside_config(const char* path, char* joined)
+{
+    const char* last_slash = nullptr;
+    for (const char* c = config_file; *c != '\0'; ++c)
+        if (*c == '/' || *c == '\\')
+            last_slash = c;
+    // A path from the root, or with a DOS drive, is where it says.
+    const bool absolute = path[0] == '/' || path[0] == '\\' ||
+                          (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':');
+    if (last_slash == nullptr || absolute || path[0] == '\0') {
+        const size_t length = std::strlen(path);
+        if (length >= config_line_size)
+            return false;
+        std::memcpy(joined, path, length + 1);
+        return true;
+    }
+    const int directory = static_cast<int>(last_slash - config_file + 1);
+    const int n = std::snprintf(joined, config_line_size, "%.*s%s", directory, config_file, path);
+    return n >= 0 && n < config_line_size;
+}
+
 void read_door_config(char* download, char* upload)
 {
-    const int config = doorkit::dos_open("vok_door.cfg", doorkit::dos_open_mode::read_text);
+    const char* name = config_file[0] != '\0' ? config_file : "vok_door.cfg";
+    const int config = doorkit::dos_open(name, doorkit::dos_open_mode::read_text);
     if (config == doorkit::dos_no_handle) {
         doorkit::console_sysop_text(text_no_config);
+        door_log("%s cannot be opened: %s", name, doorkit::dos_failure_text());
         doorkit::dos_exit(1);
     }
     // A missing line leaves its path empty, and that log then cannot be opened.
-    if (read_whole_line(config, download, config_line_size) >= 0)
-        read_whole_line(config, upload, config_line_size);
+    char line[config_line_size];
+    if (read_whole_line(config, line, sizeof line) >= 0) {
+        if (!beside_config(line, download))
+            download[0] = '\0';
+        if (read_whole_line(config, line, sizeof line) >= 0 && !beside_config(line, upload))
+            upload[0] = '\0';
+    }
     doorkit::dos_close(config);
 }
 
@@ -121,7 +168,10 @@ int prompt_for_search(char* text)
 void load_ignore_list()
 {
     ignore_count = 0;
-    const int file = doorkit::dos_open("ignore.cfg", doorkit::dos_open_mode::read_text);
+    char name[config_line_size];
+    if (!beside_config("ignore.cfg", name))
+        name[0] = '\0';
+    const int file = doorkit::dos_open(name, doorkit::dos_open_mode::read_text);
     if (file == doorkit::dos_no_handle) {
         // Only a file that is not there is no list.
         if (doorkit::dos_open_failure() != doorkit::dos_error::not_found)
@@ -147,6 +197,14 @@ void load_ignore_list()
         ignore_list_unreadable("a read error");
 }
 
+void log_search()
+{
+    door_log("search: the %s log %s, text \"%s\", matches shown %ld, pages %d",
+             search_choice == log_download ? "download" : "upload",
+             search_choice == log_download ? download_path : upload_path, search_text,
+             static_cast<long>(total_matches), pages_shown);
+}
+
 void door_main()
 {
     download_path[0] = '\0';
@@ -165,12 +223,16 @@ void door_main()
         else
             door_printf("\n\r*** PANIC *** Error opening !UPOAD.LOG");
         doorkit::console_sysop_text(text_main_directory);
+        door_log("the %s log %s cannot be opened: %s", choice == log_download ? "download" : "upload",
+                 choice == log_download ? download_path : upload_path, doorkit::dos_failure_text());
         door_sleep(2);
         door_shutdown(door_exit::normal, 0);
     }
     load_ignore_list();
+    search_choice = choice;
     search_log(log, search_text, choice);
     doorkit::dos_close(log);
+    log_search();
 
     door_set_colour(door_colour::light_blue);
     door_printf("\n\r\n\r Total matches found: ");

@@ -18,17 +18,30 @@ enum : int { log_download = 1, log_upload = 2 };
 
 extern int32_t total_matches;  // matches shown
 extern int16_t page_lines;     // rows shown since the last headings
+extern int16_t pages_shown;    // pages of the listing the caller has seen
 extern char ignore_list[ignore_capacity][ignore_entry_size];
 extern int ignore_count;
+// Where vok_door.cfg is; "" for vok_door.cfg in the current directory. Its relative log
+// paths, and ignore.cfg, are taken from its directory.
+extern char config_file[config_line_size];
 
 // The whole session; it never returns.
 [[noreturn]] void door_main();
 
+// The door's own option beside the kit's: -c FILE names vok_door.cfg. As door_on_option
+// answers: 2 when it took the option and its value, else 0.
+int take_door_option(const char* option, const char* next);
+extern const char door_option_usage[];
+// `path` joined to the configuration file's directory unless it is absolute, into `joined`
+// (config_line_size bytes); false when the whole of it would not fit.
+bool beside_config(const char* path, char* joined);
 // Reads the download and upload log paths; no vok_door.cfg ends the program.
 void read_door_config(char* download_path, char* upload_path);
 // The title and the two questions; the log choice, or the session ends.
 int prompt_for_search(char* search_text);
 void load_ignore_list();
+// The search's line in the sysop log: the log, the text, the matches and pages shown.
+void log_search();
 
 // Scans the open log and lists the matches, fifteen rows to a page.
 void search_log(int log, char* search_text, int choice);

@@ -19,4 +19,12 @@ uint32_t clock_ticks();
 // keeps a pause that spans it from lasting the whole day.
 uint32_t clock_seconds();
 
+// The local date and time, for the sysop's log.
+struct clock_date {
+    uint16_t year;
+    uint8_t month, day;           // from 1
+    uint8_t hour, minute, second;
+};
+clock_date clock_local_date();
+
 } // namespace doorkit

@@ -45,5 +45,8 @@ uint16_t console_take_key();    // takes the next key word; 0 when none is waiti
 
 // A text for the sysop alone: it never reaches the caller's line.
 void console_sysop_text(const char* text);
+// A note for the sysop log about the sysop's terminal (why no console is drawn there, or the
+// terminal description drawn with in place of its own), each given once; false when none.
+bool console_take_note(char* text, size_t size);
 
 } // namespace doorkit

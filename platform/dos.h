@@ -62,6 +62,12 @@ char dos_switch_character();
 // it could not be started.
 bool dos_run(const char* program, const char* arguments);
 
+// Appends `line` and a line feed to the file `name`, made when it is not there, in one write:
+// lines from doors on other nodes sharing the file never mix. False when it cannot.
+bool dos_append_line(const char* name, const char* line);
+// The system's own words for the last failure of a file call (an open, write, close or append).
+const char* dos_failure_text();
+
 // Whether the DESQview multitasker runs (it never does on today's systems).
 bool dos_desqview_running();
 

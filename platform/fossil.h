@@ -1,5 +1,6 @@
 // The FOSSIL serial driver: the only way the kit reaches the caller's line.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace doorkit {
@@ -24,6 +25,10 @@ constexpr uint16_t fossil_transmit_room = 0x2000; // status AH bit 5: the transm
 // the BBS. The sysop's own setting for that port, where there is one, wins.
 enum fossil_line_kind : uint8_t { fossil_line_serial, fossil_line_telnet };
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle);
+// For the sysop: what `port`'s line is and what chose it ("COM1 is /dev/ttyS0, no DOOR_COM1
+// set"), or after a failed initialise why it could not be opened ("COM1 is /dev/ttyS99: No such
+// file or directory"). At most size - 1 characters and a NUL; false when nothing is known.
+bool fossil_describe_line(int8_t port, char* text, size_t size);
 
 // A speed that function 00h's rate codes cannot name (57600, 115200, a modem's 28800) goes
 // to the driver with a function of our own beyond the classic ones: AL the line bits of 00h

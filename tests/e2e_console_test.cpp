@@ -56,13 +56,14 @@ protected:
 
     // Runs vok_door in the pane with `settings` (shell words) and none of the test's own
     // DOOR_ variables; its exit status lands in the status file.
-    void start(const std::string& settings, const std::string& arguments = "")
+    void start(const std::string& settings, const std::string& arguments = "", int columns = 80, int rows = 25)
     {
         const std::string door = "cd " + shell_quoted(node.path()) +
                                  " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
                                  " && echo $$ > " + shell_quoted(pid_file()) +
                                  " && exec env LANG=C.UTF-8 " + settings + " " + shell_quoted(VOK_DOOR) + " " + arguments;
-        ASSERT_TRUE(tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file())));
+        ASSERT_TRUE(tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file()), columns,
+                               rows));
     }
     std::string exit_status() const
     {
@@ -168,6 +169,9 @@ void e2e_console::shell_hotkey(bool allowed)
     if (allowed) {
         ASSERT_TRUE(tmux.wait_for_screen("shell>"));
         EXPECT_EQ(tmux.screen().find(title_row), std::string::npos); // the shell has the terminal
+        EXPECT_NE(tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
+                  std::string::npos)
+            << tmux.screen();
         tmux.send(shell_quoted("echo shell ran > " + shell_quoted(ran) + "; exit") + " Enter");
     }
     // Without the setting a shell that ran would wait at its prompt, and this never came.
@@ -260,4 +264,112 @@ TEST_F(e2e_console, door32_sys_with_comm_type_0_is_a_local_session_with_no_setti
     tmux.send("Space");
     EXPECT_EQ(exit_status(), "0\n");
     EXPECT_EQ(node.snapshot(), before);
+}
+
+namespace {
+
+// The console lines of a sysop log, dates taken off.
+std::vector<std::string> console_notes(const std::string& log)
+{
+    std::vector<std::string> notes;
+    std::istringstream in(slurp(log));
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find(" sysop's terminal: "); at != std::string::npos)
+            notes.push_back(line.substr(at + 1));
+    return notes;
+}
+
+} // namespace
+
+TEST_F(e2e_console, on_80_by_24_both_status_rows_stay_and_a_resize_redraws_at_once)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
+    start("DOOR_CONSOLE= DOOR_SHELL=", "", 80, 24);
+    const std::string name_line = "John Smith of Leeds, Uk at 0 baud";
+    // Row 1 of the door's window, blank here, is the one given up.
+    ASSERT_TRUE(tmux.wait_for_screen(question_row));
+    EXPECT_EQ(tmux.wait_for_row(23, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(24), status_row_25(45));
+    EXPECT_EQ(rows(1, 2), (std::vector<std::string>{title_row, question_row}));
+
+    ASSERT_TRUE(tmux.resize(100, 30));
+    EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(25), status_row_25(45));
+    EXPECT_EQ(rows(1, 3), (std::vector<std::string>{"", title_row, question_row}));
+    EXPECT_EQ(rows(26, 30), std::vector<std::string>(5, ""));
+
+    // Narrower than the screen: one line says so, and the screen comes back when it fits.
+    ASSERT_TRUE(tmux.resize(60, 30));
+    const std::string narrow = "The console needs 80 columns; this terminal has 60.";
+    EXPECT_EQ(tmux.wait_for_row(1, narrow), narrow);
+    EXPECT_EQ(rows(2, 30), std::vector<std::string>(29, ""));
+    ASSERT_TRUE(tmux.resize(80, 25));
+    EXPECT_EQ(tmux.wait_for_row(25, status_row_25(45)), status_row_25(45));
+    EXPECT_EQ(rows(1, 3), (std::vector<std::string>{"", title_row, question_row}));
+
+    // Time changes show on the help page at once.
+    tmux.send("F9");
+    EXPECT_EQ(tmux.wait_for_row(24, help_row), help_row);
+    tmux.send("Up");
+    EXPECT_EQ(tmux.wait_for_row(25, status_row_25(46)), status_row_25(46));
+    tmux.send("M-h");
+    EXPECT_EQ(exit_status(), "2\n");
+}
+
+TEST_F(e2e_console, a_terminal_type_with_no_terminfo_entry_is_drawn_as_xterm_and_the_log_says_so)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
+    const std::string log = node.root() + "/sysop.log";
+    start("DOOR_CONSOLE= DOOR_SHELL= TERM=xterm-kitty DOOR_LOG=" + shell_quoted(log));
+    const std::string name_line = "John Smith of Leeds, Uk at 0 baud";
+    ASSERT_TRUE(tmux.wait_for_screen(question_row)) << tmux.screen();
+    EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
+    EXPECT_EQ(tmux.row(25), status_row_25(45));
+    // Black on light grey; xterm's description may name the blanks' foreground otherwise.
+    EXPECT_NE(tmux.row(24, true).find("\033[30m\033[47m" + name_line), std::string::npos) << tmux.row(24, true);
+    EXPECT_NE(tmux.row(2, true).find("\033[1m\033[34m"), std::string::npos) << tmux.row(2, true);
+    tmux.send("M-h");
+    EXPECT_EQ(exit_status(), "2\n");
+    EXPECT_EQ(console_notes(log),
+              std::vector<std::string>{"sysop's terminal: no terminfo entry for TERM=xterm-kitty here: drawn as "
+                                       "xterm-256color"});
+}
+
+TEST_F(e2e_console, a_terminal_that_cannot_move_the_cursor_has_no_console_and_the_log_says_why)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM0", "0 BAUD,N,8,1"));
+    const std::string log = node.root() + "/sysop.log";
+    start("DOOR_CONSOLE= DOOR_SHELL= TERM=dumb DOOR_LOG=" + shell_quoted(log));
+    std::vector<std::string> notes;
+    for (int waited = 0; waited < settle_timeout_ms && notes.empty(); waited += 20) {
+        notes = console_notes(log);
+        poll(nullptr, 0, 20);
+    }
+    EXPECT_EQ(notes, std::vector<std::string>{"sysop's terminal: no console: TERM=dumb cannot move the cursor"});
+    // Nothing was drawn: not the status line, not the door's text.
+    EXPECT_EQ(tmux.screen().find("Security:"), std::string::npos) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find(title_row), std::string::npos) << tmux.screen();
+}
+
+TEST_F(e2e_console, make_demo_says_how_the_door_ended_and_the_shell_how_to_come_back)
+{
+    fs::copy(std::string(SOURCE_DIR) + "/examples/bbs", node.path(), fs::copy_options::recursive);
+    const std::string demo = std::string(SOURCE_DIR) + "/scripts/demo";
+    // The pane stays open after the demo so that its last line can be read.
+    ASSERT_TRUE(tmux.start("env LANG=C.UTF-8 COMSPEC=/bin/sh PS1='shell> ' " + shell_quoted(demo) + " " +
+                           shell_quoted(node.path()) + " " + shell_quoted(VOK_DOOR) + "; sleep 600"));
+    ASSERT_TRUE(tmux.wait_for_screen(question_row));
+    tmux.send("M-j");
+    ASSERT_TRUE(tmux.wait_for_screen("shell>")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
+              std::string::npos)
+        << tmux.screen();
+    tmux.send("exit Enter");
+    ASSERT_TRUE(tmux.wait_for_screen("...Thanks for waiting"));
+    tmux.send("M-h");
+    const std::string ended = "vok_door ended with exit code 2 (the sysop hung up or locked the caller out)";
+    EXPECT_TRUE(tmux.wait_for_screen(ended)) << tmux.screen();
 }

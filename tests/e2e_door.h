@@ -187,7 +187,7 @@ struct door_process {
 
 inline door_process start_door(const node_dir& node, std::vector<std::string> env,
                                std::vector<std::pair<int, int>> fds = {}, const std::string& tag = "",
-                               std::vector<std::string> args = {})
+                               std::vector<std::string> args = {}, const std::string& directory = "")
 {
     door_process door;
     door.out_path = node.root() + "/stdout" + tag;
@@ -200,7 +200,7 @@ inline door_process start_door(const node_dir& node, std::vector<std::string> en
     o.clean_door_env = true;
     o.env = std::move(env);
     o.env.push_back("COMSPEC");
-    o.directory = node.path();
+    o.directory = directory.empty() ? node.path() : directory;
     o.out = out;
     o.err = err;
     o.fds = std::move(fds);

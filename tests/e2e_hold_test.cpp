@@ -189,7 +189,9 @@ TEST(e2e_hold, a_tcp_bbs_that_never_answers_is_given_up_on_and_the_sysop_told_wh
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_EQ(door.out(), "DoorKit: tcp:" + where + ": no connection to 127.0.0.1 port " +
                               std::to_string(bbs.port) + ": Connection timed out.\n" +
-                              "Critical Error [DoorKit]: Fossil driver not installed.\n\n");
+                              "Critical Error [DoorKit]: Fossil driver not installed.\n\n" +
+                              "DoorKit: COM2 is tcp:" + where + ": no connection to 127.0.0.1 port " +
+                              std::to_string(bbs.port) + ": Connection timed out.\n");
     EXPECT_EQ(node.snapshot(), before);
 }
 

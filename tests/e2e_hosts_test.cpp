@@ -119,7 +119,8 @@ TEST(e2e_hosts, door32_sys_with_no_socket_tells_the_sysop_and_door_com1_says_whe
     EXPECT_EQ(alone.out(),
               "DoorKit: the drop file names no socket for the caller (handle -1). DOOR_COM1 can say "
               "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n"
-              "Critical Error [DoorKit]: Fossil driver not installed.\n\n");
+              "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
+              "DoorKit: COM1 has no line: the drop file names no socket (handle -1).\n");
     EXPECT_EQ(alone.err(), "");
 
     pty_pair pty;

@@ -219,7 +219,9 @@ TEST(e2e_startup, a_device_that_is_not_there_gives_the_driver_message)
         const auto before = node.snapshot();
         door_process door = start_door(node, {"DOOR_COM2=" + node.root() + "/no-such-tty"});
         EXPECT_EQ(door.wait(), 0);
-        EXPECT_EQ(door.out(), "Critical Error [DoorKit]: Fossil driver not installed.\n\n");
+        // The message as it always was, then which device it was and why it failed.
+        EXPECT_EQ(door.out(), "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
+                              "DoorKit: COM2 is " + node.root() + "/no-such-tty: No such file or directory.\n");
         EXPECT_EQ(node.snapshot(), before); // a start-up failure writes nothing back
     }
 }

@@ -82,3 +82,49 @@ TEST(e2e_options, an_unknown_option_shows_the_usage_and_ends_with_nothing_writte
         EXPECT_FALSE(read_until(pty.master, "\x1b", got, 0, 300)); // nothing reached the caller
     }
 }
+
+TEST(e2e_options, d_and_c_run_the_door_from_any_directory_and_l_logs_the_session)
+{
+    node_dir node;
+    put_board(node, chess_downloads);
+    // The board's files in a directory of their own, vok_door.cfg naming the logs relatively.
+    const std::string board = node.root() + "/board";
+    fs::create_directory(board);
+    for (const char* name : {"vok_door.cfg", "ignore.cfg", "DOWNLOAD.LOG", "UPLOAD.LOG"})
+        fs::rename(node.file(name), board + "/" + name);
+    std::ofstream(board + "/vok_door.cfg", std::ios::binary) << crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"});
+    node.put("door.sys", short_door_sys());
+    const std::string elsewhere = node.root() + "/elsewhere";
+    fs::create_directory(elsewhere);
+    const std::string log = node.root() + "/sysop.log";
+    pty_pair pty;
+    door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "",
+                                   {"-d", node.path(), "-c", board + "/vok_door.cfg", "-l", log}, elsewhere);
+    EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(door.out() + door.err(), "");
+    EXPECT_EQ(node.get("door.sys"), crlf({"John Smith", "2", "2400", "45", "G"})); // written back
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    const std::string logged = slurp(log);
+    EXPECT_NE(logged.find("search: the download log " + board + "/DOWNLOAD.LOG, text \"CHESS\", matches shown 2"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("session end: exit code 0 (the door ended), door.sys written back"), std::string::npos)
+        << logged;
+}
+
+TEST(e2e_options, version_and_the_usage_name_the_sysops_options)
+{
+    node_dir node;
+    door_process version = start_door(node, {}, {}, "", {"--version"});
+    EXPECT_EQ(version.wait(), 0);
+    EXPECT_TRUE(version.out().starts_with("vok_door, built on DoorKit ")) << version.out();
+    EXPECT_TRUE(version.out().ends_with("\n")) << version.out();
+
+    door_process help = start_door(node, {}, {}, "-help", {"--help"});
+    EXPECT_EQ(help.wait(), 0);
+    for (const char* line : {"  -l FILE        the sysop log (DOOR_LOG names it too)\n", "  --version      the kit's version\n",
+                             "  -c FILE        vok_door.cfg; its relative log paths and ignore.cfg are taken from its "
+                             "directory\n"})
+        EXPECT_NE(help.out().find(line), std::string::npos) << help.out();
+}

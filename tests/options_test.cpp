@@ -203,3 +203,28 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
     EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options]\n"), 0u);
     EXPECT_NE(r.sysop_text.find("  --level N      the game's level\n"), std::string::npos);
 }
+
+TEST(options, l_names_the_sysop_log_and_version_says_the_kits)
+{
+    const scenario_result logged = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-l", "LOGS\\NODES.LOG"});
+    const auto log = logged.files.find("LOGS\\NODES.LOG");
+    ASSERT_NE(log, logged.files.end());
+    EXPECT_NE(log->second.data.find(" node 1: session start: caller Home Smith, drop file .\\DORINFO1.DEF"),
+              std::string::npos)
+        << log->second.data;
+
+    const scenario_result version = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(version.sysop_text.starts_with("mydoor, built on DoorKit ")) << version.sysop_text;
+    EXPECT_EQ(std::count(version.sysop_text.begin(), version.sysop_text.end(), '\n'), 1);
+    EXPECT_TRUE(version.files_opened.empty());
+
+    // A letter-less row is never taken for a lone dash, and a log name too long is refused.
+    const scenario_result dash = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-"});
+    EXPECT_EQ(dash.sysop_text.find("DoorKit: unknown option -.\n" + usage_head), 0u) << dash.sysop_text;
+    const scenario_result long_log =
+        parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-l", std::string(256, 'l')});
+    EXPECT_EQ(long_log.sysop_text.find("DoorKit: -l FILE: the path is longer than 255 characters.\n" + usage_head), 0u)
+        << long_log.sysop_text;
+    EXPECT_TRUE(long_log.files_opened.empty());
+}

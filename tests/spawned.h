@@ -246,7 +246,7 @@ inline std::string run_output(const std::string& command)
     return out;
 }
 
-// A tmux server on a socket of its own, with one 80 x 25 pane.
+// A tmux server on a socket of its own, with one pane, 80 x 25 unless told otherwise.
 class tmux_server {
 public:
     explicit tmux_server(const std::string& socket_path)
@@ -258,9 +258,17 @@ public:
     tmux_server& operator=(const tmux_server&) = delete;
 
     // Runs a shell command line in a new pane; whether tmux started it.
-    bool start(const std::string& command)
+    bool start(const std::string& command, int columns = 80, int rows = 25)
     {
-        return std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()) == 0;
+        return std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                            " " + shell_quoted(command))
+                               .c_str()) == 0;
+    }
+    // The pane's terminal takes a new size, as when the sysop drags the window's corner.
+    bool resize(int columns, int rows) const
+    {
+        return std::system((tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows))
+                               .c_str()) == 0;
     }
     void kill_server() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
     // The pane's text, one line a row; with `colours`, the SGR sequences of its cells too.

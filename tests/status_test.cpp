@@ -361,3 +361,28 @@ TEST(status_line, f9_shows_the_help_line_and_f1_brings_the_whole_normal_page_bac
                     sysop_presses(1000, door_key::f1)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
+
+TEST(status_line, a_time_hotkey_on_the_help_page_shows_the_new_minutes_at_once)
+{
+    scenario scene = status_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        door_kernel();
+        const screen_model normal = console_screen();
+        sim_advance(10);
+        door_kernel(); // F9
+        sim_advance(10);
+        door_kernel(); // Up
+        EXPECT_EQ(row_of(console_screen(), 24), help_line);
+        EXPECT_EQ(row_of(console_screen(), 25), overlay(row_of(normal, 25), 24, "61 mins"));
+        sim_advance(10);
+        door_kernel(); // Down
+        sim_advance(10);
+        door_kernel(); // Down
+        EXPECT_EQ(row_of(console_screen(), 24), help_line);
+        EXPECT_EQ(row_of(console_screen(), 25), overlay(row_of(normal, 25), 24, "59 mins"));
+        EXPECT_EQ(attributes_of(console_screen(), 25), attributes_of(normal, 25));
+    });
+    scene.events = {sysop_presses(10, door_key::f9), sysop_presses(20, door_key::up), sysop_presses(30, door_key::down),
+                    sysop_presses(40, door_key::down)};
+    EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
+}

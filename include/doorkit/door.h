@@ -1,7 +1,7 @@
 // The door kit: the one header a door includes. Everything a door calls or reads is here:
 // the session record, start-up and shutdown, output and colours, input, the poll, the status
-// line, the hooks and the command line, exit codes, PC colours and BIOS key words. The kit's
-// other names are its own.
+// line, the sysop log, the hooks and the command line, exit codes, PC colours and BIOS key
+// words. The kit's other names are its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -237,10 +237,20 @@ uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed
 // acted on), the status line, the caller's bytes, time used up. Every input and output call
 // runs it; a door that computes for long without either may call it. It may end the session.
 void door_kernel();
+// Blocks until input arrives or the next poll has something to do on its own (a warning, a
+// timeout, a minute to charge, a status refresh), so that a door waiting between polls of
+// its own uses no CPU.
+void door_kernel_wait();
 // Draws the status line's normal page in rows 24 and 25 of the local screen; nothing while
 // door_session.status_line is clear. A door sets status_line to 1 before door_start to have
 // it from the start.
 void door_status_line();
+
+// --- the sysop log, named by DOOR_LOG or -l: one line per event, shared by every node ---
+
+// Appends one line to the sysop log: the date and time, the node, then the text formatted as
+// printf does. Nothing when no log is named.
+void door_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // --- what the door has the kit call, each nullptr (or 0) unless the door sets it ---
 

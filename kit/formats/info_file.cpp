@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -104,19 +105,25 @@ void info_report_unwritten(const char* file_name)
     char message[joined_path_size + 48];
     std::snprintf(message, sizeof message, "DoorKit: %s could not be written back.\n", file_name);
     console_sysop_text(message);
+    std::snprintf(doorkit::write_back_failure, sizeof doorkit::write_back_failure,
+                  "%s not written back: %s", file_name, dos_failure_text());
 }
 
 void door_critical_error(const char* message)
 {
     console_sysop_text(message);
     console_sysop_text("\n");
+    doorkit::log_critical_cause(message);
     dos_exit(0);
 }
 
 int info_open(const char* file_name)
 {
     first_line_next = 1;
-    return dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
+    const int handle = dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
+    if (handle != dos_no_handle)
+        info_copy(kit.info_file_read, sizeof kit.info_file_read, file_name);
+    return handle;
 }
 
 void info_read_line(int handle, char* buffer, size_t read_size)

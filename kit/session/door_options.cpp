@@ -148,6 +148,20 @@ bool take_local(const char*)
     dos_exit(0);
 }
 
+bool take_log(const char* path)
+{
+    if (std::strlen(path) >= sizeof kit.log_path)
+        refuse("DoorKit: -l ", "FILE", ": the path is longer than 255 characters.\n");
+    info_copy(kit.log_path, sizeof kit.log_path, path);
+    return true;
+}
+
+[[noreturn]] bool take_version(const char*)
+{
+    say(kit.program_name[0] != '\0' ? kit.program_name : "door", ", built on DoorKit " DOORKIT_VERSION, "\n");
+    dos_exit(0);
+}
+
 struct option_row {
     char letter;            // after one dash
     const char* long_name;  // after two dashes; nullptr for none
@@ -161,7 +175,9 @@ constexpr option_row kit_options[] = {
     {'d', nullptr, "PATH", "the drop file, or the directory that holds it", take_drop_path},
     {'n', nullptr, "N", "the node: DORINFO<N>.DEF is looked for first", take_node},
     {'L', nullptr, nullptr, "a local session with no drop file", take_local},
+    {'l', nullptr, "FILE", "the sysop log (DOOR_LOG names it too)", take_log},
     {'h', "help", nullptr, "this text", take_help},
+    {'\0', "version", nullptr, "the kit's version", take_version},
 };
 
 const option_row* kit_option(const char* argument)
@@ -169,7 +185,7 @@ const option_row* kit_option(const char* argument)
     if (argument[0] != '-')
         return nullptr;
     for (const option_row& row : kit_options) {
-        if (argument[1] == row.letter && argument[2] == '\0')
+        if (row.letter != '\0' && argument[1] == row.letter && argument[2] == '\0')
             return &row;
         if (row.long_name != nullptr && argument[1] == '-' && std::strcmp(argument + 2, row.long_name) == 0)
             return &row;
@@ -182,9 +198,12 @@ void show_usage()
     say("Usage: ", kit.program_name[0] != '\0' ? kit.program_name : "door", " [options]\n");
     for (const option_row& row : kit_options) {
         char name[40];
-        std::snprintf(name, sizeof name, "-%c%s%s%s%s", row.letter, row.value_name != nullptr ? " " : "",
-                      row.value_name != nullptr ? row.value_name : "", row.long_name != nullptr ? ", --" : "",
-                      row.long_name != nullptr ? row.long_name : "");
+        if (row.letter == '\0')
+            std::snprintf(name, sizeof name, "--%s", row.long_name);
+        else
+            std::snprintf(name, sizeof name, "-%c%s%s%s%s", row.letter, row.value_name != nullptr ? " " : "",
+                          row.value_name != nullptr ? row.value_name : "", row.long_name != nullptr ? ", --" : "",
+                          row.long_name != nullptr ? row.long_name : "");
         std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
         console_sysop_text(kit.option_text);
     }

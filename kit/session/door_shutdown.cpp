@@ -1,5 +1,6 @@
 #include "doorkit/door.h"
 #include "kit/formats/formats.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/console.h"
@@ -38,5 +39,6 @@ void door_shutdown(int16_t exit_code, uint8_t hang_up)
     if (s.clear_on_exit)
         console_clear_window();
 
+    doorkit::log_session_end(exit_code & 0xFF);
     dos_exit(exit_code & 0xFF);
 }

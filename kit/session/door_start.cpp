@@ -3,6 +3,7 @@
 #include "kit/formats/info_file.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
@@ -174,8 +175,8 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
-
     door_set_colour(door_colour::light_grey);
     if (kit.command_line_local)
         ask_caller_name();
+    doorkit::log_session_start();
 }

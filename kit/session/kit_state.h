@@ -34,6 +34,9 @@ constexpr int shell_directory_size = 4096;
 // The command tail: the switch character, "c ", the command processor's name, CR and an
 // end mark. A name too long for it runs nothing.
 constexpr int shell_tail_size = shell_directory_size + 8;
+constexpr int log_path_size = 256;             // the sysop log's name: at most 255 characters
+constexpr int log_note_size = 160;             // a cause or a result kept for a later log line
+constexpr int info_name_size = 80;             // a caller information file's name
 
 constexpr int screen_file_name_size = 80;  // a screen's file name with its extension
 constexpr int screen_file_chunk = 256;     // bytes of a screen file sent per send
@@ -108,6 +111,12 @@ struct kit_state {
     char shell_directory[shell_directory_size]{};
     char shell_tail[shell_tail_size]{};
 
+    // The sysop log.
+    char log_path[log_path_size]{};            // its name; "" takes DOOR_LOG, and none when unset
+    const char* end_reason = nullptr;          // why the session ends; nullptr: the door ended it
+    char info_file_read[info_name_size]{};     // the caller information file start-up read
+    char write_back_failure[log_note_size]{};  // "" while every write-back went well
+    uint8_t log_failure_told = 0;              // the sysop heard that the log cannot be written
     // Screens from files, the cursor calls and edited fields.
     char screen_file_name[screen_file_name_size]{};
     char screen_chunk[screen_file_chunk]{};

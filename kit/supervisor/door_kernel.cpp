@@ -5,6 +5,7 @@
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_chat.h"
 #include "kit/supervisor/door_status.h"
@@ -56,8 +57,16 @@ struct hotkey_row {
 
 bool always() { return true; }
 
-bool hang_up() { door_shutdown(door_exit::hang_up, 1); }
-bool drop_to_bbs() { door_shutdown(door_exit::drop_to_bbs, 0); }
+bool hang_up()
+{
+    doorkit::end_reason = "the sysop hung up";
+    door_shutdown(door_exit::hang_up, 1);
+}
+bool drop_to_bbs()
+{
+    doorkit::end_reason = "the sysop dropped the caller to the BBS";
+    door_shutdown(door_exit::drop_to_bbs, 0);
+}
 bool shell()
 {
     door_shell();
@@ -96,6 +105,7 @@ bool end_chat()
 bool lock_out()
 {
     s.security_level = 0;
+    doorkit::end_reason = "the sysop locked the caller out";
     door_shutdown(door_exit::hang_up, 1);
 }
 bool normal_page_up() { return s.status_line; }
@@ -123,6 +133,8 @@ bool more_time()
 {
     ++s.time_left;
     ++s.status_minutes;
+    if (help_page_shown)
+        door_status_minutes();
     return true;
 }
 bool some_time_left() { return s.time_left > 0; }
@@ -130,6 +142,8 @@ bool less_time()
 {
     --s.time_left;
     --s.status_minutes;
+    if (help_page_shown)
+        door_status_minutes();
     return true;
 }
 
@@ -176,6 +190,7 @@ void check_inactivity()
     const uint32_t now = clock_ticks();
     if (passed(last_activity_tick, idle_limit(), now)) {
         door_send_string(text_sleeping);
+        doorkit::end_reason = "inactivity";
         door_shutdown(door_exit::inactivity, 1);
     }
     if (passed(last_activity_tick, idle_limit() - idle_warning, now)) {
@@ -261,12 +276,16 @@ void door_kernel()
     if (s.baud_rate != 0) {
         const uint16_t status = fossil_status(s.port);
         line_full = !(status & fossil_transmit_room);
-        if (!(status & fossil_carrier))
+        if (!(status & fossil_carrier)) {
+            doorkit::end_reason = "carrier lost";
             door_shutdown(door_exit::carrier_lost, 0);
+        }
     }
     // The system's request to end (the BBS's hang-up signal) ends a local session too.
-    if (dos_end_requested())
+    if (dos_end_requested()) {
+        doorkit::end_reason = "the system asked the door to end (hang-up signal)";
         door_shutdown(door_exit::carrier_lost, 0);
+    }
     check_inactivity();
     charge_minute();
 
@@ -283,12 +302,11 @@ void door_kernel()
 
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);
+        doorkit::end_reason = "time used up";
         door_shutdown(door_exit::time_up, 0);
     }
     kernel_busy = 0;
 }
-
-namespace doorkit {
 
 void door_kernel_wait()
 {
@@ -307,4 +325,3 @@ void door_kernel_wait()
     wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }
 
-} // namespace doorkit

@@ -18,8 +18,5 @@ inline constexpr uint8_t& last_key_local = kit.last_key_local;
 
 // Puts a byte into the input ring; a full ring drops it.
 void door_push_key(uint8_t byte);
-// Blocks until input arrives or the next poll has something to do on its own (a warning, a
-// timeout, a minute to charge, a status refresh), so that a waiting door uses no CPU.
-void door_kernel_wait();
 
 } // namespace doorkit

@@ -112,6 +112,14 @@ void door_status_refresh()
     door_restore_window();
 }
 
+void door_status_minutes()
+{
+    begin_drawing();
+    console_move_cursor(24, mode_row);
+    console_printf("%d mins   ", int{s.status_minutes});
+    door_restore_window();
+}
+
 void door_status_help()
 {
     begin_drawing();

@@ -9,6 +9,8 @@ namespace doorkit {
 void door_status_refresh();
 // Shows the help page in row 24.
 void door_status_help();
+// The minutes on row 25, which the help page leaves in view: a time hotkey shows at once there.
+void door_status_minutes();
 // Keep the console's window, attribute and cursor in one slot, and set them back, so that
 // drawing outside the door's window leaves the door's output where it was.
 void door_save_window();

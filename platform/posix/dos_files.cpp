@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos.h"
@@ -34,6 +35,19 @@ struct dos_file {
 
 dos_file files[max_files];
 dos_error open_failure = dos_error::none;
+const char* failure_text = "no failure"; // what dos_failure_text answers
+
+// Keeps the system's words for `error` and hands back false, for the failing call to return.
+bool failed_with(int error)
+{
+    failure_text = error == 0 ? "it failed" : std::strerror(error);
+    return false;
+}
+bool failed_as(const char* text)
+{
+    failure_text = text;
+    return false;
+}
 
 dos_error error_of(int error)
 {
@@ -72,8 +86,10 @@ bool write_all(int fd, const uint8_t* bytes, size_t count)
         const ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n == 0)
+            return failed_as("nothing could be written");
+        if (n < 0)
+            return failed_with(errno);
         bytes += n;
         count -= static_cast<size_t>(n);
     }
@@ -154,26 +170,26 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
     if (mode == dos_open_mode::replace_text) {
         f.final_path = dos_find_for_writing(name);
         if (f.final_path.empty())
-            return false;
+            return failed_with(ENOENT);
         struct stat st {};
         if (lstat(f.final_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
             // A link the BBS made stays a link: its target is what gets replaced.
             char* target = realpath(f.final_path.c_str(), nullptr);
             if (target == nullptr)
-                return false;
+                return failed_with(errno);
             f.final_path = target;
             std::free(target);
         }
         if (stat(f.final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return false;
+            return failed_as("not a regular file");
         f.fd = open_beside(f.final_path, f.temp_path);
-        return f.fd >= 0;
+        return f.fd >= 0 || failed_with(errno);
     }
     int find_error = ENOENT;
     const std::string path = dos_find(name, &find_error);
     if (path.empty()) {
         open_failure = error_of(find_error);
-        return false;
+        return failed_with(find_error);
     }
     // Written in place: never created, never cut short. Opened without waiting, since a
     // fifo in a file's place would hold the open until somebody came to its other end.
@@ -181,13 +197,13 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
     f.fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (f.fd < 0) {
         open_failure = error_of(errno);
-        return false;
+        return failed_with(errno);
     }
     struct stat st {};
     if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         open_failure = dos_error::not_a_file;
         close(f.fd);
-        return false;
+        return failed_as("not a regular file");
     }
     fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     dos_reader_start(f.reader, mode == dos_open_mode::read_text);
@@ -201,6 +217,7 @@ int dos_open(const char* name, dos_open_mode mode)
     const int handle = free_handle();
     if (handle == dos_no_handle) {
         open_failure = dos_error::too_many_open;
+        failed_with(EMFILE);
         return dos_no_handle;
     }
     dos_file& f = files[handle];
@@ -269,20 +286,44 @@ bool dos_close(int handle)
     dos_file* f = file_of(handle);
     if (f == nullptr)
         return false;
+    if (f->reader.failed)
+        failed_as("a read went wrong");
     bool kept = !f->failed && !f->reader.failed;
     if (f->mode == dos_open_mode::replace_text) {
         flush(*f);
         // On disk before the rename, or a crash could leave an empty caller information file.
-        kept = !f->failed && fsync(f->fd) == 0;
-        kept = close(f->fd) == 0 && kept;
-        kept = kept && rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
+        kept = !f->failed && (fsync(f->fd) == 0 || failed_with(errno));
+        kept = (close(f->fd) == 0 || failed_with(errno)) && kept;
+        kept = kept && (rename(f->temp_path.c_str(), f->final_path.c_str()) == 0 || failed_with(errno));
         if (!kept)
             unlink(f->temp_path.c_str());
     } else {
-        kept = close(f->fd) == 0 && kept;
+        kept = (close(f->fd) == 0 || failed_with(errno)) && kept;
     }
     *f = dos_file{};
     return kept;
+}
+
+const char* dos_failure_text() { return failure_text; }
+
+bool dos_append_line(const char* name, const char* line)
+{
+    // A name no DOS program wrote is a POSIX path as the sysop gave it.
+    std::string path = dos_find_for_writing(name);
+    if (path.empty())
+        path = name;
+    std::string bytes = line;
+    bytes += '\n';
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return failed_with(errno);
+    // One write: O_APPEND puts it whole at the end, whatever other nodes append meanwhile.
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    close(fd);
+    if (n != static_cast<ssize_t>(bytes.size()))
+        return n < 0 ? failed_with(error) : failed_as("the line was cut short");
+    return true;
 }
 
 void dos_files_abandon()

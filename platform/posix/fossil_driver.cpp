@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ constexpr int port_count = 10;  // COM0 to COM9
 
 line lines[port_count];
 bool any_opened = false;
+char described[port_count][160]; // what fossil_describe_line tells of each port; "" nothing
 
 // What a caller information file passed for each port (DOOR32.SYS passes the descriptor of
 // the caller's connection): used when the sysop set no DOOR_COM variable for the port.
@@ -89,6 +91,28 @@ void tell_no_socket(const line_value& value, const char* variable)
     console_sysop_text(text);
 }
 
+// Opens `value` and keeps, for the sysop, what the line is and what chose it: the sysop's
+// own setting is named by its value alone, as the sysop wrote it.
+bool open_described(line& l, int16_t port, const line_value& value, const char* shown, const char* setting,
+                    const char* chosen_by)
+{
+    char* description = described[port - lowest_port];
+    const size_t size = sizeof described[0];
+    errno = 0;
+    if (line_open(l, value, setting)) {
+        std::snprintf(description, size, "COM%d is %s (%s)", port + 1, shown, chosen_by);
+        return true;
+    }
+    const char* why = *line_open_failure() != '\0' ? line_open_failure()
+                      : errno != 0                  ? std::strerror(errno)
+                                                    : "not a line DOOR_COM can name";
+    if (chosen_by == nullptr || std::strncmp(chosen_by, "DOOR_COM", 8) == 0)
+        std::snprintf(description, size, "COM%d is %s: %s", port + 1, shown, why);
+    else
+        std::snprintf(description, size, "COM%d is %s (%s): %s", port + 1, shown, chosen_by, why);
+    return false;
+}
+
 // Function 04h for a port whose line is not open yet.
 bool open_port(line& l, int16_t port)
 {
@@ -96,22 +120,37 @@ bool open_port(line& l, int16_t port)
     std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
     const char* setting = std::getenv(name);
     if (setting != nullptr && *setting != '\0')
-        return line_open(l, parse_line_value(setting), setting);
+        return open_described(l, port, parse_line_value(setting), setting, setting, name);
     const offer& o = offered[port - lowest_port];
     if (o.made) {
         if (!names_descriptor(o.value)) {
             // ENiGMA writes handle -1: the caller is on no serial port of this machine.
+            std::snprintf(described[port - lowest_port], sizeof described[0],
+                          "COM%d has no line: the drop file names no socket (handle %d)", port + 1,
+                          o.value.descriptor);
             tell_no_socket(o.value, name);
             return false;
         }
-        return line_open(l, o.value, name);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%sfd:%d", o.value.telnet ? "telnet:" : "", o.value.descriptor);
+        return open_described(l, port, o.value, shown, name, "the drop file");
     }
     char device[32];
     std::snprintf(device, sizeof device, "/dev/ttyS%d", port);
-    return line_open(l, parse_line_value(device), device);
+    char no_setting[32];
+    std::snprintf(no_setting, sizeof no_setting, "no %s set", name);
+    return open_described(l, port, parse_line_value(device), device, device, no_setting);
 }
 
 } // namespace
+
+bool fossil_describe_line(int8_t port, char* text, size_t size)
+{
+    if (port_line(port) == nullptr || size == 0 || described[port - lowest_port][0] == '\0')
+        return false;
+    std::snprintf(text, size, "%s", described[port - lowest_port]);
+    return true;
+}
 
 void fossil_int14(fossil_regs& regs)
 {

@@ -58,6 +58,8 @@ short poll_or_hangup(int fd, short events, int timeout_ms);
 bool line_open(line& l, const line_value& value, const char* setting);
 // The descriptor of a passed line, or -1 when it is no open descriptor.
 int line_open_descriptor(const line_value& value);
+// Why the last line_open failed where errno cannot say (a TCP connection's own words), or "".
+const char* line_open_failure();
 
 // --- the speed (line_speed.cpp) ---
 

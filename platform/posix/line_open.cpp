@@ -45,6 +45,8 @@ bool make_raw(line& l, bool keep_for_restore)
     return tcsetattr(l.in_fd, TCSANOW, &settings) == 0;
 }
 
+char open_failure[128]; // line_open_failure's text
+
 // For the sysop: which line could not be had, and why.
 void tell_sysop(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void tell_sysop(const char* format, ...)
@@ -87,6 +89,7 @@ int connect_tcp(const char* where, const line_value& value)
 {
     if (!value.well_formed) {
         tell_sysop("DoorKit: %s is no tcp:HOST:PORT.\n", where);
+        std::snprintf(open_failure, sizeof open_failure, "no tcp:HOST:PORT");
         return -1;
     }
     addrinfo hints{};
@@ -95,6 +98,7 @@ int connect_tcp(const char* where, const line_value& value)
     addrinfo* found = nullptr;
     if (const int error = getaddrinfo(value.name, value.port, &hints, &found); error != 0) {
         tell_sysop("DoorKit: %s: %s.\n", where, gai_strerror(error));
+        std::snprintf(open_failure, sizeof open_failure, "%s", gai_strerror(error));
         return -1;
     }
     const int64_t deadline_ms = monotonic_ms() + connect_timeout_ms;
@@ -109,6 +113,8 @@ int connect_tcp(const char* where, const line_value& value)
                     NI_NUMERICHOST | NI_NUMERICSERV);
         tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n", where, address, port,
                    std::strerror(error));
+        std::snprintf(open_failure, sizeof open_failure, "no connection to %.48s port %.8s: %s", address, port,
+                      std::strerror(error));
         if (fd >= 0)
             close(fd);
         fd = -1;
@@ -129,8 +135,11 @@ int line_open_descriptor(const line_value& value)
     return value.descriptor < 0 || fcntl(value.descriptor, F_GETFD) < 0 ? -1 : value.descriptor;
 }
 
+const char* line_open_failure() { return open_failure; }
+
 bool line_open(line& l, const line_value& value, const char* setting)
 {
+    open_failure[0] = '\0';
     l = line{};
     l.output.reserve(line_output_limit);
     l.kind = value.kind;

@@ -41,6 +41,12 @@ int terminal_suspend();          // ncurses steps aside; the terminal's descript
 void terminal_resume();          // back, with the full screen drawn again
 void terminal_close();
 
+// --- the terminal descriptions (terminfo.cpp) ---
+
+// Whether this machine has a terminfo entry for `type`. Asked before newterm, which keeps
+// what it allocated for a type it then refuses.
+bool terminfo_known(const char* type, int fd);
+
 // --- files and process (dos_files.cpp) ---
 
 void dos_files_abandon();        // temporary files of replacements never closed are removed

@@ -8,10 +8,12 @@
 // takes the console down again, since the terminal might then be the caller's.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,14 @@ constexpr int64_t esc_pause_ms = 100;   // an Esc with nothing after it this lon
 constexpr int64_t draw_interval_ms = 40; // quickest redraw while the door is busy sending
 constexpr size_t pending_size = 32;      // bytes typed that are not yet a whole key
 constexpr size_t queue_size = 16;        // keys decoded and not yet taken
+constexpr size_t note_size = 160;        // a note for the sysop log
+constexpr int status_rows = 2;           // rows 24 and 25, which a short terminal keeps whole
+
+// Terminal types tried, in order, when the sysop's own has no terminfo entry here: the
+// terminals that lack one (kitty, alacritty, foot, wezterm, ghostty) all speak xterm.
+constexpr const char* fallback_types[] = {"xterm-256color", "xterm"};
+
+volatile sig_atomic_t resized = 0; // SIGWINCH came: the terminal's size is to be read again
 
 // PC colour number (blue is 1) to the curses one (red is 1).
 constexpr short curses_colours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
@@ -63,6 +73,8 @@ struct terminal {
     int64_t pending_at_ms = 0;   // when the last byte of `pending` arrived
     uint16_t keys[queue_size];
     size_t key_start = 0, key_count = 0;
+    char note[note_size] = {}; // for the sysop log, given once; "" none
+    struct sigaction old_winch {};
 };
 
 terminal term;
@@ -112,14 +124,52 @@ wchar_t glyph(uint8_t character)
     return character == 0 || character == 0xFF || character == ' ' ? L' ' : L'?';
 }
 
+void on_resize(int) { resized = 1; }
+
+// After a resize, curses takes the terminal's new size and draws everything again.
+void take_new_size()
+{
+    resized = 0;
+    winsize size {};
+    if (ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+    erase();
+    clearok(curscr, TRUE);
+}
+
+// A screen cut at the right would hide half the status line and every table's last columns.
+void draw_too_narrow()
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "The console needs %d columns; this terminal has %d.", screen_columns, COLS);
+    erase();
+    mvaddnstr(0, 0, text, COLS);
+    refresh();
+}
+
 void draw_now()
 {
+    if (resized)
+        take_new_size();
     const screen_model& model = console_screen();
-    const int rows = LINES < screen_rows ? LINES : screen_rows;
-    const int columns = COLS < screen_columns ? COLS : screen_columns;
-    for (int row = 0; row < rows; ++row)
+    term.drawn_generation = model.generation;
+    term.cursor_column = model.column;
+    term.cursor_row = model.row;
+    term.stale = false;
+    term.last_draw_ms = monotonic_ms();
+    if (COLS < screen_columns) {
+        term.bells_rung = model.bells;
+        draw_too_narrow();
+        return;
+    }
+    // A terminal shorter than the screen keeps the status rows whole at its bottom; the
+    // door's window gives up its top rows (24 rows, the usual default, lose row 1).
+    const int hidden = LINES < screen_rows ? screen_rows - (LINES > status_rows ? LINES : status_rows) : 0;
+    const int rows = screen_rows - hidden;
+    const int columns = screen_columns;
+    for (int row = 0; row < rows && row < LINES; ++row)
         for (int column = 0; column < columns; ++column) {
-            const screen_cell& cell = model.cells[row][column];
+            const screen_cell& cell = model.cells[row + hidden][column];
             attr_t attrs;
             short pair;
             cell_look(cell.attribute, attrs, pair);
@@ -132,20 +182,15 @@ void draw_now()
     if (model.bells != term.bells_rung)
         beep(); // one bell for a burst: a terminal's bell takes its time anyway
     term.bells_rung = model.bells;
-    if (model.row <= rows && model.column <= columns)
-        move(model.row - 1, model.column - 1);
+    if (model.row > hidden && model.row - hidden <= LINES && model.column <= columns)
+        move(model.row - 1 - hidden, model.column - 1);
     refresh();
-    term.drawn_generation = model.generation;
-    term.cursor_column = model.column;
-    term.cursor_row = model.row;
-    term.stale = false;
-    term.last_draw_ms = monotonic_ms();
 }
 
 bool model_changed()
 {
     const screen_model& model = console_screen();
-    return term.stale || model.generation != term.drawn_generation ||
+    return term.stale || resized || model.generation != term.drawn_generation ||
            model.bells != term.bells_rung || model.column != term.cursor_column ||
            model.row != term.cursor_row;
 }
@@ -156,6 +201,7 @@ void stop_drawing()
         endwin();
         delscreen(term.screen);
         term.screen = nullptr;
+        sigaction(SIGWINCH, &term.old_winch, nullptr);
     }
     if (term.file != nullptr)
         std::fclose(term.file); // closes term.fd too
@@ -222,13 +268,39 @@ bool start_drawing(const char* path)
     }
     std::setlocale(LC_CTYPE, "");
     term.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Ours before curses looks: it then leaves SIGWINCH alone, and a resize wakes the wait.
+    struct sigaction winch {};
+    winch.sa_handler = on_resize;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, &term.old_winch);
     const char* type = std::getenv("TERM");
-    term.screen = newterm(type != nullptr && *type != '\0' ? type : "xterm", term.file, term.file);
+    if (type == nullptr || *type == '\0')
+        type = "xterm";
+    const char* drawn_as = type;
+    for (const char* fallback : fallback_types) {
+        if (terminfo_known(drawn_as, term.fd))
+            break;
+        drawn_as = fallback;
+    }
+    if (drawn_as != type)
+        std::snprintf(term.note, sizeof term.note, "no terminfo entry for TERM=%s here: drawn as %s", type, drawn_as);
+    term.screen = terminfo_known(drawn_as, term.fd) ? newterm(drawn_as, term.file, term.file) : nullptr;
     if (term.screen == nullptr) {
-        stop_drawing();
+        std::snprintf(term.note, sizeof term.note, "no console: no terminfo entry for TERM=%s, nor for xterm", type);
+        sigaction(SIGWINCH, &term.old_winch, nullptr);
+        term.file = (std::fclose(term.file), nullptr);
+        term.fd = -1;
         return false;
     }
     set_term(term.screen);
+    // A terminal that cannot put the cursor where a cell is (TERM=dumb) would show the screen
+    // once as a stream of text and never again.
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+        std::snprintf(term.note, sizeof term.note, "no console: TERM=%s cannot move the cursor", type);
+        stop_drawing();
+        return false;
+    }
     raw(); // every key is the door's: Ctrl-C too, the sysop has the hang-up hotkey
     noecho();
     nonl();
@@ -357,6 +429,16 @@ void terminal_resume()
     term.pending_count = 0;
     term.stale = true;
     draw_now();
+}
+
+bool console_take_note(char* text, size_t size)
+{
+    terminal_settle();
+    if (term.note[0] == '\0' || size == 0)
+        return false;
+    std::snprintf(text, size, "%s", term.note);
+    term.note[0] = '\0';
+    return true;
 }
 
 void terminal_close()

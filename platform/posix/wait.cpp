@@ -45,6 +45,7 @@ void wait_for_input(uint32_t ticks)
                 terminal_after_poll();
         }
         terminal_decode_settled();
+        terminal_draw(true); // a resize of the sysop's terminal is drawn while the door waits
         if (left <= 0)
             return; // the deadline passed while a lone Esc settled
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doorkit/sim.h"
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/screen/screen.h"
@@ -64,6 +65,7 @@ struct sim_platform {
     long line_room = -1;            // bytes the line still takes before it is full, -1 no limit
     bool end_requested = false;     // the system asked the program to end
     std::vector<sim_fossil_call> fossil_calls;
+    std::string line_description;   // what the driver tells the sysop of the line; "" nothing
 
     // The local keyboard: key words pressed and not yet taken.
     std::deque<uint16_t> keys;
@@ -71,6 +73,7 @@ struct sim_platform {
     // The clocks: the tick count started at `start_tick` and moved by `elapsed`.
     uint32_t start_tick = 0;
     uint32_t elapsed = 0;
+    clock_date date{1994, 3, 7, 21, 5, 9}; // the local date and time the clock gives
     uint32_t waits = 0;              // calls of wait_for_input and wait_ticks
     std::vector<uint32_t> wait_requests; // the ticks each wait_for_input was given
     uint32_t clock_reads_unwaited = 0;
@@ -90,6 +93,7 @@ struct sim_platform {
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
+    std::string console_note;       // the note the console gives once; "" none
     std::vector<screen_model> snapshots;
     sim_faults faults;
     long writes = 0;          // dos_write calls so far

@@ -1,4 +1,6 @@
 // The simulated keyboard and the sysop's texts; the screen is the shared model.
+#include <cstdio>
+
 #include "platform/console.h"
 #include "platform/sim/sim.h"
 
@@ -16,5 +18,15 @@ uint16_t console_take_key()
 }
 
 void console_sysop_text(const char* text) { sim().sysop_text += text; }
+
+
+bool console_take_note(char* text, size_t size)
+{
+    if (sim().console_note.empty() || size == 0)
+        return false;
+    std::snprintf(text, size, "%s", sim().console_note.c_str());
+    sim().console_note.clear();
+    return true;
+}
 
 } // namespace doorkit

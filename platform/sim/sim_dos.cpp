@@ -39,6 +39,30 @@ struct open_file {
 constexpr int max_open_files = 8;
 open_file open_files[max_open_files];
 dos_error open_failure = dos_error::none;
+const char* failure_text = "no failure"; // what dos_failure_text answers
+
+// The words a system gives for each cause of a failed open.
+int open_failed()
+{
+    switch (open_failure) {
+    case dos_error::not_found:
+        failure_text = "No such file or directory";
+        break;
+    case dos_error::access_denied:
+        failure_text = "Permission denied";
+        break;
+    case dos_error::too_many_open:
+        failure_text = "Too many open files";
+        break;
+    case dos_error::not_a_file:
+        failure_text = "not a regular file";
+        break;
+    default:
+        failure_text = "Input/output error";
+        break;
+    }
+    return dos_no_handle;
+}
 
 open_file* handle_file(int handle)
 {
@@ -85,6 +109,7 @@ void sim_dos_reset()
     for (open_file& file : open_files)
         file = open_file{};
     open_failure = dos_error::none;
+    failure_text = "no failure";
 }
 
 void sim_put_file(const std::string& name, const std::string& data)
@@ -105,7 +130,7 @@ int dos_open(const char* name, dos_open_mode mode)
         ++handle;
     if (handle == max_open_files) {
         open_failure = dos_error::too_many_open;
-        return dos_no_handle;
+        return open_failed();
     }
 
     sim().files_opened.push_back(name);
@@ -113,17 +138,17 @@ int dos_open(const char* name, dos_open_mode mode)
     const std::vector<std::string>& unopenable = sim().faults.unopenable;
     if (std::find(unopenable.begin(), unopenable.end(), key) != unopenable.end()) {
         open_failure = dos_error::not_found;
-        return dos_no_handle;
+        return open_failed();
     }
     auto fails = sim().faults.open_errors.find(key);
     if (fails != sim().faults.open_errors.end()) {
         open_failure = fails->second;
-        return dos_no_handle;
+        return open_failed();
     }
     if (sim().faults.read_only &&
         (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text)) {
         open_failure = dos_error::access_denied;
-        return dos_no_handle;
+        return open_failed();
     }
     auto existing = sim().files.find(key);
     open_file& file = open_files[handle];
@@ -139,7 +164,7 @@ int dos_open(const char* name, dos_open_mode mode)
         if (existing == sim().files.end()) {
             file = open_file{};
             open_failure = dos_error::not_found;
-            return dos_no_handle;
+            return open_failed();
         }
         file.name = existing->second.name;
         if (reading(file)) {
@@ -197,6 +222,7 @@ size_t dos_write(int handle, const void* data, size_t count)
                            static_cast<long>(count) > sim().faults.disk_space;
     if (sim().writes == sim().faults.fail_write || disk_full) {
         file->failed = true;
+        failure_text = disk_full ? "No space left on device" : "Input/output error";
         return 0;
     }
     if (sim().faults.disk_space >= 0)
@@ -231,6 +257,8 @@ bool dos_close(int handle)
     const bool written =
         file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
     const bool kept = !file->failed && !file->reader.failed && (!written || !sim().faults.fail_close);
+    if (!kept && !file->failed)
+        failure_text = "Input/output error";
     if (kept && file->mode == dos_open_mode::replace_text)
         sim().files[file->key] = sim_file{file->name, file->data};
     if (kept && written)
@@ -275,6 +303,21 @@ const char* dos_getenv(const char* name)
 {
     auto found = sim().environment.find(name);
     return found == sim().environment.end() ? nullptr : found->second.c_str();
+}
+
+const char* dos_failure_text() { return failure_text; }
+
+bool dos_append_line(const char* name, const char* line)
+{
+    if (sim().faults.read_only) {
+        failure_text = "Read-only file system";
+        return false;
+    }
+    sim_file& file = sim().files[file_key(name)];
+    if (file.name.empty())
+        file.name = name;
+    file.data += std::string(line) + "\n";
+    return true;
 }
 
 char dos_switch_character() { return '/'; }

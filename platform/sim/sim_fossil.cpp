@@ -1,4 +1,6 @@
 // The simulated FOSSIL driver: a scripted line, every call recorded.
+#include <cstdio>
+
 #include "platform/fossil.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
@@ -83,6 +85,14 @@ void fossil_int14(fossil_regs& regs)
     }
     call.out = regs;
     sim().fossil_calls.push_back(call);
+}
+
+bool fossil_describe_line(int8_t, char* text, size_t size)
+{
+    if (sim().line_description.empty() || size == 0)
+        return false;
+    std::snprintf(text, size, "%s", sim().line_description.c_str());
+    return true;
 }
 
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)

@@ -1,0 +1,76 @@
+#include "number_game.h"
+
+#include <doorkit/door.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The guess as a number, or 0 when the caller typed none (door_input_str took only digits).
+int guess_of(const char* text)
+{
+    return text[0] == '\0' ? 0 : std::atoi(text);
+}
+
+// One round; true when the caller found the number.
+bool play_round(int secret)
+{
+    door_set_colour(0x0F);
+    door_printf("\n\rI am thinking of a number from 1 to %d.\n\r", number_game_top);
+    for (int tries = 1; tries <= number_game_tries; ++tries) {
+        door_set_colour(0x07);
+        door_printf("Guess %d of %d: ", tries, number_game_tries);
+        char text[4]; // up to three digits and the terminator
+        door_input_str(text, 3, '0', '9');
+        const int guess = guess_of(text);
+        if (guess < 1 || guess > number_game_top) {
+            door_printf("That is not a number from 1 to %d.\n\r", number_game_top);
+            --tries; // a slip of the finger costs no try
+            continue;
+        }
+        if (guess == secret) {
+            door_set_colour(0x0A);
+            door_printf("Right! %d it is, in %d %s.\n\r", secret, tries, tries == 1 ? "try" : "tries");
+            return true;
+        }
+        door_set_colour(0x0E);
+        door_send_string(guess < secret ? "Higher!\n\r" : "Lower!\n\r");
+    }
+    door_set_colour(0x0C);
+    door_printf("Out of tries: the number was %d.\n\r", secret);
+    return false;
+}
+
+bool wants_another()
+{
+    door_set_colour(0x07);
+    door_send_string("\n\rPlay again? (Y/N) ");
+    const char answer = door_get_answer("YN"); // blind to case; any other key is passed over
+    door_printf("%c\n\r", answer);
+    return answer == 'Y';
+}
+
+} // namespace
+
+void number_game(int (*pick_number)())
+{
+    door_session.status_line = 1; // the sysop's status line, before the kit starts
+    door_start();
+    door_clear_screen();
+    door_set_colour(0x0E);
+    door_printf("Welcome to the Number Game, %s!\n\r", door_session.user_name);
+    door_set_colour(0x07);
+    door_printf("You have %d minutes left today.\n\r", door_session.time_left);
+
+    int rounds = 0, won = 0;
+    do {
+        ++rounds;
+        if (play_round(pick_number()))
+            ++won;
+    } while (wants_another());
+
+    door_set_colour(0x0B);
+    door_printf("\n\rYou found %d of %d. Goodbye, %s!\n\r", won, rounds, door_session.user_name);
+    door_set_colour(0x07);
+    door_shutdown(0, 0);
+}

@@ -1,0 +1,126 @@
+// The number game on the simulated platform: a remote ANSI caller on COM1 plays from a script.
+#include <doorkit/sim.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "number_game.h"
+
+namespace {
+
+std::vector<int> secrets; // the numbers the rounds are given, in turn
+size_t next_secret;
+
+int scripted_number() { return secrets.at(next_secret++); }
+
+const char dorinfo[] = "GAME BBS\r\nJANE\r\nSYSOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\n"
+                       "JOHN\r\nSMITH\r\nLEEDS\r\n1\r\n100\r\n60\r\n";
+
+// The caller's answers, one every ten ticks, so that none waits behind another in the ring.
+door_sim::result play(const std::vector<int>& numbers, const std::vector<std::string>& answers)
+{
+    secrets = numbers;
+    next_secret = 0;
+    door_sim::scenario scene;
+    scene.files["DORINFO1.DEF"] = dorinfo;
+    for (size_t i = 0; i < answers.size(); ++i)
+        scene.events.push_back(door_sim::caller_sends(static_cast<uint32_t>(10 * (i + 1)), answers[i]));
+    scene.body = [] { number_game(scripted_number); };
+    return door_sim::run(scene);
+}
+
+// What the caller read, without the colour codes.
+std::string text_of(const std::string& line)
+{
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            i += 2;
+            while (i < line.size() && !(line[i] >= '@' && line[i] <= '~'))
+                ++i;
+            continue;
+        }
+        text += line[i];
+    }
+    return text;
+}
+
+// Each of `texts` comes, in this order.
+::testing::AssertionResult reads_in_order(const std::string& line, const std::vector<std::string>& texts)
+{
+    const std::string text = text_of(line);
+    size_t at = 0;
+    for (const std::string& expected : texts) {
+        const size_t found = text.find(expected, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "no \"" << expected << "\" after offset " << at
+                                                 << " of: " << text;
+        at = found + expected.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
+{
+    const door_sim::result r = play({42, 7}, {"50\r", "25\r", "42\r", "y", "7\r", "n"});
+    EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
+    EXPECT_TRUE(reads_in_order(r.line_output,
+                               {"Welcome to the Number Game, John Smith!\n\r", "You have 60 minutes left",
+                                "Guess 1 of 7: 50\n\rLower!\n\r", "Guess 2 of 7: 25\n\rHigher!\n\r",
+                                "Guess 3 of 7: 42\n\rRight! 42 it is, in 3 tries.\n\r", "Play again? (Y/N) Y\n\r",
+                                "Guess 1 of 7: 7\n\rRight! 7 it is, in 1 try.\n\r", "Play again? (Y/N) N\n\r",
+                                "You found 2 of 2. Goodbye, John Smith!\n\r"}));
+    // The greeting is in yellow: ANSI bright and brown just before it.
+    const size_t greeting = r.line_output.find("Welcome");
+    ASSERT_NE(greeting, std::string::npos);
+    EXPECT_NE(r.line_output.rfind("\x1b[1;33m", greeting), std::string::npos);
+}
+
+TEST(NumberGame, SevenWrongGuessesEndTheRound)
+{
+    const door_sim::result r =
+        play({100}, {"1\r", "2\r", "3\r", "4\r", "5\r", "6\r", "7\r", "n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(reads_in_order(r.line_output, {"Guess 7 of 7: 7\n\rHigher!\n\r",
+                                               "Out of tries: the number was 100.\n\r",
+                                               "You found 0 of 1."}));
+    EXPECT_EQ(text_of(r.line_output).find("Guess 8"), std::string::npos);
+}
+
+TEST(NumberGame, WhatIsNoGuessCostsNoTry)
+{
+    // Nothing, 0 and 999 are out of range; letters are not taken at all; Backspace mends.
+    const door_sim::result r = play({42}, {"\r", "0\r", "999\r", "4x2\r", "n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(reads_in_order(r.line_output, {"Guess 1 of 7: \n\rThat is not a number from 1 to 100.\n\r",
+                                               "Guess 1 of 7: 0\n\rThat is not",
+                                               "Guess 1 of 7: 999\n\rThat is not",
+                                               "Guess 1 of 7: 42\n\rRight! 42 it is, in 1 try."}));
+    const door_sim::result mended = play({42}, {"48\b2\r", "n"});
+    EXPECT_TRUE(reads_in_order(mended.line_output, {"Guess 1 of 7: 48\b \b2\n\rRight!"}));
+}
+
+TEST(NumberGame, PlayAgainWaitsForYesOrNo)
+{
+    const door_sim::result r = play({5, 6}, {"5\r", "q", "\r", "Y", "6\r", "N"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(reads_in_order(r.line_output, {"Play again? (Y/N) Y\n\r", "Play again? (Y/N) N\n\r",
+                                               "You found 2 of 2."}));
+    EXPECT_EQ(text_of(r.line_output).find("(Y/N) q"), std::string::npos);
+}
+
+TEST(NumberGame, ACallerWhoHangsUpEndsTheSessionWithTheKitsCode)
+{
+    secrets = {42};
+    next_secret = 0;
+    door_sim::scenario scene;
+    scene.files["DORINFO1.DEF"] = dorinfo;
+    scene.events = {door_sim::caller_sends(10, "50\r"), door_sim::carrier_drops(20)};
+    scene.body = [] { number_game(scripted_number); };
+    const door_sim::result r = door_sim::run(scene);
+    EXPECT_EQ(r.exit_code, 1); // carrier lost
+    EXPECT_TRUE(reads_in_order(r.line_output, {"Lower!\n\r", "Guess 2 of 7: "}));
+}
+
+} // namespace

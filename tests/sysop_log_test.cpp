@@ -1,0 +1,243 @@
+// The sysop log: what a session, a failed line and a failed write-back leave in it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/vok_door.h"
+#include "doorkit/door.h"
+#include "kit/session/door_log.h"
+#include "kit/session/door_session.h"
+#include "tests/board.h"
+
+using namespace doorkit;
+using namespace vok;
+
+namespace {
+
+const std::string stamp = "1994-03-07 21:05:09 node 1: ";
+
+// CHAIN.TXT for John Smith on COM2 at 2400, 45 minutes left, whose password is SECRET.
+std::string chain_txt()
+{
+    return dos_lines({"17", "JOHNNY", "JOHN SMITH", "KA1XYZ", "25", "M", "1200", "01/02/93", "80", "24",
+                      "100", "0", "0", "1", "1", "    2700.00", "C:\\BBS\\GFILES\\", "C:\\BBS\\DATA\\",
+                      "SYSOP.LOG", "2400", "2", "VOK BBS", "SECRET", "0", "0", "0", "0", "0", "8N1", "0  "});
+}
+
+std::map<std::string, std::string> board(const std::string& drop_name, const std::string& drop)
+{
+    return {{drop_name, drop},
+            {"vok_door.cfg", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
+            {"ignore.cfg", ""},
+            {"DOWNLOAD.LOG", dos_lines({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+                                        "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
+                                        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}};
+}
+
+// The door on a fresh machine whose sysop named a log (unless `log` is empty) and whose
+// driver tells what the line is.
+scenario door_with_log(std::map<std::string, std::string> files, const std::string& log = "NODES.LOG",
+                       const std::string& line = "COM2 is /dev/ttyS1 (no DOOR_COM2 set)")
+{
+    scenario scene = door_scenario(std::move(files), door_main);
+    scene.before = [log, line] {
+        door_kit_reset();
+        total_matches = 0;
+        page_lines = 0;
+        pages_shown = 0;
+        if (!log.empty())
+            sim().environment["DOOR_LOG"] = log;
+        sim().line_description = line;
+    };
+    return scene;
+}
+
+std::vector<std::string> log_lines(const scenario_result& r, const std::string& name = "NODES.LOG")
+{
+    std::vector<std::string> lines;
+    auto found = r.files.find(name);
+    if (found == r.files.end())
+        return lines;
+    const std::string& data = found->second.data;
+    for (size_t at = 0; at < data.size();) {
+        const size_t end = data.find('\n', at);
+        if (end == std::string::npos) {
+            lines.push_back(data.substr(at) + "<no line end>");
+            break;
+        }
+        lines.push_back(data.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(sysop_log, a_whole_session_is_three_lines_and_never_the_password)
+{
+    scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()));
+    for (const auto& [tick, text] : std::vector<std::pair<uint32_t, std::string>>{{18, "D"}, {36, "chess\r"}, {54, " "}})
+        scene.events.push_back(caller_sends(tick, text));
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    const std::vector<std::string> expected = {
+        stamp + "session start: caller John Smith, drop file .\\chain.txt (CHAIN.TXT), COM2 is /dev/ttyS1 "
+                "(no DOOR_COM2 set), 2400 bps, 45 minutes left",
+        stamp + "search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages 1",
+        stamp + "session end: exit code 0 (the door ended), chain.txt written back",
+    };
+    EXPECT_EQ(log_lines(r), expected);
+    EXPECT_EQ(r.files.at("NODES.LOG").data.find("SECRET"), std::string::npos);
+    EXPECT_EQ(r.sysop_text, "");
+}
+
+TEST(sysop_log, every_end_of_the_kit_says_why)
+{
+    const struct {
+        const char* name;
+        sim_event event;
+        int exit_code;
+        const char* end;
+    } cases[] = {
+        {"carrier lost", carrier_drops(100), 1, "exit code 1 (carrier lost)"},
+        {"hang-up signal", end_signalled(100), 1, "exit code 1 (the system asked the door to end (hang-up signal))"},
+        {"sysop hang-up", sysop_presses(100, door_key::alt_h), 2, "exit code 2 (the sysop hung up)"},
+        {"lock-out", sysop_presses(100, door_key::alt_l), 2, "exit code 2 (the sysop locked the caller out)"},
+        {"drop to BBS", sysop_presses(100, door_key::alt_d), 5, "exit code 5 (the sysop dropped the caller to the BBS)"},
+        {"inactivity", caller_sends(100, ""), 4, "exit code 4 (inactivity)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()));
+        scene.events.push_back(c.event);
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        const std::vector<std::string> lines = log_lines(r);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], stamp + "session end: " + c.end + ", chain.txt written back");
+    }
+}
+
+TEST(sysop_log, time_used_up_is_a_reason_of_its_own)
+{
+    // Three minutes left: the charge ends the session at the first question.
+    std::string short_time = chain_txt();
+    short_time.replace(short_time.find("2700.00"), 7, "0060.00");
+    scenario scene = door_with_log(board("CHAIN.TXT", short_time));
+    scene.events.push_back(caller_sends(18, "D"));
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 3);
+    ASSERT_EQ(log_lines(r).size(), 2u);
+    EXPECT_EQ(log_lines(r)[1], stamp + "session end: exit code 3 (time used up), chain.txt written back");
+}
+
+TEST(sysop_log, a_line_that_cannot_be_opened_says_which_device_and_why)
+{
+    scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()), "NODES.LOG",
+                                   "COM2 is /dev/ttyS99: No such file or directory");
+    scene.driver_present = false;
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.sysop_text, "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
+                            "DoorKit: COM2 is /dev/ttyS99: No such file or directory.\n");
+    const std::vector<std::string> expected = {
+        stamp + "Critical Error [DoorKit]: Fossil driver not installed. COM2 is /dev/ttyS99: No such file or directory."};
+    EXPECT_EQ(log_lines(r), expected);
+    EXPECT_EQ(r.files.at("CHAIN.TXT").data, chain_txt()); // nothing written back
+}
+
+TEST(sysop_log, start_up_failures_log_their_cause_and_show_only_the_message)
+{
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* logged;
+    } cases[] = {
+        {"no drop file", {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}},
+         "Critical Error [DoorKit]: Door caller information file missing. no caller information file is in .\\."},
+        {"a short CHAIN.TXT", {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}, {"CHAIN.TXT", dos_lines({"17", "JOHNNY"})}},
+         "Critical Error [DoorKit]: Invalid door caller information file .\\chain.txt ends before a line its format needs."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scenario_result r = run_scenario(door_with_log(c.files));
+        EXPECT_EQ(r.exit_code, 0);
+        const std::vector<std::string> expected = {stamp.substr(0, 20) + "node 1: " + c.logged};
+        EXPECT_EQ(log_lines(r), expected);
+    }
+}
+
+TEST(sysop_log, a_write_back_that_fails_says_which_file_and_why)
+{
+    scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()));
+    scene.before = [before = scene.before] {
+        before();
+        sim().faults.disk_space = 0;
+    };
+    scene.events.push_back(caller_sends(18, "x"));
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.sysop_text, "DoorKit: chain.txt could not be written back.\n");
+    const std::vector<std::string> lines = log_lines(r);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], stamp + "session end: exit code 0 (the door ended), chain.txt not written back: "
+                                "No space left on device");
+}
+
+TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
+{
+    std::map<std::string, std::string> files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
+    files.erase("DOWNLOAD.LOG");
+    scenario scene = door_with_log(files);
+    scene.events.push_back(caller_sends(18, "D"));
+    scene.events.push_back(caller_sends(36, "chess\r"));
+    const scenario_result r = run_scenario(scene);
+    const std::vector<std::string> lines = log_lines(r);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], stamp + "session start: caller John Smith, drop file .\\DORINFO1.DEF (DORINFO), COM2 is "
+                                "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left");
+    EXPECT_EQ(lines[1], stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
+    EXPECT_EQ(lines[2], stamp + "session end: exit code 0 (the door ended), nothing to write back");
+
+    files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
+    files.erase("vok_door.cfg");
+    const scenario_result no_config = run_scenario(door_with_log(files));
+    EXPECT_EQ(no_config.exit_code, 1);
+    const std::vector<std::string> expected = {"1994-03-07 21:05:09 node 0: vok_door.cfg cannot be opened: No such "
+                                               "file or directory"};
+    EXPECT_EQ(log_lines(no_config), expected);
+}
+
+TEST(sysop_log, no_log_named_writes_no_file_and_a_log_that_cannot_be_written_is_told_once)
+{
+    scenario quiet = door_with_log(board("CHAIN.TXT", chain_txt()), "");
+    quiet.events.push_back(caller_sends(18, "x"));
+    const scenario_result r = run_scenario(quiet);
+    EXPECT_EQ(r.files.size(), board("CHAIN.TXT", chain_txt()).size());
+    EXPECT_EQ(r.sysop_text, "");
+
+    scenario refused = door_with_log(board("CHAIN.TXT", chain_txt()));
+    refused.before = [before = refused.before] {
+        before();
+        sim().faults.read_only = true;
+    };
+    refused.events.push_back(caller_sends(18, "x"));
+    const scenario_result told = run_scenario(refused);
+    EXPECT_EQ(told.sysop_text, "DoorKit: the log NODES.LOG cannot be written: Read-only file system.\n"
+                               "DoorKit: chain.txt could not be written back.\n");
+}
+
+TEST(sysop_log, escape_codes_from_a_drop_file_or_a_caller_never_reach_the_log)
+{
+    std::string named = chain_txt();
+    named.replace(named.find("JOHN SMITH"), 10, "JOHN\x1b[2JSMITH");
+    scenario scene = door_with_log(board("CHAIN.TXT", named));
+    scene.events = {caller_sends(18, "D"), caller_sends(36, "a\x7f" "b\r"), caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    const std::string& log = r.files.at("NODES.LOG").data;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x7f'), std::string::npos) << log;
+    EXPECT_NE(log.find("caller John?[2jsmith"), std::string::npos) << log;
+    EXPECT_EQ(log_lines(r).size(), 3u);
+}
