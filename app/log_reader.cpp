@@ -5,8 +5,7 @@
 
 #include "platform/dos.h"
 
-using doorkit::needle_plan;
-using doorkit::scan_path;
+namespace vok {
 
 namespace {
 
@@ -24,10 +23,10 @@ int block_handle;
 size_t since_poll;      // bytes read since between_blocks last ran
 void (*poll_hook)();
 
-char needle_text[doorkit::needle_max];
+char needle_text[needle_max];
 needle_plan plan;
 bool planned;
-scan_path path = doorkit::best_scan_path();
+scan_path path = best_scan_path();
 
 uint8_t fold(char c)
 {
@@ -50,7 +49,7 @@ bool refill()
         since_poll = 0;
         poll_hook();
     }
-    const size_t n = dos_read(block_handle, block + block_end, block_size - block_end);
+    const size_t n = doorkit::dos_read(block_handle, block + block_end, block_size - block_end);
     if (n == 0) {
         block_eof = true;
         return false;
@@ -80,7 +79,7 @@ bool append_text(size_t from, size_t to, char* line, size_t size, size_t& kept)
         const char c = bytes[i];
         if (c == '\r')
             continue;
-        if (c == ctrl_z && dos_text_ends_at(block_handle, block_offset + from + i))
+        if (c == ctrl_z && doorkit::dos_text_ends_at(block_handle, block_offset + from + i))
             return true;
         if (kept < size - 1)
             line[kept++] = c;
@@ -155,7 +154,7 @@ long log_next_candidate(char* line, size_t size)
     if (!planned) {
         if (block_end == 0)
             refill();
-        doorkit::plan_needle(plan, needle_text, block, block_end);
+        plan_needle(plan, needle_text, block, block_end);
         planned = true;
     }
     if (plan.length == 0)
@@ -170,7 +169,7 @@ long log_next_candidate(char* line, size_t size)
         const size_t region = block_eof ? waiting
                               : last    ? static_cast<size_t>(static_cast<const char*>(last) - from) + 1
                                         : 0;
-        const size_t hit = doorkit::find_candidate(plan, from, region, path);
+        const size_t hit = find_candidate(plan, from, region, path);
         if (hit < region) {
             const void* before = memrchr(from, '\n', hit);
             block_start = before ? static_cast<size_t>(static_cast<const char*>(before) - block) + 1
@@ -193,3 +192,5 @@ long log_next_candidate(char* line, size_t size)
         }
     }
 }
+
+} // namespace vok

@@ -5,15 +5,19 @@
 
 #include "app/needle_scan.h"
 
+namespace vok {
+
 // Starts reading `handle` (opened read_binary: the lines handed out are read as DOS text,
 // the rest is never converted) for lines holding `needle`, which is in upper case.
 // `between_blocks`, when given, runs before every read after the first, so that a long
 // search still watches the line and the sysop's keys.
 void log_reader_start(int handle, const char* needle, void (*between_blocks)() = nullptr);
 // The scan path for the rest of the search; the widest the processor has is the default.
-void log_reader_use(doorkit::scan_path path);
+void log_reader_use(scan_path path);
 // The next line, cut to `size` - 1 bytes into `line`, without its line end. The length, or -1
 // at the end of the log.
 long log_next_line(char* line, size_t size);
 // The same for the next line that holds the needle, blind to case, within what it keeps.
 long log_next_candidate(char* line, size_t size);
+
+} // namespace vok

@@ -1,13 +1,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <doorkit/door.h>
+
 #include "app/log_reader.h"
 #include "app/vok_door.h"
-#include "kit/io/door_input.h"
-#include "kit/io/door_output.h"
-#include "kit/session/door_session.h"
-#include "kit/supervisor/door_kernel.h"
-#include "platform/colours.h"
+
+namespace vok {
 
 namespace {
 
@@ -77,11 +76,11 @@ bool same_name(const char* a, const char* b)
 
 void page_prompt(int choice)
 {
-    door_set_colour(colour_light_magenta);
+    door_set_colour(door_colour::light_magenta);
     door_printf("\n\r\n\r Press ");
-    door_set_colour(colour_white);
+    door_set_colour(door_colour::white);
     door_printf("\"Q\"");
-    door_set_colour(colour_light_magenta);
+    door_set_colour(door_colour::light_magenta);
     door_printf(" to Quit, any other key to continue...");
     const uint8_t key = door_get_key(true);
     if (key == 'Q' || key == 'q') {
@@ -90,7 +89,7 @@ void page_prompt(int choice)
     }
     ++pages_shown;
     door_clear_screen();
-    door_set_colour(colour_light_blue);
+    door_set_colour(door_colour::light_blue);
     door_printf("\n\r Date:            File Name:           ");
     door_printf("%s", choice == log_download ? "Downloaded By: \n\r" : "Uploaded By:\n\r");
     page_lines = 0;
@@ -109,12 +108,12 @@ void show_earliest_entry(const char* line, size_t length, int choice)
     make_visible(date, length < date_length ? length : date_length);
 
     pages_shown = 1;
-    door_set_colour(colour_light_cyan);
+    door_set_colour(door_colour::light_cyan);
     door_clear_screen();
     door_printf("\n\r Earliest entry in log file: ");
-    door_set_colour(colour_light_magenta);
+    door_set_colour(door_colour::light_magenta);
     door_printf(" %s\n\r", date);
-    door_set_colour(colour_light_blue);
+    door_set_colour(door_colour::light_blue);
     door_printf("\n\r\n\r Date:            File Name:           %s", user_heading(choice));
 }
 
@@ -170,11 +169,11 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     make_visible(date, date_cut);
     make_visible(file_name, name_length);
     make_visible(user, user_length);
-    door_set_colour(colour_light_green);
+    door_set_colour(door_colour::light_green);
     door_printf("\n\r%11s", date);
-    door_set_colour(colour_light_cyan);
+    door_set_colour(door_colour::light_cyan);
     door_printf("       %-13s", file_name);
-    door_set_colour(colour_light_red);
+    door_set_colour(door_colour::light_red);
     door_printf("        %s", user);
 }
 
@@ -191,7 +190,7 @@ void search_log(int log, char* text, int choice)
     else
         upper_case(log_line, static_cast<size_t>(length));
     show_earliest_entry(log_line, length < 0 ? 0 : static_cast<size_t>(length), choice);
-    door_set_colour(colour_light_cyan);
+    door_set_colour(door_colour::light_cyan);
     if (length >= 0 && contains(log_line, static_cast<size_t>(length), text))
         show_match(log_line, static_cast<size_t>(length), text, choice);
     // Only lines that hold the text somewhere come back; what the line keeps decides.
@@ -202,3 +201,5 @@ void search_log(int log, char* text, int choice)
             show_match(log_line, n, text, choice);
     }
 }
+
+} // namespace vok

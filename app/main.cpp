@@ -1,10 +1,11 @@
+#include <doorkit/door.h>
+
 #include "app/vok_door.h"
-#include "kit/session/door_options.h"
 
 int main(int argc, char* argv[])
 {
-    door_on_option = take_door_option;
-    door_options_usage = door_option_usage;
+    door_on_option = vok::take_door_option;
+    door_options_usage = vok::door_option_usage;
     door_parse_options(argc, argv);
-    door_main();
+    vok::door_main();
 }

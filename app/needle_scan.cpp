@@ -7,7 +7,7 @@
 #define NEEDLE_SCAN_X86 1
 #endif
 
-namespace doorkit {
+namespace vok {
 
 namespace {
 
@@ -235,4 +235,4 @@ size_t find_candidate(const needle_plan& plan, const char* text, size_t length, 
     return find_portable(plan, text, 0, length, length);
 }
 
-} // namespace doorkit
+} // namespace vok

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace doorkit {
+namespace vok {
 
 constexpr size_t needle_max = 64; // longer than any search text
 
@@ -38,4 +38,4 @@ scan_path best_scan_path();
 // answers the same.
 size_t find_candidate(const needle_plan& plan, const char* text, size_t length, scan_path path);
 
-} // namespace doorkit
+} // namespace vok

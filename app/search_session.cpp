@@ -1,14 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <doorkit/door.h>
+
 #include "app/vok_door.h"
-#include "kit/io/door_input.h"
-#include "kit/io/door_output.h"
-#include "kit/session/door_log.h"
-#include "kit/session/door_session.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+
+namespace vok {
 
 int32_t total_matches;
 int16_t page_lines;
@@ -29,14 +28,14 @@ const char text_main_directory[] = "\nAre you running this from your main bbs di
 const char text_no_ignore[] = "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n";
 const char text_cannot_search[] = "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
 
-const char* cause_of(dos_error error)
+const char* cause_of(doorkit::dos_error error)
 {
     switch (error) {
-    case dos_error::access_denied:
+    case doorkit::dos_error::access_denied:
         return "access denied";
-    case dos_error::too_many_open:
+    case doorkit::dos_error::too_many_open:
         return "too many open files";
-    case dos_error::not_a_file:
+    case doorkit::dos_error::not_a_file:
         return "not a file";
     default:
         return "it cannot be opened";
@@ -46,22 +45,22 @@ const char* cause_of(dos_error error)
 // An ignore list that is there but cannot be read could hide any area: nothing is shown.
 [[noreturn]] void ignore_list_unreadable(const char* cause)
 {
-    door_set_colour(colour_light_red);
+    door_set_colour(door_colour::light_red);
     door_printf("%s", text_cannot_search);
     char text[128];
     std::snprintf(text, sizeof text,
                   "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
-    console_sysop_text(text);
+    doorkit::console_sysop_text(text);
     door_log("ignore.cfg cannot be read: %s; no log was searched", cause);
     door_sleep(2);
-    door_shutdown(0, 0);
+    door_shutdown(door_exit::normal, 0);
 }
 
 } // namespace
 
 long read_whole_line(int handle, char* buffer, size_t size)
 {
-    size_t n = dos_read_line(handle, buffer, size);
+    size_t n = doorkit::dos_read_line(handle, buffer, size);
     if (n == 0)
         return -1;
     if (buffer[n - 1] == '\n') {
@@ -70,7 +69,8 @@ long read_whole_line(int handle, char* buffer, size_t size)
         // Too long for the buffer: what is left of it belongs to this line, not the next.
         char rest[256];
         size_t more;
-        while ((more = dos_read_line(handle, rest, sizeof rest)) > 0 && rest[more - 1] != '\n') {
+        while ((more = doorkit::dos_read_line(handle, rest, sizeof rest)) > 0 &&
+               rest[more - 1] != '\n') {
         }
     }
     return static_cast<long>(n);
@@ -91,7 +91,7 @@ int take_door_option(const char* option, const char* next)
     if (std::strcmp(option, "-c") != 0 || next == nullptr)
         return 0;
     if (std::strlen(next) >= sizeof config_file) {
-        console_sysop_text("vok_door: -c: the path is longer than 255 characters.\n");
+        doorkit::console_sysop_text("vok_door: -c: the path is longer than 255 characters.\n");
         return 0;
     }
     std::memcpy(config_file, next, std::strlen(next) + 1);
@@ -122,11 +122,11 @@ bool beside_config(const char* path, char* joined)
 void read_door_config(char* download, char* upload)
 {
     const char* name = config_file[0] != '\0' ? config_file : "vok_door.cfg";
-    const int config = dos_open(name, dos_open_mode::read_text);
-    if (config == dos_no_handle) {
-        console_sysop_text(text_no_config);
-        door_log("%s cannot be opened: %s", name, dos_failure_text());
-        dos_exit(1);
+    const int config = doorkit::dos_open(name, doorkit::dos_open_mode::read_text);
+    if (config == doorkit::dos_no_handle) {
+        doorkit::console_sysop_text(text_no_config);
+        door_log("%s cannot be opened: %s", name, doorkit::dos_failure_text());
+        doorkit::dos_exit(1);
     }
     // A missing line leaves its path empty, and that log then cannot be opened.
     char line[config_line_size];
@@ -136,17 +136,17 @@ void read_door_config(char* download, char* upload)
         if (read_whole_line(config, line, sizeof line) >= 0 && !beside_config(line, upload))
             upload[0] = '\0';
     }
-    dos_close(config);
+    doorkit::dos_close(config);
 }
 
 int prompt_for_search(char* text)
 {
     door_clear_screen();
-    door_set_colour(colour_light_blue);
+    door_set_colour(door_colour::light_blue);
     door_printf("\n\r Upload/Download Log Search Door");
-    door_set_colour(colour_light_cyan);
+    door_set_colour(door_colour::light_cyan);
     door_printf("\n\r Search the Upload or Download log?  (\"U\" or \"D\"): ");
-    door_set_colour(colour_yellow);
+    door_set_colour(door_colour::yellow);
     const uint8_t key = door_get_key(true);
     door_printf("%c\n\r", key);
     int choice;
@@ -155,13 +155,13 @@ int prompt_for_search(char* text)
     else if (key == 'U' || key == 'u')
         choice = log_upload;
     else
-        door_shutdown(0, 0);
-    door_set_colour(colour_light_cyan);
+        door_shutdown(door_exit::normal, 0);
+    door_set_colour(door_colour::light_cyan);
     door_printf("\n\r Enter the text to search for in the log file: ");
-    door_set_colour(colour_yellow);
+    door_set_colour(door_colour::yellow);
     door_input_str(text, search_text_size - 1, 0x20, 0x7F);
     if (text[0] == '\0')
-        door_shutdown(0, 0);
+        door_shutdown(door_exit::normal, 0);
     return choice;
 }
 
@@ -171,12 +171,12 @@ void load_ignore_list()
     char name[config_line_size];
     if (!beside_config("ignore.cfg", name))
         name[0] = '\0';
-    const int file = dos_open(name, dos_open_mode::read_text);
-    if (file == dos_no_handle) {
+    const int file = doorkit::dos_open(name, doorkit::dos_open_mode::read_text);
+    if (file == doorkit::dos_no_handle) {
         // Only a file that is not there is no list.
-        if (dos_open_failure() != dos_error::not_found)
-            ignore_list_unreadable(cause_of(dos_open_failure()));
-        console_sysop_text(text_no_ignore);
+        if (doorkit::dos_open_failure() != doorkit::dos_error::not_found)
+            ignore_list_unreadable(cause_of(doorkit::dos_open_failure()));
+        doorkit::console_sysop_text(text_no_ignore);
         door_sleep(2);
         return;
     }
@@ -193,7 +193,7 @@ void load_ignore_list()
         entry[ignore_entry_size - 1] = '\0';
         upper_case(entry, std::strlen(entry));
     }
-    if (!dos_close(file))
+    if (!doorkit::dos_close(file))
         ignore_list_unreadable("a read error");
 }
 
@@ -214,32 +214,34 @@ void door_main()
     door_start();
 
     const int choice = prompt_for_search(search_text);
-    const int log =
-        dos_open(choice == log_download ? download_path : upload_path, dos_open_mode::read_binary);
-    if (log == dos_no_handle) {
-        door_set_colour(colour_blinking(colour_light_red));
+    const int log = doorkit::dos_open(choice == log_download ? download_path : upload_path,
+                                      doorkit::dos_open_mode::read_binary);
+    if (log == doorkit::dos_no_handle) {
+        door_set_colour(door_colour::blinking(door_colour::light_red));
         if (choice == log_download)
             door_printf("\n*** PANIC *** Error opening !DWNLOAD.LOG");
         else
             door_printf("\n\r*** PANIC *** Error opening !UPOAD.LOG");
-        console_sysop_text(text_main_directory);
+        doorkit::console_sysop_text(text_main_directory);
         door_log("the %s log %s cannot be opened: %s", choice == log_download ? "download" : "upload",
-                 choice == log_download ? download_path : upload_path, dos_failure_text());
+                 choice == log_download ? download_path : upload_path, doorkit::dos_failure_text());
         door_sleep(2);
-        door_shutdown(0, 0);
+        door_shutdown(door_exit::normal, 0);
     }
     load_ignore_list();
     search_choice = choice;
     search_log(log, search_text, choice);
-    dos_close(log);
+    doorkit::dos_close(log);
     log_search();
 
-    door_set_colour(colour_light_blue);
+    door_set_colour(door_colour::light_blue);
     door_printf("\n\r\n\r Total matches found: ");
-    door_set_colour(colour_yellow);
+    door_set_colour(door_colour::yellow);
     door_printf("%ld", static_cast<long>(total_matches));
-    door_set_colour(colour_light_magenta);
+    door_set_colour(door_colour::light_magenta);
     door_printf("\n\r\n\r Press any key to continue...");
     door_get_key(true);
-    door_shutdown(0, 0);
+    door_shutdown(door_exit::normal, 0);
 }
+
+} // namespace vok

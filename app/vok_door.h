@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vok {
+
 constexpr int config_line_size = 256;   // one vok_door.cfg line: a path of up to 254 characters
 constexpr int search_text_size = 31;    // up to 30 characters typed by the caller
 constexpr int ignore_capacity = 50;     // entries of the ignore list
@@ -51,3 +53,5 @@ void show_match(const char* line, size_t length, const char* search_text, int ch
 long read_whole_line(int handle, char* buffer, size_t size);
 // A to Z for a to z, nothing else changed.
 void upper_case(char* text, size_t length);
+
+} // namespace vok

@@ -9,6 +9,8 @@
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 
+using namespace doorkit;
+
 namespace {
 
 void pause_ms(long ms)

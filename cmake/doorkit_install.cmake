@@ -6,13 +6,9 @@ include(CMakePackageConfigHelpers)
 install(TARGETS vok_door RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES app/vok_door.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Under doorkit/ each header keeps its path in the tree, which is how the kit's headers
-# include one another. The real platform's headers stay inside.
-set(doorkit_headers ${CMAKE_INSTALL_INCLUDEDIR}/doorkit)
-install(DIRECTORY include/doorkit/ DESTINATION ${doorkit_headers})
-install(DIRECTORY kit/ DESTINATION ${doorkit_headers}/kit FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY platform/ DESTINATION ${doorkit_headers}/platform FILES_MATCHING PATTERN "*.h"
-        PATTERN posix EXCLUDE PATTERN sim_machine.h EXCLUDE)
+# A door needs only the public headers: door.h, and sim.h for its tests.
+install(FILES include/doorkit/door.h include/doorkit/sim.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/doorkit)
 
 install(TARGETS doorkit doorkit_sim EXPORT DoorKitTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 

@@ -44,10 +44,6 @@ endfunction()
 doorkit_archive(doorkit door_kit door_posix)
 add_library(DoorKit::doorkit ALIAS doorkit)
 
-# The kit's headers include one another by their path under doorkit/.
-target_include_directories(doorkit INTERFACE $<INSTALL_INTERFACE:include/doorkit>)
-
-doorkit_archive(doorkit_sim door_kit door_sim)
-target_include_directories(doorkit_sim INTERFACE $<INSTALL_INTERFACE:include/doorkit>)
+doorkit_archive(doorkit_sim door_kit door_sim door_sim_harness)
 set_target_properties(doorkit_sim PROPERTIES EXPORT_NAME sim)
 add_library(DoorKit::sim ALIAS doorkit_sim)

@@ -3,6 +3,8 @@
 #include "fuzz/fuzz_board.h"
 #include "kit/session/door_session.h"
 
+using namespace doorkit;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::map<std::string, std::string> files;

@@ -9,6 +9,9 @@
 #include "kit/session/kit_reset.h"
 #include "platform/sim/scenario.h"
 
+using namespace doorkit;
+using namespace vok;
+
 inline std::string fuzz_dos_lines(std::initializer_list<const char*> lines)
 {
     std::string text;

@@ -7,6 +7,8 @@
 
 #include "platform/posix/key_decoder.h"
 
+using namespace doorkit;
+
 namespace {
 
 // Decodes what is pending as the console does; false when a contract is broken.

@@ -8,6 +8,8 @@
 
 #include "platform/posix/line_value.h"
 
+using namespace doorkit;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size); // cut at a NUL, as getenv would

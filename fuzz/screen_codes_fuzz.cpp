@@ -8,6 +8,8 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_codes.h"
 
+using namespace doorkit;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)

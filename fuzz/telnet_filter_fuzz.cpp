@@ -8,6 +8,8 @@
 
 #include "platform/posix/telnet_filter.h"
 
+using namespace doorkit;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace doorkit {
+
 constexpr uint32_t ticks_per_day = 1573040; // the BIOS count wraps at midnight
 constexpr int64_t ticks_per_10000_seconds = 182065; // 18.2065 a second, as the PC's timer
 
@@ -24,3 +26,5 @@ struct clock_date {
     uint8_t hour, minute, second;
 };
 clock_date clock_local_date();
+
+} // namespace doorkit

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 // What read text info returns, to be set back later.
 struct console_text_info {
     uint8_t left, top, right, bottom; // the window, in screen coordinates
@@ -22,10 +24,8 @@ void console_move_cursor(int column, int row);
 void console_set_attribute(uint8_t attribute);
 // Fills the window with blanks in the current attribute; cursor to its top left.
 void console_clear_window();
-namespace doorkit {
 // Blanks in the current attribute from the cursor to the window's right edge; the cursor stays.
 void console_clear_eol();
-} // namespace doorkit
 // Writes at the cursor in the current attribute: 7 rings the bell, 8 moves left unless at
 // the window's left edge, 10 moves down, 13 moves to the left edge, any other byte is shown.
 // Output wraps at the window's right edge and scrolls the window at its bottom.
@@ -48,3 +48,5 @@ void console_sysop_text(const char* text);
 // A note for the sysop log about the sysop's terminal (why no console is drawn there, or the
 // terminal description drawn with in place of its own), each given once; false when none.
 bool console_take_note(char* text, size_t size);
+
+} // namespace doorkit

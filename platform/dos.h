@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 enum class dos_open_mode : uint8_t {
     read_text,    // carriage returns are dropped; a Ctrl-Z ends the file where nothing but
                   // Ctrl-Z, CR and LF follow it, and is an ordinary byte anywhere else
@@ -75,3 +77,5 @@ bool dos_end_requested();
 
 // Ends the program with the low 8 bits of `code` as its status.
 [[noreturn]] void dos_exit(int code);
+
+} // namespace doorkit

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace doorkit {
+
 namespace {
 
 std::vector<std::string> found_names; // what dos_found_next has still to give
@@ -46,3 +48,5 @@ bool dos_found_next(char* name, size_t size)
     name[n] = '\0';
     return true;
 }
+
+} // namespace doorkit

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace doorkit {
+
 // DOS wildcards, blind to case: `*` any run of characters, `?` any one.
 bool dos_pattern_match(const char* pattern, const char* name);
 
@@ -13,3 +15,5 @@ bool dos_pattern_match(const char* pattern, const char* name);
 // Each call gives the next one into `name` (at most size - 1 characters); false when done.
 bool dos_found_first(std::vector<std::string> names, const char* pattern, char* name, size_t size);
 bool dos_found_next(char* name, size_t size);
+
+} // namespace doorkit

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace doorkit {
+
 namespace {
 
 constexpr uint8_t ctrl_z = 0x1A;         // DOS text files may end with it; see ends_text
@@ -176,3 +178,5 @@ bool dos_reader_ends_at(dos_reader& reader, const dos_source& from, uint64_t off
 {
     return tail_from(reader, from, offset + 1);
 }
+
+} // namespace doorkit

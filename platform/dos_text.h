@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 // How a reader gets a file's bytes: the platform's own.
 struct dos_source {
     // The next bytes of the file, on from where the last call ended: the count, 0 at the
@@ -42,3 +44,5 @@ bool dos_reader_ends_at(dos_reader& reader, const dos_source& from, uint64_t off
 // for the whole of a byte's form. The bytes put into `out`; `taken` gets how many of
 // `bytes` they stand for.
 size_t dos_text_out(const uint8_t* bytes, size_t count, uint8_t* out, size_t room, size_t& taken);
+
+} // namespace doorkit

@@ -1,5 +1,7 @@
 #include "platform/fossil.h"
 
+namespace doorkit {
+
 namespace {
 
 uint16_t call(uint8_t function, uint8_t al, int8_t port, uint16_t bx = 0, uint16_t cx = 0)
@@ -28,3 +30,5 @@ void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed)
     call(fossil_function_set_speed, line_bits, port, static_cast<uint16_t>(speed),
          static_cast<uint16_t>(speed >> 16));
 }
+
+} // namespace doorkit

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 // Registers of one INT 14h call, as the driver reads and writes them.
 struct fossil_regs {
     uint16_t ax;
@@ -45,3 +47,5 @@ void fossil_deinitialise(int8_t port);                  // 05h
 void fossil_set_dtr(int8_t port, bool raised);          // 06h
 void fossil_purge_input(int8_t port);                   // 0Ah
 void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed); // 80h, our own
+
+} // namespace doorkit

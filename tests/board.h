@@ -7,6 +7,8 @@
 #include "kit/session/kit_reset.h"
 #include "platform/sim/scenario.h"
 
+using namespace doorkit;
+
 // Lines joined with CR LF, each ended by one.
 inline std::string dos_lines(const std::vector<std::string>& lines)
 {

@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // A CALLINFO.BBS as Wildcat! writes it, for a remote caller on COM2 at 2400 baud.
@@ -69,7 +71,7 @@ TEST(callinfo_bbs, lines_fill_the_session)
         SCOPED_TRACE(c.name);
         const scenario_result r = start_with(with_line(callinfo_lines(), c.line, c.value));
         ASSERT_EQ(r.exit_code, sim_returned) << r.sysop_text;
-        EXPECT_EQ(door_session.info_file_type, info_callinfo_bbs);
+        EXPECT_EQ(door_session.info_file_type, door_info::callinfo_bbs);
         EXPECT_EQ(c.actual(), c.expected);
     }
 }

@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // A CHAIN.TXT as WWIV writes it, for a remote caller on COM2 at 2400 baud with 45 minutes.
@@ -53,7 +55,7 @@ TEST(chain_txt, a_session_goes_back_byte_for_byte)
     const scenario_result r =
         run_door({{"CHAIN.TXT", chain_file(chain_lines())}}, charge_minutes(5));
     ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
-    EXPECT_EQ(door_session.info_file_type, info_chain_txt);
+    EXPECT_EQ(door_session.info_file_type, door_info::chain_txt);
     EXPECT_EQ(r.files_written, std::vector<std::string>{"CHAIN.TXT"});
     EXPECT_EQ(r.files.at("CHAIN.TXT").data,
               "17\r\nJohnny B\r\nJohn Smith\r\nKa1xyz\r\n30\r\nM\r\n0.00\r\n01/31/95\r\n80\r\n"

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_chat.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
-#include "platform/colours.h"
-#include "platform/key_words.h"
 #include "platform/screen/screen.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -37,18 +38,18 @@ std::vector<sim_event> caller_types(uint32_t tick, const std::string& text)
 // Alt-C at tick 5, then `during`, then `end` (by default Alt-C at tick 500); 100 ticks later
 // the sysop types a z, which the door waits for before it returns.
 scenario chat_scenario(const std::string& dorinfo, std::vector<sim_event> during,
-                       sim_event end = sysop_presses(chat_ends, key_alt_c))
+                       sim_event end = sysop_presses(chat_ends, door_key::alt_c))
 {
     scenario scene = door_scenario({{"DORINFO1.DEF", dorinfo}}, [] {
         door_start();
         while (door_get_key(true) != 'z') {
         }
     });
-    scene.events = {sysop_presses(chat_starts, key_alt_c)};
+    scene.events = {sysop_presses(chat_starts, door_key::alt_c)};
     for (const sim_event& e : during)
         scene.events.push_back(e);
     scene.events.push_back(end);
-    scene.events.push_back(sysop_presses(end.tick + 100, key_of('z')));
+    scene.events.push_back(sysop_presses(end.tick + 100, door_key::of('z')));
     return scene;
 }
 
@@ -124,8 +125,8 @@ TEST(chat, the_moved_word_starts_the_next_row_on_the_local_screen)
 TEST(chat, enter_from_either_side_ends_the_line)
 {
     std::vector<sim_event> during = caller_types(10, "ab");
-    during.push_back(sysop_presses(20, key_enter));
-    during.push_back(sysop_presses(30, key_of('c')));
+    during.push_back(sysop_presses(20, door_key::enter));
+    during.push_back(sysop_presses(30, door_key::of('c')));
     during.push_back(caller_sends(40, "\r"));
     during.push_back(caller_sends(50, "d"));
     const scenario_result r = run_scenario(chat_scenario(plain_dorinfo(), during));
@@ -161,13 +162,13 @@ TEST(chat, the_colour_follows_whoever_typed_last)
     const colour_case cases[] = {
         {"the caller typed last: the first pass switches", {caller_sends(2, "k")}, {},
          caller + sysop},
-        {"the sysop typed last: no change", {sysop_presses(2, key_of('a'))}, {}, ""},
+        {"the sysop typed last: no change", {sysop_presses(2, door_key::of('a'))}, {}, ""},
         {"both sides type",
-         {sysop_presses(2, key_of('a'))},
-         {caller_sends(10, "h"), sysop_presses(20, key_of('i')), caller_sends(30, "j")},
+         {sysop_presses(2, door_key::of('a'))},
+         {caller_sends(10, "h"), sysop_presses(20, door_key::of('i')), caller_sends(30, "j")},
          caller + "h" + sysop + "i" + caller + "j" + sysop},
         {"the caller's keyboard is off: the colour changes, nothing is shown",
-         {sysop_presses(2, key_of('a')), sysop_presses(3, key_alt_k)},
+         {sysop_presses(2, door_key::of('a')), sysop_presses(3, door_key::alt_k)},
          {caller_sends(10, "x")},
          caller + sysop},
     };
@@ -187,14 +188,14 @@ TEST(chat, each_side_shows_in_its_colour_on_the_local_screen)
 {
     const scenario_result r = run_scenario(chat_scenario(
         dos_lines(dorinfo_lines()),
-        {caller_sends(10, "h"), sysop_presses(20, key_of('i')), caller_sends(30, "j")}));
+        {caller_sends(10, "h"), sysop_presses(20, door_key::of('i')), caller_sends(30, "j")}));
     const screen_cell* row = r.screen.cells[3];
     EXPECT_EQ(std::string({static_cast<char>(row[0].character), static_cast<char>(row[1].character),
                            static_cast<char>(row[2].character)}),
               "hij");
-    EXPECT_EQ(row[0].attribute, colour_white);
-    EXPECT_EQ(row[1].attribute, colour_light_red);
-    EXPECT_EQ(row[2].attribute, colour_white);
+    EXPECT_EQ(row[0].attribute, door_colour::white);
+    EXPECT_EQ(row[1].attribute, door_colour::light_red);
+    EXPECT_EQ(row[2].attribute, door_colour::white);
 }
 
 TEST(chat, only_the_sysop_ends_the_chat)
@@ -206,9 +207,9 @@ TEST(chat, only_the_sysop_ends_the_chat)
         long ended; // tick of the closing text
     };
     const end_case cases[] = {
-        {"Alt-C", {}, sysop_presses(20, key_alt_c), 20},
-        {"Esc from the sysop", {}, sysop_presses(20, key_escape), 20},
-        {"Esc from the caller", {caller_sends(20, "\x1b")}, sysop_presses(chat_ends, key_alt_c),
+        {"Alt-C", {}, sysop_presses(20, door_key::alt_c), 20},
+        {"Esc from the sysop", {}, sysop_presses(20, door_key::escape), 20},
+        {"Esc from the caller", {caller_sends(20, "\x1b")}, sysop_presses(chat_ends, door_key::alt_c),
          chat_ends},
     };
     for (const end_case& c : cases) {
@@ -226,7 +227,7 @@ TEST(chat, no_minute_is_charged_and_counting_resumes_from_the_last_pass)
     std::vector<sim_event> during;
     for (uint32_t tick = 1000; tick <= 20000; tick += 1000)
         during.push_back(caller_sends(tick, "x"));
-    scenario scene = chat_scenario(plain_dorinfo(60), during, sysop_presses(20300, key_alt_c));
+    scenario scene = chat_scenario(plain_dorinfo(60), during, sysop_presses(20300, door_key::alt_c));
     scene.body = [] {
         door_start();
         while (door_get_key(true) != 'z') {
@@ -253,7 +254,7 @@ TEST(chat, inactivity_ends_the_session_from_inside_chat_without_spinning)
         door_start();
         door_get_key(true);
     });
-    scene.events = {sysop_presses(chat_starts, key_alt_c)};
+    scene.events = {sysop_presses(chat_starts, door_key::alt_c)};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(times_sent(idle_warning), 1);
@@ -286,6 +287,6 @@ TEST(chat, the_want_chat_alert_goes_at_the_next_refresh)
         door_kit_reset();
         door_session.status_line = 1;
     };
-    scene.events = {sysop_presses(chat_starts, key_alt_c), sysop_presses(50, key_alt_c)};
+    scene.events = {sysop_presses(chat_starts, door_key::alt_c), sysop_presses(50, door_key::alt_c)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }

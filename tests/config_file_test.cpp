@@ -9,6 +9,9 @@
 #include "kit/session/kit_reset.h"
 #include "tests/board.h"
 
+using namespace doorkit;
+using namespace vok;
+
 TEST(config_file, relative_paths_are_taken_from_the_configuration_files_directory)
 {
     const struct {

@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 std::vector<std::string> door32_lines()
@@ -48,7 +50,7 @@ TEST(door32_sys, the_line_follows_the_comm_type)
         lines[2] = c.speed;
         const scenario_result r = start_door32(lines);
         EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
-        EXPECT_EQ(door_session.info_file_type, info_door32_sys);
+        EXPECT_EQ(door_session.info_file_type, door_info::door32_sys);
         EXPECT_EQ(door_session.baud_rate, c.baud_rate);
         EXPECT_EQ(door_session.port, 0);
         EXPECT_EQ(sim().offered_line, c.offered);
@@ -118,7 +120,7 @@ TEST(door32_sys, every_older_format_beside_it_wins)
     };
     for (const auto& [name, data] : older) {
         start_door32(door32_lines(), {{name, data}});
-        EXPECT_NE(door_session.info_file_type, info_door32_sys) << name;
+        EXPECT_NE(door_session.info_file_type, door_info::door32_sys) << name;
         EXPECT_EQ(sim().offered_line, "") << name;
     }
 }

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "kit/io/door_fields.h"
+#include "doorkit/door.h"
 #include "kit/io/door_output.h"
 #include "tests/caller_terminal.h"
 #include "tests/kit_fixture.h"

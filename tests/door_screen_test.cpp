@@ -2,10 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
-#include "kit/io/door_screen.h"
-#include "platform/colours.h"
 #include "platform/screen/screen_codes.h"
 #include "tests/caller_terminal.h"
 #include "tests/kit_fixture.h"
@@ -117,13 +116,13 @@ TEST_F(door_screen_test, the_local_screen_follows_the_cursor_and_clear_as_the_ca
         SetUp();
         begin(m);
         caller_terminal terminal(terminal_for(m));
-        door_set_colour(colour_light_grey);
+        door_set_colour(door_colour::light_grey);
         door_send_string("first row, all of it\n\rsecond row, all of it\n\rthird");
         door_set_cursor(1, 7);
         door_clear_eol();
         door_cursor_move(door_down, 1);
         door_cursor_move(door_right, 2);
-        door_set_colour(colour_on(colour_yellow, colour_blue));
+        door_set_colour(door_colour::on(door_colour::yellow, door_colour::blue));
         door_clear_eol();
         door_send_string("X");
         door_cursor_move(door_left, 4);
@@ -134,13 +133,13 @@ TEST_F(door_screen_test, the_local_screen_follows_the_cursor_and_clear_as_the_ca
 
         EXPECT_EQ(terminal.row_text(0), "firstY***");
         EXPECT_EQ(terminal.row_text(1), "second rX");
-        EXPECT_EQ(terminal.attribute(1, 8), colour_on(colour_yellow, colour_blue));
-        EXPECT_EQ(terminal.attribute(1, 40), colour_on(colour_yellow, colour_blue)); // the cleared rest
+        EXPECT_EQ(terminal.attribute(1, 8), door_colour::on(door_colour::yellow, door_colour::blue));
+        EXPECT_EQ(terminal.attribute(1, 40), door_colour::on(door_colour::yellow, door_colour::blue)); // the cleared rest
         EXPECT_EQ(terminal.row_text(2), "third");
         expect_same_screens(terminal);
         EXPECT_EQ(console_read_text_info().row, terminal.cursor_row() + 1);
         EXPECT_EQ(console_read_text_info().column, terminal.cursor_column() + 1);
-        EXPECT_EQ(cell(41, 2).attribute, colour_on(colour_yellow, colour_blue));
+        EXPECT_EQ(cell(41, 2).attribute, door_colour::on(door_colour::yellow, door_colour::blue));
     }
 }
 
@@ -156,7 +155,7 @@ TEST_F(door_screen_test, a_plain_caller_gets_text_and_repeats_but_no_cursor_and_
     EXPECT_EQ(sim().line_output, "abcred..");
     // The local screen shows what the caller sees: the cursor stayed, nothing was cleared.
     EXPECT_EQ(row_text(1, 1, 9), "abcred.. ");
-    EXPECT_EQ(cell(4, 1).attribute, colour_light_grey);
+    EXPECT_EQ(cell(4, 1).attribute, door_colour::light_grey);
 }
 
 namespace {
@@ -203,7 +202,7 @@ TEST_F(door_screen_test, an_ansi_screen_goes_out_up_to_its_ctrl_z_and_the_local_
 
     // The file changed the caller's colour: the next colour goes out in full.
     const size_t before = sim().line_output.size();
-    door_set_colour(colour_light_grey);
+    door_set_colour(door_colour::light_grey);
     EXPECT_EQ(sim().line_output.substr(before), "\x1b[0;0;37;40m");
 }
 

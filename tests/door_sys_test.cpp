@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // A long form as a BBS writes it, 52 lines; the kit reads the first 29.
@@ -43,22 +45,22 @@ TEST(door_sys, the_first_line_chooses_the_form_and_the_port)
         unsigned baud_rate;
     };
     const form_case cases[] = {
-        {"COM2:", info_door_sys_long, 1, 2400},
-        {"COM0:", info_door_sys_long, -1, 0}, // line 5 says 2400 and is not used
-        {"COMX:", info_door_sys_long, 'X' - '1', 2400},
-        {"COM1", info_door_sys_long, 0, 2400},   // WWIV 5, without the colon
-        {"COM10:", info_door_sys_long, 9, 2400}, // ports above 9 take both digits
-        {"COM10", info_door_sys_long, 9, 2400},
-        {"COM1 ", info_door_sys_short, 0, 0},    // something after the port: a name
-        {"com1:", info_door_sys_short, 0, 0},
-        {"Com1:", info_door_sys_short, 0, 0},
-        {"COM", info_door_sys_short, 0, 0},
+        {"COM2:", door_info::door_sys_long, 1, 2400},
+        {"COM0:", door_info::door_sys_long, -1, 0}, // line 5 says 2400 and is not used
+        {"COMX:", door_info::door_sys_long, 'X' - '1', 2400},
+        {"COM1", door_info::door_sys_long, 0, 2400},   // WWIV 5, without the colon
+        {"COM10:", door_info::door_sys_long, 9, 2400}, // ports above 9 take both digits
+        {"COM10", door_info::door_sys_long, 9, 2400},
+        {"COM1 ", door_info::door_sys_short, 0, 0},    // something after the port: a name
+        {"com1:", door_info::door_sys_short, 0, 0},
+        {"Com1:", door_info::door_sys_short, 0, 0},
+        {"COM", door_info::door_sys_short, 0, 0},
     };
     for (const form_case& c : cases) {
         SCOPED_TRACE(c.first_line);
         const scenario_result r = start_with(with_line(long_form(), 1, c.first_line));
         ASSERT_EQ(door_session.info_file_type, c.type);
-        if (c.type == info_door_sys_long) {
+        if (c.type == door_info::door_sys_long) {
             EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
             EXPECT_EQ(door_session.port, c.port);
             EXPECT_EQ(door_session.baud_rate, c.baud_rate);
@@ -142,7 +144,7 @@ TEST(door_sys, a_long_form_needs_29_lines_and_is_never_written_back)
             EXPECT_TRUE(r.fossil_calls.empty());
         } else {
             EXPECT_EQ(r.sysop_text, "");
-            EXPECT_EQ(door_session.info_file_type, info_door_sys_long);
+            EXPECT_EQ(door_session.info_file_type, door_info::door_sys_long);
             EXPECT_EQ(door_session.today_kb, 120);
         }
         for (const std::string& name : r.files_opened)
@@ -158,7 +160,7 @@ TEST(door_sys, a_short_form_comes_back_with_the_sessions_time)
         EXPECT_EQ(door_session.baud_rate, 2400);
         EXPECT_EQ(door_session.time_left, 45);
         EXPECT_EQ(door_session.ansi, 1);
-        EXPECT_EQ(door_session.info_file_type, info_door_sys_short);
+        EXPECT_EQ(door_session.info_file_type, door_info::door_sys_short);
         charge_minutes(5)();
     });
     EXPECT_EQ(r.exit_code, 0);
@@ -227,7 +229,7 @@ TEST(door_sys, beside_exitinfo_only_exitinfo_is_written)
         {{"DOOR.SYS", dos_lines(short_form())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
         charge_minutes(5));
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(door_session.info_file_type, info_exitinfo_extended);
+    EXPECT_EQ(door_session.info_file_type, door_info::exitinfo_extended);
     EXPECT_EQ(door_session.status_minutes, 40); // DOOR.SYS's 45, charged
     EXPECT_EQ(door_session.time_left, 25);      // EXITINFO.BBS's 30, charged
     EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "app/vok_door.h"
+#include "doorkit/door.h"
 #include "kit/session/door_session.h"
 #include "platform/dos.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
 #include "tests/caller_terminal.h"
+
+using namespace doorkit;
+using namespace vok;
 
 namespace {
 
@@ -532,9 +535,9 @@ TEST(door, the_sample_board_runs)
     scenario scene = door_session_on(files);
     uint32_t tick = 18;
     for (char typed : std::string("dsmith\r"))
-        scene.events.push_back(sysop_presses(tick += 5, key_of(typed)));
+        scene.events.push_back(sysop_presses(tick += 5, door_key::of(typed)));
     scene.events.push_back(screen_snapshot(100));
-    scene.events.push_back(sysop_presses(101, key_space));
+    scene.events.push_back(sysop_presses(101, door_key::space));
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(r.fossil_calls.empty()); // a local session

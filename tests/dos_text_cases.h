@@ -11,6 +11,8 @@
 
 #include "platform/dos.h"
 
+using namespace doorkit;
+
 namespace dos_text {
 
 // What DOS text mode makes of `data`: CR dropped, and a Ctrl-Z that only Ctrl-Z, CR and LF

@@ -9,6 +9,8 @@
 #include "kit/session/door_session.h"
 #include "tests/board.h"
 
+using namespace doorkit;
+
 inline std::vector<std::string> with_line(std::vector<std::string> lines, int line,
                                           const std::string& value)
 {

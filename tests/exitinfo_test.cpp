@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/board.h"
 
+using namespace doorkit;
+
 namespace {
 
 const std::string dorinfo = dos_lines(dorinfo_lines());
@@ -32,7 +34,7 @@ TEST(exitinfo, a_whole_file_goes_back_byte_for_byte)
     const std::string before = exitinfo_bytes(1493);
     const scenario_result r = session_with(before);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(door_session.info_file_type, info_exitinfo_extended);
+    EXPECT_EQ(door_session.info_file_type, door_info::exitinfo_extended);
     EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});
     EXPECT_EQ(written(r), before);
 }
@@ -64,7 +66,7 @@ TEST(exitinfo, a_record_without_its_extension_clears_wants_chat)
     std::string before = exitinfo_bytes(476);
     before[475] = 1;
     const scenario_result r = session_with(before);
-    EXPECT_EQ(door_session.info_file_type, info_exitinfo);
+    EXPECT_EQ(door_session.info_file_type, door_info::exitinfo);
     EXPECT_EQ(door_session.wants_chat, 0);
     EXPECT_EQ(door_session.exitinfo_extended, 0);
     const std::string after = written(r);
@@ -86,7 +88,7 @@ TEST(exitinfo, a_short_or_missing_file_is_neither_used_nor_written)
         const std::string before = exitinfo_bytes(476).substr(0, size);
         const scenario_result r = session_with(before);
         EXPECT_EQ(door_session.exitinfo_read, 0);
-        EXPECT_EQ(door_session.info_file_type, info_dorinfo);
+        EXPECT_EQ(door_session.info_file_type, door_info::dorinfo);
         EXPECT_EQ(door_session.time_left, 45);
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(written(r), before);

@@ -11,6 +11,9 @@
 #include "kit/session/door_session.h"
 #include "tests/board.h"
 
+using namespace doorkit;
+using namespace vok;
+
 namespace {
 
 const std::string door_sys = dos_lines({"JOHN SMITH", "2", "2400", "45", "GR"});

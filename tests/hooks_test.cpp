@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
-#include "kit/session/door_hooks.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
 
 namespace {
@@ -54,9 +53,9 @@ TEST(hooks, the_exit_hook_is_called_once_at_every_kind_of_end)
         {"carrier lost", {carrier_drops(100)}, 60, false, 1},
         {"time up", {}, 1, false, 3},
         {"inactivity", {}, 60, false, 4},
-        {"sysop hang-up", {sysop_presses(50, key_alt_h)}, 60, false, 2},
-        {"sysop drop", {sysop_presses(50, key_alt_d)}, 60, false, 5},
-        {"lock-out", {sysop_presses(50, key_alt_l)}, 60, false, 2},
+        {"sysop hang-up", {sysop_presses(50, door_key::alt_h)}, 60, false, 2},
+        {"sysop drop", {sysop_presses(50, door_key::alt_d)}, 60, false, 5},
+        {"lock-out", {sysop_presses(50, door_key::alt_l)}, 60, false, 2},
         {"the door's own end", {}, 60, true, 0},
         {"a hang-up signal", {end_signalled(80)}, 60, false, 1},
     };
@@ -168,11 +167,11 @@ TEST(hooks, the_doors_own_hotkey_is_acted_on_like_the_kits_and_never_takes_one_o
         std::vector<uint8_t> ring;
     };
     const key_case cases[] = {
-        {"the door's key", key_alt_x, true, key_alt_x, sim_returned, 1, {}},
-        {"another key", key_alt_x, true, key_alt_y, sim_returned, 0, {0}},
-        {"a letter as the door's key", key_of('s'), true, key_of('s'), sim_returned, 1, {}},
-        {"no action set", key_alt_x, false, key_alt_x, sim_returned, 0, {0}},
-        {"the kit's hang-up key", key_alt_h, true, key_alt_h, 2, 0, {}},
+        {"the door's key", door_key::alt_x, true, door_key::alt_x, sim_returned, 1, {}},
+        {"another key", door_key::alt_x, true, door_key::alt_y, sim_returned, 0, {0}},
+        {"a letter as the door's key", door_key::of('s'), true, door_key::of('s'), sim_returned, 1, {}},
+        {"no action set", door_key::alt_x, false, door_key::alt_x, sim_returned, 0, {0}},
+        {"the kit's hang-up key", door_key::alt_h, true, door_key::alt_h, 2, 0, {}},
     };
     for (const key_case& c : cases) {
         SCOPED_TRACE(c.name);

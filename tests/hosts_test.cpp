@@ -10,6 +10,8 @@
 #include "platform/fossil.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // DORINFOx.DEF as ENiGMA writes it: COM1 at 57600 for every caller, a thirteenth line.
@@ -202,7 +204,7 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
         ASSERT_EQ(r.exit_code, sim_returned) << r.sysop_text;
         EXPECT_EQ(r.files_opened.back(), ".\\exitinfo.bbs");
         EXPECT_EQ(r.files_opened[r.files_opened.size() - 2], ".\\" + c.opened);
-        EXPECT_EQ(door_session.info_file_type, info_dorinfo);
+        EXPECT_EQ(door_session.info_file_type, door_info::dorinfo);
         EXPECT_STREQ(door_session.user_name, "John Smith");
         EXPECT_EQ(door_session.dorinfo_node, c.node);
     }
@@ -217,7 +219,7 @@ TEST(hosts, a_node_the_door_names_is_the_only_dorinfo_read)
                                                              door_start();
                                                          }));
     EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
-    EXPECT_EQ(door_session.info_file_type, info_chain_txt);
+    EXPECT_EQ(door_session.info_file_type, door_info::chain_txt);
     EXPECT_EQ(r.files_opened.front(), ".\\DORINFO3.DEF");
 }
 

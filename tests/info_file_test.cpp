@@ -5,6 +5,8 @@
 
 #include "kit/formats/info_file.h"
 
+using namespace doorkit;
+
 TEST(info_file, capitalise_name)
 {
     struct name_case {

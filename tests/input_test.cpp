@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST(input, get_key_without_waiting_polls_once_and_a_wait_passes_over_zero_bytes
         EXPECT_EQ(sim().waits, waits);
         EXPECT_EQ(door_get_key(true), 'x');
     });
-    scene.events = {sysop_presses(5, key_f5), sysop_presses(6, key_left), caller_sends(10, "x")};
+    scene.events = {sysop_presses(5, door_key::f5), sysop_presses(6, door_key::left), caller_sends(10, "x")};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
 
@@ -117,7 +119,7 @@ TEST(input, clear_input_purges_before_its_poll_and_keeps_what_the_poll_brings)
         EXPECT_EQ(door_pop_key(), 'k');
         EXPECT_EQ(door_pop_key(), 0);
     });
-    scene.events = {caller_sends(10, "typed ahead"), sysop_presses(10, key_of('k'))};
+    scene.events = {caller_sends(10, "typed ahead"), sysop_presses(10, door_key::of('k'))};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
 

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -84,7 +86,7 @@ TEST(kernel, a_local_session_never_asks_for_the_carrier)
         door_send_string("hi");
         EXPECT_EQ(door_get_key(true), 'a');
     });
-    scene.events = {sysop_presses(40, key_of('a')), carrier_drops(1)};
+    scene.events = {sysop_presses(40, door_key::of('a')), carrier_drops(1)};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_TRUE(r.fossil_calls.empty());
@@ -207,35 +209,35 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
     const auto nothing = [] {};
     const auto fine = [] { return true; };
     const hotkey_case cases[] = {
-        {"Alt-H hangs up", key_alt_h, nothing, 2, {}, [] { return !sim().dtr; }},
-        {"Alt-D drops to the BBS", key_alt_d, nothing, 5, {}, [] { return sim().dtr; }},
-        {"Alt-L locks out", key_alt_l, nothing, 2, {},
+        {"Alt-H hangs up", door_key::alt_h, nothing, 2, {}, [] { return !sim().dtr; }},
+        {"Alt-D drops to the BBS", door_key::alt_d, nothing, 5, {}, [] { return sim().dtr; }},
+        {"Alt-L locks out", door_key::alt_l, nothing, 2, {},
          [] { return door_session.security_level == 0 && !sim().dtr; }},
-        {"Alt-N toggles SN", key_alt_n, nothing, sim_returned, {}, [] { return door_session.sn_flag == 1; }},
-        {"Alt-K toggles the keyboard", key_alt_k, nothing, sim_returned, {},
+        {"Alt-N toggles SN", door_key::alt_n, nothing, sim_returned, {}, [] { return door_session.sn_flag == 1; }},
+        {"Alt-K toggles the keyboard", door_key::alt_k, nothing, sim_returned, {},
          [] { return door_session.remote_keyboard == 0; }},
-        {"Up adds a minute", key_up, nothing, sim_returned, {},
+        {"Up adds a minute", door_key::up, nothing, sim_returned, {},
          [] { return door_session.time_left == 61 && door_session.status_minutes == 61; }},
-        {"Up at 1440", key_up, [] { door_session.time_left = 1440; }, sim_returned, {0},
+        {"Up at 1440", door_key::up, [] { door_session.time_left = 1440; }, sim_returned, {0},
          [] { return door_session.time_left == 1440 && door_session.status_minutes == 60; }},
-        {"Down takes a minute", key_down, nothing, sim_returned, {},
+        {"Down takes a minute", door_key::down, nothing, sim_returned, {},
          [] { return door_session.time_left == 59 && door_session.status_minutes == 59; }},
-        {"Down at 1 ends the session", key_down, [] { door_session.time_left = 1; }, 3, {},
+        {"Down at 1 ends the session", door_key::down, [] { door_session.time_left = 1; }, 3, {},
          [] { return door_session.time_left == 0; }},
-        {"Down at 0", key_down, [] { door_session.time_left = 0; }, 3, {0},
+        {"Down at 0", door_key::down, [] { door_session.time_left = 0; }, 3, {0},
          [] { return door_session.time_left == 0 && door_session.status_minutes == 60; }},
-        {"F9 shows help", key_f9, nothing, sim_returned, {},
+        {"F9 shows help", door_key::f9, nothing, sim_returned, {},
          [] { return door_session.status_line == 0 && help_page_shown == 1; }},
-        {"F9 during help", key_f9, [] { door_session.status_line = 0; help_page_shown = 1; },
+        {"F9 during help", door_key::f9, [] { door_session.status_line = 0; help_page_shown = 1; },
          sim_returned, {0}, [] { return help_page_shown == 1; }},
-        {"F1 during help", key_f1, [] { door_session.status_line = 0; help_page_shown = 1; },
+        {"F1 during help", door_key::f1, [] { door_session.status_line = 0; help_page_shown = 1; },
          sim_returned, {}, [] { return door_session.status_line == 1 && help_page_shown == 0; }},
-        {"F1 without help", key_f1, nothing, sim_returned, {0},
+        {"F1 without help", door_key::f1, nothing, sim_returned, {0},
          [] { return door_session.status_line == 1; }},
-        {"Esc outside chat", key_escape, nothing, sim_returned, {0x1B}, [] { return last_key_local == 1; }},
-        {"a letter", key_of('a'), nothing, sim_returned, {'a'}, [] { return last_key_local == 1; }},
-        {"F5, no hotkey", key_f5, nothing, sim_returned, {0}, fine},
-        {"Esc in chat ends it", key_escape, [] { chat_active = 1; }, sim_returned, {},
+        {"Esc outside chat", door_key::escape, nothing, sim_returned, {0x1B}, [] { return last_key_local == 1; }},
+        {"a letter", door_key::of('a'), nothing, sim_returned, {'a'}, [] { return last_key_local == 1; }},
+        {"F5, no hotkey", door_key::f5, nothing, sim_returned, {0}, fine},
+        {"Esc in chat ends it", door_key::escape, [] { chat_active = 1; }, sim_returned, {},
          [] { return chat_active == 0; }},
     };
     for (const hotkey_case& c : cases) {
@@ -265,7 +267,7 @@ TEST(kernel, lock_out_writes_security_level_0_back)
 {
     scenario scene = door_scenario(
         {{"DORINFO1.DEF", plain_dorinfo()}, {"EXITINFO.BBS", exitinfo_bytes(1493)}}, wait_forever);
-    scene.events = {sysop_presses(30, key_alt_l)};
+    scene.events = {sysop_presses(30, door_key::alt_l)};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.files.at("EXITINFO.BBS").data.substr(373, 2), std::string("\0\0", 2));

@@ -10,6 +10,8 @@
 #include "platform/screen/screen.h"
 #include "platform/sim/sim.h"
 
+using namespace doorkit;
+
 class kit_test : public ::testing::Test {
 protected:
     void SetUp() override

@@ -4,6 +4,8 @@
 
 #include "kit/formats/line_table.h"
 
+using namespace doorkit;
+
 namespace {
 
 template <class F>

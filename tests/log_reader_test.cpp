@@ -9,6 +9,9 @@
 #include "platform/dos.h"
 #include "platform/sim/sim.h"
 
+using namespace doorkit;
+using namespace vok;
+
 namespace {
 
 std::string folded(std::string text)
@@ -89,9 +92,6 @@ TEST(log_reader, hands_out_what_a_line_by_line_read_would)
 
 namespace {
 
-using doorkit::needle_plan;
-using doorkit::scan_path;
-
 constexpr scan_path all_paths[] = {scan_path::portable, scan_path::sse2, scan_path::avx2};
 
 // Every flagged place, found by calling from just past the last one.
@@ -99,7 +99,7 @@ std::vector<size_t> flags(const needle_plan& plan, const std::string& text, scan
 {
     std::vector<size_t> found;
     for (size_t from = 0; from < text.size();) {
-        const size_t at = doorkit::find_candidate(plan, text.data() + from, text.size() - from, path);
+        const size_t at = find_candidate(plan, text.data() + from, text.size() - from, path);
         if (from + at >= text.size())
             break;
         found.push_back(from + at);
@@ -112,7 +112,7 @@ std::vector<size_t> flags(const needle_plan& plan, const std::string& text, scan
 needle_plan plan_of(const char* needle, bool pair, size_t first_at, size_t second_at)
 {
     needle_plan plan;
-    doorkit::plan_needle(plan, needle, "", 0);
+    plan_needle(plan, needle, "", 0);
     plan.pair = pair;
     plan.first_at = pair ? first_at : 0;
     plan.second_at = pair ? second_at : 0;
@@ -168,7 +168,7 @@ std::vector<std::string> raw_read(const std::string& log, const std::string& nee
     while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >= 0)
         lines.emplace_back(line, static_cast<size_t>(n));
     dos_close(handle);
-    log_reader_use(doorkit::best_scan_path());
+    log_reader_use(best_scan_path());
     return lines;
 }
 
@@ -212,7 +212,7 @@ TEST(needle_scan, every_path_flags_the_places_the_portable_one_does)
         for (const std::string& text : texts) {
             const std::vector<size_t> expected = flags(plan, text, scan_path::portable);
             for (scan_path path : all_paths) {
-                if (!doorkit::scan_path_available(path))
+                if (!scan_path_available(path))
                     continue;
                 ASSERT_EQ(flags(plan, text, path), expected)
                     << "path " << static_cast<int>(path) << " first_at " << plan.first_at
@@ -234,18 +234,18 @@ TEST(needle_scan, the_rarest_bytes_of_the_log_are_chosen)
     for (int i = 0; i < 5000; ++i)
         sample += "01/01/1993 D:\\FILES\\GAMES\\FILE" + std::to_string(i) + ".ZIP - PETER PAN\r\n";
     needle_plan plan;
-    doorkit::plan_needle(plan, "ZIPQ", sample.data(), sample.size());
+    plan_needle(plan, "ZIPQ", sample.data(), sample.size());
     EXPECT_FALSE(plan.pair); // Q never occurs: it is looked for alone
     EXPECT_EQ(plan.first, 'Q');
     // Every byte common: the two rarest go together (once a line, twice; I and P come three
     // times).
-    doorkit::plan_needle(plan, "PIZF", sample.data(), sample.size());
+    plan_needle(plan, "PIZF", sample.data(), sample.size());
     EXPECT_TRUE(plan.pair);
     EXPECT_EQ(plan.first, 'Z');
     EXPECT_EQ(plan.first_at, 2u);
     EXPECT_EQ(plan.second, 'F');
     EXPECT_EQ(plan.second_at, 3u);
-    doorkit::plan_needle(plan, "ab", "", 0);
+    plan_needle(plan, "ab", "", 0);
     EXPECT_EQ(std::string(plan.text, plan.length), "AB");
 }
 
@@ -280,7 +280,7 @@ TEST(log_reader, raw_bytes_give_the_lines_of_a_text_mode_read)
     };
     for (const log_case& c : cases)
         for (scan_path path : all_paths) {
-            if (!doorkit::scan_path_available(path))
+            if (!scan_path_available(path))
                 continue;
             SCOPED_TRACE(std::string(c.what) + ", path " + std::to_string(static_cast<int>(path)));
             EXPECT_EQ(raw_read(c.log, "CHESS", true, path), text_mode_lines(c.log, "CHESS", true));

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/formats/formats.h"
 #include "kit/io/door_input.h"
-#include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
 
 namespace {
@@ -111,7 +110,7 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
 {
     std::vector<sim_event> typed;
     for (char c : std::string("sue storm\r"))
-        typed.push_back(sysop_presses(10, key_of(c)));
+        typed.push_back(sysop_presses(10, door_key::of(c)));
     const scenario_result r = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-L"}, typed);
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_STREQ(door_session.user_name, "Sue Storm");
@@ -132,7 +131,7 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
         door_shutdown(0, 0);
     });
     for (char c : std::string("x\r"))
-        ended.events.push_back(sysop_presses(10, key_of(c)));
+        ended.events.push_back(sysop_presses(10, door_key::of(c)));
     const scenario_result e = run_scenario(ended);
     EXPECT_EQ(e.exit_code, 0);
     EXPECT_TRUE(e.files_written.empty());

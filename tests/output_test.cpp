@@ -5,6 +5,8 @@
 #include "tests/caller_terminal.h"
 #include "tests/kit_fixture.h"
 
+using namespace doorkit;
+
 namespace {
 
 using output_test = kit_test;

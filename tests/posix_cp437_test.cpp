@@ -5,6 +5,8 @@
 
 #include "platform/posix/cp437.h"
 
+using namespace doorkit;
+
 TEST(cp437, the_upper_half_matches_the_system_conversion_table)
 {
     iconv_t convert = iconv_open("UTF-32LE", "IBM437");

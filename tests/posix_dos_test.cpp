@@ -18,6 +18,8 @@
 #include "platform/posix/dos_names.h"
 #include "tests/dos_text_cases.h"
 
+using namespace doorkit;
+
 namespace fs = std::filesystem;
 
 namespace {

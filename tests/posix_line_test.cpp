@@ -21,6 +21,8 @@
 #include "platform/wait.h"
 #include "tests/spawned.h"
 
+using namespace doorkit;
+
 namespace {
 
 // What the far side reads: `count` bytes, or what came before the timeout. Sends are

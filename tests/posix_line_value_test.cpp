@@ -5,6 +5,8 @@
 
 #include "platform/posix/line_value.h"
 
+using namespace doorkit;
+
 TEST(posix_line_value, each_kind_of_value_and_its_malformed_forms)
 {
     const struct {

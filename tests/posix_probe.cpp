@@ -18,11 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doorkit/door.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
-#include "platform/key_words.h"
 #include "platform/wait.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -97,9 +99,9 @@ int run_console(const char* key_file)
             continue;
         note_key(key_file, key);
         console_printf("key %04x\r\n", key);
-        if (key == key_alt_h)
+        if (key == door_key::alt_h)
             dos_exit(2);
-        if (key == key_alt_j) {
+        if (key == door_key::alt_j) {
             const char* shell = dos_getenv("COMSPEC");
             if (shell == nullptr) {
                 console_put_text("no shell\r\n");

@@ -8,6 +8,8 @@
 
 #include "platform/posix/telnet_filter.h"
 
+using namespace doorkit;
+
 namespace {
 
 constexpr char iac = '\xff';

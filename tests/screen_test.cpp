@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/screen/screen.h"
 
+using namespace doorkit;
+
 namespace {
 
 struct screen_test : ::testing::Test {

@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 namespace {
 
 // An SFDOORS.DAT as Spitfire writes it, for a remote caller on COM2 at 2400 baud.
@@ -51,7 +53,7 @@ TEST(sfdoors_dat, a_session_goes_back_byte_for_byte)
     const scenario_result r =
         run_door({{"SFDOORS.DAT", dos_lines(sfdoors_lines())}}, charge_minutes(5));
     ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
-    EXPECT_EQ(door_session.info_file_type, info_sfdoors_dat);
+    EXPECT_EQ(door_session.info_file_type, door_info::sfdoors_dat);
     EXPECT_EQ(r.files_written, std::vector<std::string>{"SFDOORS.DAT"});
     EXPECT_EQ(r.files.at("SFDOORS.DAT").data,
               "17\r\nJohn Smith\r\nSeCrEt\r\nJOHN\r\n2400\r\n2\r\n25\r\n43200\r\nC:\\SF\\\r\n"

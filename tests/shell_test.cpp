@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
-#include "platform/colours.h"
 #include "platform/console.h"
-#include "platform/key_words.h"
 #include "platform/screen/screen.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -29,10 +30,10 @@ void messy_shell()
     const screen_model& screen = console_screen();
     EXPECT_EQ(std::vector<int>({screen.left, screen.top, screen.right, screen.bottom,
                                 screen.column, screen.row, screen.attribute}),
-              std::vector<int>({1, 1, 80, 25, 1, 1, colour_light_grey}));
+              std::vector<int>({1, 1, 80, 25, 1, 1, door_colour::light_grey}));
     for (const auto& row : screen.cells)
         for (const screen_cell& cell : row)
-            ASSERT_TRUE(cell.character == ' ' && cell.attribute == colour_light_grey);
+            ASSERT_TRUE(cell.character == ' ' && cell.attribute == door_colour::light_grey);
     console_set_window(5, 5, 40, 20);
     console_set_attribute(0x4F);
     for (int i = 0; i < 30; ++i)
@@ -69,7 +70,7 @@ scenario shell_scenario(bool shell)
     };
     scene.events = {caller_sends(5, "ab")};
     if (shell)
-        scene.events.push_back(sysop_presses(shell_tick, key_alt_j));
+        scene.events.push_back(sysop_presses(shell_tick, door_key::alt_j));
     return scene;
 }
 
@@ -157,7 +158,7 @@ TEST(shell, the_first_poll_after_the_shell_charges_time_or_ends_an_idle_session)
             sim().environment["COMSPEC"] = comspec;
             sim().on_run = [ticks] { sim_advance(ticks); };
         };
-        scene.events = {sysop_presses(shell_tick, key_alt_j)};
+        scene.events = {sysop_presses(shell_tick, door_key::alt_j)};
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_EQ(r.line_output, shell_wait + shell_back + c.after_shell);

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -70,9 +72,9 @@ TEST(shutdown, line_handling_follows_the_session_kind_and_the_hang_up)
         // The whole screen is the window again, in attribute 7, cleared.
         EXPECT_EQ((std::vector<int>{r.screen.left, r.screen.top, r.screen.right, r.screen.bottom}),
                   (std::vector<int>{1, 1, 80, 25}));
-        EXPECT_EQ(r.screen.attribute, colour_light_grey);
+        EXPECT_EQ(r.screen.attribute, door_colour::light_grey);
         EXPECT_EQ(r.screen.cells[0][0].character, ' ');
-        EXPECT_EQ(r.screen.cells[0][0].attribute, colour_light_grey);
+        EXPECT_EQ(r.screen.cells[0][0].attribute, door_colour::light_grey);
         EXPECT_EQ(r.screen.column, 1);
         EXPECT_EQ(r.screen.row, 1);
     }

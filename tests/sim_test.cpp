@@ -4,12 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "doorkit/door.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/key_words.h"
 #include "platform/sim/scenario.h"
 #include "platform/wait.h"
 #include "tests/dos_text_cases.h"
+
+using namespace doorkit;
 
 TEST(sim_dos, text_mode_drops_carriage_returns_and_stops_at_ctrl_z)
 {
@@ -78,7 +80,7 @@ TEST(sim_wait, a_wait_jumps_to_the_next_event_and_no_further)
 {
     scenario scene;
     scene.start_tick = 1000;
-    scene.events = {caller_sends(500, "D"), sysop_presses(700, key_alt_h)};
+    scene.events = {caller_sends(500, "D"), sysop_presses(700, door_key::alt_h)};
     scene.body = [] {
         wait_for_input(10'000);
         EXPECT_EQ(clock_ticks(), 1500u);
@@ -89,7 +91,7 @@ TEST(sim_wait, a_wait_jumps_to_the_next_event_and_no_further)
         wait_for_input(50);
         EXPECT_EQ(clock_ticks(), 1550u);
         wait_for_input(10'000);
-        EXPECT_EQ(sim().keys.front(), key_alt_h);
+        EXPECT_EQ(sim().keys.front(), door_key::alt_h);
         EXPECT_EQ(clock_ticks(), 1700u);
     };
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);

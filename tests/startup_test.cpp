@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/formats/formats.h"
 #include "kit/formats/info_file.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/console.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -117,7 +119,7 @@ TEST(startup, dorinfo_lines_fill_the_session)
         EXPECT_EQ(c.actual(), c.expected) << c.field;
         // A cut line never shifts the lines after it.
         EXPECT_EQ(door_session.time_left, 45);
-        EXPECT_EQ(door_session.info_file_type, info_dorinfo);
+        EXPECT_EQ(door_session.info_file_type, door_info::dorinfo);
     }
 }
 
@@ -203,7 +205,7 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
     EXPECT_EQ(r.screen.column, 1);
     EXPECT_EQ(r.screen.row, 1);
     EXPECT_EQ(door_session.inactivity_timeout, 200);
-    EXPECT_EQ(door_session.hotkey_less_time, key_down);
+    EXPECT_EQ(door_session.hotkey_less_time, door_key::down);
     EXPECT_EQ(door_session.user_attributes, 6);
     EXPECT_EQ(door_session.screen_length, 23);
     EXPECT_STREQ(door_session.info_path, ".\\");

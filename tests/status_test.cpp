@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/door.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
-#include "platform/colours.h"
 #include "platform/console.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
+
+using namespace doorkit;
 
 namespace {
 
@@ -33,10 +34,10 @@ std::string row_of(const screen_model& screen, int row)
 // A row's attributes, one letter a cell: s the status colour, A the alert, ? anything else.
 std::string attributes_of(const screen_model& screen, int row)
 {
-    constexpr uint8_t status = colour_on(colour_black, colour_light_grey);
+    constexpr uint8_t status = door_colour::on(door_colour::black, door_colour::light_grey);
     std::string text;
     for (const screen_cell& cell : screen.cells[row - 1])
-        text += cell.attribute == status ? 's' : cell.attribute == colour_blinking(status) ? 'A' : '?';
+        text += cell.attribute == status ? 's' : cell.attribute == door_colour::blinking(status) ? 'A' : '?';
     return text;
 }
 
@@ -299,11 +300,11 @@ TEST(status_line, hotkeys_that_change_a_shown_value_refresh_at_once)
         char attribute;            // of the first text
     };
     const key_case cases[] = {
-        {"Alt-N", key_alt_n, 60, 35, 25, "[SN]", "    ", 's'},
-        {"Alt-K", key_alt_k, 60, 58, 24, "[Keyboard]", "          ", 'A'},
-        {"Up", key_up, 60, 24, 25, "61 mins", "62 mins", 's'},
-        {"Down", key_down, 60, 24, 25, "59 mins", "58 mins", 's'},
-        {"Down from 100 leaves no stray letter", key_down, 100, 24, 25, "99 mins   ", "98 mins   ", 's'},
+        {"Alt-N", door_key::alt_n, 60, 35, 25, "[SN]", "    ", 's'},
+        {"Alt-K", door_key::alt_k, 60, 58, 24, "[Keyboard]", "          ", 'A'},
+        {"Up", door_key::up, 60, 24, 25, "61 mins", "62 mins", 's'},
+        {"Down", door_key::down, 60, 24, 25, "59 mins", "58 mins", 's'},
+        {"Down from 100 leaves no stray letter", door_key::down, 100, 24, 25, "99 mins   ", "98 mins   ", 's'},
     };
     for (const key_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,8 +357,8 @@ TEST(status_line, f9_shows_the_help_line_and_f1_brings_the_whole_normal_page_bac
         EXPECT_EQ(row_of(console_screen(), 25),
                   overlay(overlay(row_of(normal, 25), 24, "33 mins"), 35, "[SN]"));
     });
-    scene.events = {sysop_presses(10, key_f9), sysop_presses(20, key_alt_n),
-                    sysop_presses(1000, key_f1)};
+    scene.events = {sysop_presses(10, door_key::f9), sysop_presses(20, door_key::alt_n),
+                    sysop_presses(1000, door_key::f1)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
 
@@ -381,7 +382,7 @@ TEST(status_line, a_time_hotkey_on_the_help_page_shows_the_new_minutes_at_once)
         EXPECT_EQ(row_of(console_screen(), 25), overlay(row_of(normal, 25), 24, "59 mins"));
         EXPECT_EQ(attributes_of(console_screen(), 25), attributes_of(normal, 25));
     });
-    scene.events = {sysop_presses(10, key_f9), sysop_presses(20, key_up), sysop_presses(30, key_down),
-                    sysop_presses(40, key_down)};
+    scene.events = {sysop_presses(10, door_key::f9), sysop_presses(20, door_key::up), sysop_presses(30, door_key::down),
+                    sysop_presses(40, door_key::down)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }

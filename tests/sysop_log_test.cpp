@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "app/vok_door.h"
+#include "doorkit/door.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
-#include "platform/key_words.h"
 #include "tests/board.h"
+
+using namespace doorkit;
+using namespace vok;
 
 namespace {
 
@@ -99,9 +102,9 @@ TEST(sysop_log, every_end_of_the_kit_says_why)
     } cases[] = {
         {"carrier lost", carrier_drops(100), 1, "exit code 1 (carrier lost)"},
         {"hang-up signal", end_signalled(100), 1, "exit code 1 (the system asked the door to end (hang-up signal))"},
-        {"sysop hang-up", sysop_presses(100, key_alt_h), 2, "exit code 2 (the sysop hung up)"},
-        {"lock-out", sysop_presses(100, key_alt_l), 2, "exit code 2 (the sysop locked the caller out)"},
-        {"drop to BBS", sysop_presses(100, key_alt_d), 5, "exit code 5 (the sysop dropped the caller to the BBS)"},
+        {"sysop hang-up", sysop_presses(100, door_key::alt_h), 2, "exit code 2 (the sysop hung up)"},
+        {"lock-out", sysop_presses(100, door_key::alt_l), 2, "exit code 2 (the sysop locked the caller out)"},
+        {"drop to BBS", sysop_presses(100, door_key::alt_d), 5, "exit code 5 (the sysop dropped the caller to the BBS)"},
         {"inactivity", caller_sends(100, ""), 4, "exit code 4 (inactivity)"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include "platform/dos.h"
 #include "tests/drop_files.h"
 
+using namespace doorkit;
+
 // A drop file that cannot be replaced stays as the BBS wrote it, and the session still ends
 // as it would have: the line released, the exit code kept.
 TEST(write_back, a_file_that_cannot_be_replaced_is_left_and_the_end_goes_on)

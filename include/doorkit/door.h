@@ -1,17 +1,351 @@
-// The door kit: the one header a door includes. The session record, start-up and
-// shutdown, the sysop log, output and colours, the cursor and screens from files, input,
-// answers and fields, the poll, the status line, chat and the shell, the hooks and the
-// command line.
+// The door kit: the one header a door includes. Everything a door calls or reads is here:
+// the session record, start-up and shutdown, output and colours, input, the poll, the status
+// line, the sysop log, the hooks and the command line, exit codes, PC colours and BIOS key
+// words. The kit's other names are its own.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
-#include "kit/io/door_fields.h"
-#include "kit/io/door_input.h"
-#include "kit/io/door_output.h"
-#include "kit/io/door_screen.h"
-#include "kit/session/door_hooks.h"
-#include "kit/session/door_log.h"
-#include "kit/session/door_options.h"
-#include "kit/session/door_session.h"
-#include "kit/supervisor/door_chat.h"
-#include "kit/supervisor/door_kernel.h"
-#include "kit/supervisor/door_status.h"
+// --- the session record ---
+
+// Texts are NUL-terminated within their field; a text field of N bytes holds N - 1 characters.
+// Numbers the kit only carries between EXITINFO.BBS and the record are never interpreted.
+struct door_session_record {
+    static constexpr int raw_line_count = 15; // lines a text format keeps verbatim for write-back
+    static constexpr int raw_line_size = 81;  // one such line, its line feed and NUL included
+
+    char raw_lines[raw_line_count][raw_line_size]; // lines kept verbatim, slots per format
+    char info_path[60];          // directory of the caller information files; "" = current
+    int8_t port;                 // FOSSIL port, 0 for COM1; -1 for COM0
+    uint32_t baud_rate;          // connect speed as the file gave it; 0 = local, no FOSSIL call
+    char system_name[40];        // the BBS's name
+    char sysop_name[40];         // sysop's first and last name, one blank between
+    uint32_t system_calls;       // carried
+    char last_caller[36];        // carried
+    char timelog_start[9];       // carried
+    uint16_t timelog_busy[31];   // carried: 24 by hour of day, then 7 by day of week
+    char user_name[36];          // the caller, in the kit's name form from text files
+    char location[26];           // where the caller calls from
+    char password[16];           // the caller's password
+    char data_phone[13];         // data or business phone
+    char home_phone[13];         // home or voice phone
+    char last_time[6];           // carried
+    char last_date[9];           // date of the caller's last call
+    uint8_t user_attributes;     // bit 1 (value 2): the caller's screen may be cleared
+    uint16_t credit;             // carried
+    uint16_t pending;            // carried
+    uint16_t messages_posted;    // carried
+    uint16_t last_read;          // carried
+    uint16_t security_level;     // shown unsigned; lock-out sets 0
+    uint16_t times_called;       // calls by this caller
+    int16_t uploads;
+    int16_t downloads;
+    int16_t upload_kb;
+    int16_t download_kb;
+    int16_t today_kb;            // kilobytes downloaded today
+    uint16_t elapsed;            // carried
+    int16_t screen_length;       // lines on the caller's screen
+    uint8_t user_attributes2;    // bit 1 (value 2) is the AVATAR flag when EXITINFO.BBS was read
+    uint8_t event_status;        // carried
+    char event_start[6];         // carried
+    uint8_t event_data[3];       // carried
+    char event_last_run[9];      // carried
+    uint8_t mail_flags[2];       // carried
+    char login_time[6];          // carried
+    char login_date[9];          // carried
+    int16_t time_left;           // minutes; charged each minute, the session ends at 0
+    char exit_text_453[6];       // carried
+    char exit_text_459[16];      // carried
+    uint8_t wants_chat;          // the caller asked for a chat; cleared when one starts
+    uint8_t ansi;                // the caller's terminal takes ANSI codes
+    uint16_t ext_word;           // carried
+    char ext_texts[50][9];       // carried
+    uint8_t ext_byte;            // carried
+    char alias[36];              // the caller's alias
+    char ext_text80[81];         // carried
+    char ext_date_a[9];          // carried
+    uint8_t ext_bytes25[25];     // carried
+    char ext_date_b[9];          // carried
+    char expiry_date[9];         // the caller's expiry date
+    int8_t screen_width;         // columns on the caller's screen
+    uint8_t sfdoors_flag_21;     // carried
+    uint8_t sn_flag;             // shown as "[SN]"; Alt-N toggles it
+    uint8_t ext_flag_c;          // carried
+    char ext_texts40[5][41];     // carried
+    uint8_t ext_bytes3[3];       // carried
+    uint8_t status_line;         // the status line shows its normal page; F9 clears, F1 sets
+    uint8_t exitinfo_read;       // EXITINFO.BBS's record was read, so it is written back
+    uint8_t exitinfo_extended;   // its extension was read too
+    int16_t inactivity_timeout;  // seconds without a key before the session ends; 0 = never
+    uint8_t clear_on_exit;       // shutdown clears the local screen
+    uint8_t remote_keyboard;     // 1: the caller's bytes are taken; 0: thrown away
+    uint8_t chat_sysop_colour;   // attribute of the sysop's typing in chat
+    uint8_t chat_caller_colour;  // attribute of the caller's typing in chat
+    const char* text_shell_wait; // sent before the DOS shell
+    const char* text_shell_back; // sent after it
+    const char* text_help_line;  // the F9 help line, 80 characters
+    const char* text_chat_begin; // sent when the sysop starts a chat
+    const char* text_chat_end;   // sent when the chat ends
+    uint8_t avatar;              // the caller's terminal takes AVATAR codes
+    uint8_t info_file_type;      // which file start-up read: a door_info code
+    uint8_t dorinfo_node;        // x of DORINFOx.DEF; outside 1 to 9 means 1
+    int16_t user_number;         // the caller's user record number
+    char callsign[12];           // the caller's call sign
+    char gender;                 // the caller's sex, one letter
+    uint16_t hotkey_hangup;      // BIOS key words: scan code high, character low
+    uint16_t hotkey_drop;
+    uint16_t hotkey_shell;
+    uint16_t hotkey_chat;
+    uint16_t hotkey_sn;
+    uint16_t hotkey_lockout;
+    uint16_t hotkey_help;
+    uint16_t hotkey_status;
+    uint16_t hotkey_keyboard;
+    uint16_t hotkey_more_time;
+    uint16_t hotkey_less_time;
+    int16_t status_minutes;      // minutes on the status line; moves with time_left
+};
+
+// Codes of door_session.info_file_type: which caller information file start-up read. Stored
+// files and doors rely on the values.
+namespace door_info {
+constexpr uint8_t dorinfo = 0;            // DORINFOx.DEF
+constexpr uint8_t exitinfo = 1;           // EXITINFO.BBS, the 476-byte record
+constexpr uint8_t exitinfo_extended = 2;  // EXITINFO.BBS, the record and its 1017-byte extension
+constexpr uint8_t chain_txt = 3;          // CHAIN.TXT
+constexpr uint8_t sfdoors_dat = 4;        // SFDOORS.DAT
+constexpr uint8_t callinfo_bbs = 5;       // CALLINFO.BBS
+constexpr uint8_t door_sys_long = 6;      // DOOR.SYS, first line COM, the port digit, a colon
+constexpr uint8_t door_sys_short = 7;     // DOOR.SYS, the five-line form
+constexpr uint8_t door32_sys = 8;         // DOOR32.SYS, read only
+constexpr uint8_t command_line = 9;       // none: a local session the command line asked for
+} // namespace door_info
+
+// The one session record: the BBS's values after door_start, the door's settings before it.
+extern door_session_record door_session;
+
+// --- start-up and shutdown ---
+
+// Prepares the kit for this run's caller: reads the caller information file, prepares the
+// screen and opens the line. Only the first call does anything; every input or output call
+// makes it when the door has not. A file missing or invalid ends the program with 0.
+void door_start();
+// Writes the caller information back, releases the line, restores the screen and ends the
+// program with the low 8 bits of `exit_code` (a door_exit code, or the door's own); a nonzero
+// `hang_up` drops the line first. Never returns.
+[[noreturn]] void door_shutdown(int16_t exit_code, uint8_t hang_up);
+
+// The exit codes, as the BBS reads them in the DOS errorlevel.
+namespace door_exit {
+constexpr int16_t normal = 0;       // the door ended; every start-up failure
+constexpr int16_t carrier_lost = 1; // the caller hung up (also the line or the system ended)
+constexpr int16_t hang_up = 2;      // the sysop hung up, or locked the caller out
+constexpr int16_t time_up = 3;      // the caller's time is used up
+constexpr int16_t inactivity = 4;   // no key for `inactivity_timeout` seconds
+constexpr int16_t drop_to_bbs = 5;  // the sysop sent the caller back to the BBS
+} // namespace door_exit
+
+// --- output ---
+
+// Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
+// Lines end with "\n\r"; a form feed (0Ch) clears the caller's screen.
+void door_send(const char* bytes, size_t count, bool local_echo);
+// Sends a NUL-terminated text to the caller and the local screen.
+void door_send_string(const char* text);
+// Formats as printf does and sends at most 254 characters of the result.
+void door_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Clears the caller's screen and the local window, when the caller allows it.
+void door_clear_screen();
+// Sets a PC text attribute (door_colour) on both screens, sent as ANSI or AVATAR codes when
+// the caller's terminal takes them; the attribute already set sends nothing.
+void door_set_colour(uint8_t attribute);
+
+// The caller's screen beyond plain text: the cursor, clearing a line, runs of one character,
+// screens from files and text with colour codes; each as the caller's terminal takes it and
+// shown the same on the local screen.
+enum door_direction : uint8_t { door_up, door_down, door_left, door_right };
+
+// Puts the cursor at `row`, `column` (from 1); ANSI and AVATAR callers only.
+void door_set_cursor(int row, int column);
+// Blanks the rest of the cursor's row in the current colour; ANSI and AVATAR callers only.
+void door_clear_eol();
+// Moves the cursor `count` places up, down, left or right; ANSI and AVATAR callers only.
+void door_cursor_move(door_direction direction, int count);
+// Sends `character` `count` times; to an AVATAR caller as one repeat code per 255.
+void door_repeat(char character, int count);
+// Sends the screen `name`.avt, .ans or .asc, as the caller's terminal takes them, up to a
+// Ctrl-Z; with `key_stops`, a key from either side ends it early and stays to be read. False,
+// and nothing sent, when there is no such file.
+bool door_send_file(const char* name, bool key_stops = false);
+// Sends `text` with pipe codes: |00 to |15 a foreground colour, |16 to |23 a background one.
+void door_print_coded(const char* text);
+
+// PC text attributes: bits 0-2 foreground, bit 3 bright, bits 4-6 background, bit 7 blink.
+namespace door_colour {
+constexpr uint8_t black = 0, blue = 1, green = 2, cyan = 3;
+constexpr uint8_t red = 4, magenta = 5, brown = 6, light_grey = 7;
+constexpr uint8_t dark_grey = 8, light_blue = 9, light_green = 10;
+constexpr uint8_t light_cyan = 11, light_red = 12, light_magenta = 13;
+constexpr uint8_t yellow = 14, white = 15;
+
+constexpr uint8_t foreground_bits = 0x07;
+constexpr uint8_t bright = 0x08;
+constexpr uint8_t background_bits = 0x70;
+constexpr uint8_t blink = 0x80;
+
+// A background is one of the eight dark colours: a bright one loses its bright bit, which
+// in that place would be the blink bit.
+constexpr uint8_t on(uint8_t foreground, uint8_t background)
+{
+    return static_cast<uint8_t>((background & 0x07) << 4 | (foreground & 0x0F));
+}
+constexpr uint8_t blinking(uint8_t attribute)
+{
+    return static_cast<uint8_t>(attribute | blink);
+}
+constexpr uint8_t background_of(uint8_t attribute)
+{
+    return static_cast<uint8_t>((attribute & background_bits) >> 4);
+}
+} // namespace door_colour
+
+// --- input ---
+
+// The oldest byte typed ahead, by the caller or the sysop, or 0 when none waits.
+uint8_t door_pop_key();
+// The oldest byte after one poll, or 0; with `wait`, polls until a byte other than 0 comes.
+uint8_t door_get_key(bool wait);
+// Reads a line of at most `max_length` characters from `lowest` to `highest` into `buffer`,
+// which holds max_length + 1 bytes, echoing what it takes; Enter ends it, Backspace takes one
+// back.
+void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highest);
+// Throws away what was typed ahead, in the kit and in the driver.
+void door_clear_input();
+// Pauses for between seconds - 1 and `seconds` seconds, without polling.
+void door_sleep(int seconds);
+// Waits for one of `keys`, blind to case, and returns it as `keys` spells it; 0 for no keys.
+char door_get_answer(const char* keys);
+// Edits `text` (a buffer of max_length + 1 bytes, its contents the default) in a field
+// `width` columns wide that scrolls; only characters in `allowed` (any shown one when
+// nullptr) are taken, each shown as `mask` when it is not 0. Returns 13 for Enter, or 27
+// for Esc, which puts the default back.
+uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
+
+// --- the supervisor ---
+
+// Runs one poll: carrier, inactivity, the minute charge, one local key (a sysop hotkey is
+// acted on), the status line, the caller's bytes, time used up. Every input and output call
+// runs it; a door that computes for long without either may call it. It may end the session.
+void door_kernel();
+// Blocks until input arrives or the next poll has something to do on its own (a warning, a
+// timeout, a minute to charge, a status refresh), so that a door waiting between polls of
+// its own uses no CPU.
+void door_kernel_wait();
+// Draws the status line's normal page in rows 24 and 25 of the local screen; nothing while
+// door_session.status_line is clear. A door sets status_line to 1 before door_start to have
+// it from the start.
+void door_status_line();
+
+// --- the sysop log, named by DOOR_LOG or -l: one line per event, shared by every node ---
+
+// Appends one line to the sysop log: the date and time, the node, then the text formatted as
+// printf does. Nothing when no log is named.
+void door_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// --- what the door has the kit call, each nullptr (or 0) unless the door sets it ---
+
+// Called once, before the session ends for any reason, with the exit code: for the door to
+// save its own data. What it sends still goes out, but no poll runs and no key comes.
+extern void (*&door_on_exit)(int16_t exit_code);
+// Called at each time-left warning with the minutes left; true when the door has said it
+// itself, and the kit's own text is left out.
+extern bool (*&door_on_time_warning)(int minutes);
+// Called at the inactivity warning with the seconds left before the session ends; true when
+// the door has said it itself, and the kit's own text is left out.
+extern bool (*&door_on_idle_warning)(int seconds);
+// The door's own sysop hotkey, a door_key word (0: none), tested after the kit's; its action
+// runs inside the poll, so what it sends goes out but no key comes while it runs.
+extern uint16_t& door_sysop_key;
+extern void (*&door_on_sysop_key)();
+
+// --- the command line: where the drop file is, the node, a local session with no drop file,
+// and the door's own options beside the kit's ---
+
+// The door's own options: called for each argument the kit does not know, with the one after
+// it (nullptr when there is none). 0: the door does not know it either; 1: it took the
+// argument alone; 2: it took the next one too, as its value.
+extern int (*&door_on_option)(const char* option, const char* next);
+// Lines the door adds to the usage text, each ending in a line feed; nullptr for none.
+extern const char*& door_options_usage;
+// Reads the command line before the first kit call. -h and --help show the usage text and
+// end the program; an option nobody knows, or a value refused, does so after saying why.
+void door_parse_options(int argc, char* argv[]);
+
+// BIOS key words, as the local keyboard gives keys and as door_session's hotkey fields hold
+// them: scan code high, character low.
+namespace door_key {
+constexpr uint16_t word(uint8_t scan_code, uint8_t character)
+{
+    return static_cast<uint16_t>(scan_code << 8 | character);
+}
+constexpr uint8_t character(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }
+
+// The PC scan code of each ASCII byte on a US keyboard.
+// Control bytes carry the scan code of their letter (Ctrl-A is 1E01h).
+inline constexpr uint8_t scan_codes[128] = {
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x0E, 0x0F, 0x1C, 0x25, 0x26, 0x1C, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x01, 0x2B, 0x1B, 0x07, 0x0C,
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
+};
+
+// The key word of an ASCII byte typed on a US keyboard: of('a') is 1E61h.
+constexpr uint16_t of(char character)
+{
+    const auto byte = static_cast<uint8_t>(static_cast<uint8_t>(character) & 0x7F);
+    return word(scan_codes[byte], byte);
+}
+
+// A key typed with Alt gives its scan code and no character; not so the top row's digits,
+// minus and equals (alt_1 to alt_equals).
+constexpr uint16_t alt_of(char character)
+{
+    return word(scan_codes[static_cast<uint8_t>(character) & 0x7F], 0);
+}
+
+constexpr uint16_t escape = 0x011B, enter = 0x1C0D, backspace = 0x0E08;
+constexpr uint16_t tab = 0x0F09, shift_tab = 0x0F00, space = 0x3920;
+constexpr uint16_t alt_enter = 0x1C00, alt_backspace = 0x0E00;
+
+constexpr uint16_t alt_a = alt_of('a'), alt_b = alt_of('b');
+constexpr uint16_t alt_c = alt_of('c'), alt_d = alt_of('d');
+constexpr uint16_t alt_e = alt_of('e'), alt_f = alt_of('f');
+constexpr uint16_t alt_g = alt_of('g'), alt_h = alt_of('h');
+constexpr uint16_t alt_i = alt_of('i'), alt_j = alt_of('j');
+constexpr uint16_t alt_k = alt_of('k'), alt_l = alt_of('l');
+constexpr uint16_t alt_m = alt_of('m'), alt_n = alt_of('n');
+constexpr uint16_t alt_o = alt_of('o'), alt_p = alt_of('p');
+constexpr uint16_t alt_q = alt_of('q'), alt_r = alt_of('r');
+constexpr uint16_t alt_s = alt_of('s'), alt_t = alt_of('t');
+constexpr uint16_t alt_u = alt_of('u'), alt_v = alt_of('v');
+constexpr uint16_t alt_w = alt_of('w'), alt_x = alt_of('x');
+constexpr uint16_t alt_y = alt_of('y'), alt_z = alt_of('z');
+
+// The top row has scan codes of its own under Alt, from 78h for Alt-1 on.
+constexpr uint16_t alt_1 = 0x7800, alt_2 = 0x7900, alt_3 = 0x7A00, alt_4 = 0x7B00;
+constexpr uint16_t alt_5 = 0x7C00, alt_6 = 0x7D00, alt_7 = 0x7E00, alt_8 = 0x7F00;
+constexpr uint16_t alt_9 = 0x8000, alt_0 = 0x8100, alt_minus = 0x8200;
+constexpr uint16_t alt_equals = 0x8300;
+
+constexpr uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00;
+constexpr uint16_t f5 = 0x3F00, f6 = 0x4000, f7 = 0x4100, f8 = 0x4200;
+constexpr uint16_t f9 = 0x4300, f10 = 0x4400, f11 = 0x8500, f12 = 0x8600;
+
+constexpr uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
+constexpr uint16_t home = 0x4700, end = 0x4F00, page_up = 0x4900;
+constexpr uint16_t page_down = 0x5100, insert = 0x5200, del = 0x5300;
+} // namespace door_key

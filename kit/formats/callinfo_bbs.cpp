@@ -6,6 +6,8 @@
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr door_session_record& s = door_session;
@@ -52,3 +54,5 @@ static_assert(info_rows_in_order(rows));
 } // namespace
 
 void door_read_callinfo_bbs(int handle) { info_read_rows(handle, rows, std::size(rows)); }
+
+} // namespace doorkit

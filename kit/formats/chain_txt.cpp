@@ -8,6 +8,8 @@
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr door_session_record& s = door_session;
@@ -131,3 +133,5 @@ static_assert(info_rows_in_order(rows));
 void door_read_chain_txt(int handle) { info_read_rows(handle, rows, std::size(rows)); }
 
 void door_write_chain_txt(const char* file_name) { info_write_rows(file_name, rows, std::size(rows)); }
+
+} // namespace doorkit

@@ -8,6 +8,8 @@
 #include "kit/session/door_session.h"
 #include "platform/fossil.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr door_session_record& s = door_session;
@@ -70,3 +72,5 @@ void door_read_door32_sys(int handle)
     else if (s.baud_rate == 0)
         s.baud_rate = 38400; // a line must have a speed for start-up to open it
 }
+
+} // namespace doorkit

@@ -9,6 +9,8 @@
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr door_session_record& s = door_session;
@@ -111,7 +113,7 @@ void door_read_door_sys(int handle)
 {
     info_read_line(handle, info_line, info_read_size);
     const bool is_long = long_form(info_line);
-    s.info_file_type = is_long ? info_door_sys_long : info_door_sys_short;
+    s.info_file_type = is_long ? door_info::door_sys_long : door_info::door_sys_short;
     const info_row* rows = is_long ? long_rows : short_rows;
     const size_t count = is_long ? std::size(long_rows) : std::size(short_rows);
     rows[0].read(rows[0], info_line); // line 1, which chose the form, is in info_line already
@@ -122,3 +124,5 @@ void door_write_door_sys(const char* file_name)
 {
     info_write_rows(file_name, short_rows, std::size(short_rows));
 }
+
+} // namespace doorkit

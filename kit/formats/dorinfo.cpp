@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "platform/dos.h"
 
+namespace doorkit {
+
 namespace {
 
 // Reads a name line into `info_line`, in the kit's name form, and appends at most
@@ -152,3 +154,5 @@ void door_read_lone_dorinfo(int handle)
     if (node >= 1 && node <= 255)
         door_session.dorinfo_node = static_cast<uint8_t>(node);
 }
+
+} // namespace doorkit

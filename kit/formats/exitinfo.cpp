@@ -7,6 +7,8 @@
 #include "kit/session/door_session.h"
 #include "platform/dos.h"
 
+namespace doorkit {
+
 namespace {
 
 enum class kind : uint8_t {
@@ -258,7 +260,7 @@ void door_read_exitinfo()
         return;
     }
     s.exitinfo_read = 1;
-    s.info_file_type = info_exitinfo;
+    s.info_file_type = door_info::exitinfo;
     for (const field& f : record_fields)
         from_image(exitinfo_image, f);
     s.avatar = s.user_attributes2 & 2;
@@ -266,7 +268,7 @@ void door_read_exitinfo()
     if (dos_read(handle, exitinfo_ext_image, sizeof exitinfo_ext_image) ==
         sizeof exitinfo_ext_image) {
         s.exitinfo_extended = 1;
-        s.info_file_type = info_exitinfo_extended;
+        s.info_file_type = door_info::exitinfo_extended;
         for (const field& f : extension_fields)
             from_image(exitinfo_ext_image, f);
     } else {
@@ -300,3 +302,5 @@ void door_write_exitinfo()
     if (!dos_close(handle) || !written)
         info_report_unwritten(exitinfo_name);
 }
+
+} // namespace doorkit

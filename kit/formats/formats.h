@@ -3,20 +3,9 @@
 #pragma once
 #include <cstdint>
 
-// Codes of `info_file_type`: which caller information file start-up read. Stored files and
-// the door's own tests rely on the values.
-enum : uint8_t {
-    info_dorinfo = 0,
-    info_exitinfo = 1,          // EXITINFO.BBS, the 476-byte record
-    info_exitinfo_extended = 2, // EXITINFO.BBS, the record and its 1017-byte extension
-    info_chain_txt = 3,
-    info_sfdoors_dat = 4,
-    info_callinfo_bbs = 5,
-    info_door_sys_long = 6,     // first line: COM, the port digit, a colon
-    info_door_sys_short = 7,
-    info_door32_sys = 8,        // DOOR32.SYS, read only
-    info_command_line = 9,      // none: a local session the command line asked for
-};
+#include "doorkit/door.h"
+
+namespace doorkit {
 
 // Reads a file open as text into the session. A file that ends before its last line ends
 // the program as invalid.
@@ -50,15 +39,15 @@ void door_read_door32_sys(int handle);
 
 // In the order start-up tries them: the first file that opens is read, and only it.
 inline constexpr info_format info_formats[] = {
-    {info_dorinfo, nullptr, door_dorinfo_name, door_read_dorinfo, nullptr},
-    {info_dorinfo, nullptr, door_lone_dorinfo_name, door_read_lone_dorinfo, nullptr},
-    {info_chain_txt, "chain.txt", nullptr, door_read_chain_txt, door_write_chain_txt},
-    {info_sfdoors_dat, "sfdoors.dat", nullptr, door_read_sfdoors_dat, door_write_sfdoors_dat},
+    {door_info::dorinfo, nullptr, door_dorinfo_name, door_read_dorinfo, nullptr},
+    {door_info::dorinfo, nullptr, door_lone_dorinfo_name, door_read_lone_dorinfo, nullptr},
+    {door_info::chain_txt, "chain.txt", nullptr, door_read_chain_txt, door_write_chain_txt},
+    {door_info::sfdoors_dat, "sfdoors.dat", nullptr, door_read_sfdoors_dat, door_write_sfdoors_dat},
     // Both forms under one name: the long form's row reads either and says which it was.
-    {info_door_sys_long, "door.sys", nullptr, door_read_door_sys, nullptr},
-    {info_door_sys_short, "door.sys", nullptr, nullptr, door_write_door_sys},
-    {info_callinfo_bbs, "callinfo.bbs", nullptr, door_read_callinfo_bbs, nullptr},
-    {info_door32_sys, "door32.sys", nullptr, door_read_door32_sys, nullptr},
+    {door_info::door_sys_long, "door.sys", nullptr, door_read_door_sys, nullptr},
+    {door_info::door_sys_short, "door.sys", nullptr, nullptr, door_write_door_sys},
+    {door_info::callinfo_bbs, "callinfo.bbs", nullptr, door_read_callinfo_bbs, nullptr},
+    {door_info::door32_sys, "door32.sys", nullptr, door_read_door32_sys, nullptr},
 };
 
 // The file's name in info_path; nullptr: the row has no file to try.
@@ -71,3 +60,5 @@ inline const char* info_format_name(const info_format& format)
 // when it was read it is what goes back, written in place.
 void door_read_exitinfo();
 void door_write_exitinfo();
+
+} // namespace doorkit

@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 
+namespace doorkit {
+
 const char text_info_missing[] = "Critical Error [DoorKit]: Door caller information file missing.\n";
 const char text_info_invalid[] = "Critical Error [DoorKit]: Invalid door caller information file\n";
 const char text_no_fossil[] = "Critical Error [DoorKit]: Fossil driver not installed.\n";
@@ -162,3 +164,5 @@ void info_copy(char* dst, size_t size, const char* src)
     std::memcpy(dst, src, n);
     dst[n] = '\0';
 }
+
+} // namespace doorkit

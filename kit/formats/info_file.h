@@ -6,6 +6,8 @@
 
 #include "kit/session/kit_state.h"
 
+namespace doorkit {
+
 constexpr int info_read_size = 255;       // a converted line: at most 254 characters with its LF
 constexpr int raw_read_size = 80;         // a verbatim line: at most 79 characters with its LF
 
@@ -44,3 +46,5 @@ void info_read_line(int handle, char* buffer, size_t read_size);
 bool info_leading_integer(const char* text, long& value);
 // Copies at most size - 1 characters of `src` and a NUL.
 void info_copy(char* dst, size_t size, const char* src);
+
+} // namespace doorkit

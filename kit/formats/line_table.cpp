@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 
+namespace doorkit {
+
 namespace {
 
 // The longest line any format writes: a kept line, or a number.
@@ -156,3 +158,5 @@ void info_put_speed(const uint32_t& speed, char* out, size_t size)
 }
 
 void info_put_port(const int8_t& port, char* out, size_t size) { info_put_number(out, size, port + 1); }
+
+} // namespace doorkit

@@ -11,6 +11,8 @@
 
 #include "kit/formats/info_file.h"
 
+namespace doorkit {
+
 struct info_row;
 
 // Takes `line` (line feed included when it had one) into the row's field; may change `line`.
@@ -250,3 +252,5 @@ bool info_line_is(const char* line, const char* text);
 // A number held in a signed 8-bit field: one outside its range keeps its sign and is held
 // as the nearest it can hold, so 132 columns stay wide and 256 on a flag stays nonzero.
 int8_t info_small(long value);
+
+} // namespace doorkit

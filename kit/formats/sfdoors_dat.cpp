@@ -8,6 +8,8 @@
 #include "kit/formats/line_table.h"
 #include "kit/session/door_session.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr door_session_record& s = door_session;
@@ -70,3 +72,5 @@ void door_write_sfdoors_dat(const char* file_name)
 {
     info_write_rows(file_name, rows, std::size(rows));
 }
+
+} // namespace doorkit

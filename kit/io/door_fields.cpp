@@ -1,16 +1,17 @@
-#include "kit/io/door_fields.h"
+#include "doorkit/door.h"
 
 #include <cstring>
 
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
-#include "kit/io/door_screen.h"
 #include "kit/session/door_session.h"
 #include "kit/session/kit_state.h"
 
-namespace {
-
 using namespace doorkit;
+
+namespace doorkit {
+
+namespace {
 
 constexpr uint8_t enter = 0x0D, escape = 0x1B, ctrl_y = 0x19;
 
@@ -80,6 +81,8 @@ void shown_char(char c)
 }
 
 } // namespace
+
+} // namespace doorkit
 
 char door_get_answer(const char* keys)
 {
@@ -156,3 +159,4 @@ uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed
         }
     }
 }
+

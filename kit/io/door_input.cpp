@@ -7,11 +7,17 @@
 #include "platform/fossil.h"
 #include "platform/wait.h"
 
+using namespace doorkit;
+
+namespace doorkit {
+
 namespace {
 
 constexpr int& input_length = kit.input_length;
 
 } // namespace
+
+} // namespace doorkit
 
 uint8_t door_pop_key()
 {

@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "doorkit/door.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/clock.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/fossil.h"
 #include "platform/wait.h"
+
+using namespace doorkit;
+
+namespace doorkit {
 
 namespace {
 
@@ -60,6 +64,8 @@ void send_avatar_colour(uint8_t attribute)
 
 } // namespace
 
+} // namespace doorkit
+
 void door_send(const char* bytes, size_t count, bool local_echo)
 {
     if (!door_started)
@@ -105,6 +111,8 @@ void door_clear_screen()
         send_avatar_colour(current_colour);
 }
 
+namespace doorkit {
+
 void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
 {
     if (!ansi_started) {
@@ -116,6 +124,8 @@ void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
     const size_t used = std::strlen(sequence);
     std::snprintf(sequence + used, sizeof sequence - used, ";%d", number);
 }
+
+} // namespace doorkit
 
 void door_set_colour(uint8_t attribute)
 {
@@ -133,26 +143,28 @@ void door_set_colour(uint8_t attribute)
     const auto changed = [&](uint8_t mask) {
         return current == no_colour || (current & mask) != (attribute & mask);
     };
-    const bool bright = attribute & colour_bright;
-    const bool blink = attribute & colour_blink;
+    const bool bright = attribute & door_colour::bright;
+    const bool blink = attribute & door_colour::blink;
 
     // A reset is the only way to turn bright or blink off; after it every part must be sent.
-    if (changed(colour_bright) && !bright) {
+    if (changed(door_colour::bright) && !bright) {
         door_add_ansi_code(colour_sequence, 0);
         current = no_colour;
     }
-    if (changed(colour_blink) && !blink) {
+    if (changed(door_colour::blink) && !blink) {
         door_add_ansi_code(colour_sequence, 0);
         current = no_colour;
     }
-    if (changed(colour_bright) && bright)
+    if (changed(door_colour::bright) && bright)
         door_add_ansi_code(colour_sequence, 1);
-    if (changed(colour_blink) && blink)
+    if (changed(door_colour::blink) && blink)
         door_add_ansi_code(colour_sequence, 5);
-    if (changed(colour_foreground_bits))
-        door_add_ansi_code(colour_sequence, ansi_foreground[attribute & colour_foreground_bits]);
-    if (changed(colour_background_bits))
-        door_add_ansi_code(colour_sequence, ansi_foreground[colour_background_of(attribute)] + 10);
+    if (changed(door_colour::foreground_bits))
+        door_add_ansi_code(colour_sequence,
+                           ansi_foreground[attribute & door_colour::foreground_bits]);
+    if (changed(door_colour::background_bits))
+        door_add_ansi_code(colour_sequence,
+                           ansi_foreground[door_colour::background_of(attribute)] + 10);
 
     if (ansi_started) {
         const size_t used = std::strlen(colour_sequence);

@@ -1,4 +1,4 @@
-#include "kit/io/door_screen.h"
+#include "doorkit/door.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,9 +12,11 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_codes.h"
 
-namespace {
-
 using namespace doorkit;
+
+namespace doorkit {
+
+namespace {
 
 enum class terminal_kind : uint8_t { plain, ansi, avatar };
 
@@ -92,6 +94,8 @@ bool key_waiting()
 }
 
 } // namespace
+
+} // namespace doorkit
 
 void door_set_cursor(int row, int column)
 {
@@ -235,3 +239,4 @@ void door_print_coded(const char* text)
         text += 3;
     }
 }
+

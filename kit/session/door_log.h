@@ -6,13 +6,12 @@
 
 #include "kit/session/kit_state.h"
 
-// The sysop log's name; "" takes DOOR_LOG from the environment, and no log when it is unset.
-inline constexpr auto& door_log_path = kit.log_path;
-
-// Appends one line to the sysop log: the date and time, the node, then the text.
-void door_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#include "doorkit/door.h"
 
 namespace doorkit {
+
+// The sysop log's name; "" takes DOOR_LOG from the environment, and no log when it is unset.
+inline constexpr auto& door_log_path = kit.log_path;
 
 constexpr int log_line_size = 512; // one log line with its date and node; longer is cut
 

@@ -1,4 +1,4 @@
-#include "kit/session/door_options.h"
+#include "doorkit/door.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,10 @@
 #include "kit/session/door_session.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+
+using namespace doorkit;
+
+namespace doorkit {
 
 namespace {
 
@@ -217,6 +221,8 @@ void set_program_name(const char* path)
 
 } // namespace
 
+} // namespace doorkit
+
 void door_parse_options(int argc, char* argv[])
 {
     if (argc < 1 || argv == nullptr)
@@ -244,3 +250,4 @@ void door_parse_options(int argc, char* argv[])
         refuse("DoorKit: unknown option ", argument, ".\n");
     }
 }
+

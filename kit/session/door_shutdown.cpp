@@ -1,12 +1,14 @@
+#include "doorkit/door.h"
 #include "kit/formats/formats.h"
-#include "kit/session/door_hooks.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+
+using namespace doorkit;
+
 
 void door_shutdown(int16_t exit_code, uint8_t hang_up)
 {
@@ -33,7 +35,7 @@ void door_shutdown(int16_t exit_code, uint8_t hang_up)
     }
 
     console_set_window(1, 1, 80, 25);
-    console_set_attribute(colour_light_grey);
+    console_set_attribute(door_colour::light_grey);
     if (s.clear_on_exit)
         console_clear_window();
 

@@ -1,18 +1,20 @@
+#include "doorkit/door.h"
 #include "kit/formats/formats.h"
 #include "kit/formats/info_file.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_log.h"
-#include "kit/session/door_options.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
-#include "platform/key_words.h"
+
+using namespace doorkit;
+
+namespace doorkit {
 
 namespace {
 
@@ -63,7 +65,7 @@ void local_session()
     s.baud_rate = 0;
     s.ansi = 1;
     s.time_left = local_minutes;
-    s.info_file_type = info_command_line;
+    s.info_file_type = door_info::command_line;
 }
 
 // The name of a session with no drop file, asked in the door's window; then the status line
@@ -98,6 +100,8 @@ void open_line()
 
 } // namespace
 
+} // namespace doorkit
+
 void door_start()
 {
     if (door_started)
@@ -116,17 +120,17 @@ void door_start()
     s.avatar = 0;
     s.user_attributes = 6;
     s.screen_length = 23;
-    s.hotkey_hangup = key_alt_h;
-    s.hotkey_drop = key_alt_d;
-    s.hotkey_shell = key_alt_j;
-    s.hotkey_chat = key_alt_c;
-    s.hotkey_sn = key_alt_n;
-    s.hotkey_lockout = key_alt_l;
-    s.hotkey_help = key_f9;
-    s.hotkey_status = key_f1;
-    s.hotkey_keyboard = key_alt_k;
-    s.hotkey_more_time = key_up;
-    s.hotkey_less_time = key_down;
+    s.hotkey_hangup = door_key::alt_h;
+    s.hotkey_drop = door_key::alt_d;
+    s.hotkey_shell = door_key::alt_j;
+    s.hotkey_chat = door_key::alt_c;
+    s.hotkey_sn = door_key::alt_n;
+    s.hotkey_lockout = door_key::alt_l;
+    s.hotkey_help = door_key::f9;
+    s.hotkey_status = door_key::f1;
+    s.hotkey_keyboard = door_key::alt_k;
+    s.hotkey_more_time = door_key::up;
+    s.hotkey_less_time = door_key::down;
 
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
@@ -145,8 +149,8 @@ void door_start()
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;
-    s.chat_sysop_colour = colour_light_red;
-    s.chat_caller_colour = colour_white;
+    s.chat_sysop_colour = door_colour::light_red;
+    s.chat_caller_colour = door_colour::white;
     s.text_shell_wait = text_shell_wait;
     s.text_shell_back = text_shell_back;
     s.text_help_line = text_help_line;
@@ -158,7 +162,7 @@ void door_start()
     last_minute_tick = now;
     last_status_tick = now;
 
-    console_set_attribute(colour_light_grey);
+    console_set_attribute(door_colour::light_grey);
     console_set_window(1, 1, 80, 25);
     console_clear_window();
     console_set_window(1, 1, 80, 23);
@@ -171,7 +175,7 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
-    door_set_colour(colour_light_grey);
+    door_set_colour(door_colour::light_grey);
     if (kit.command_line_local)
         ask_caller_name();
     doorkit::log_session_start();

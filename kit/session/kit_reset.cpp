@@ -2,4 +2,12 @@
 
 #include "kit/session/kit_state.h"
 
-void door_kit_reset() { kit = kit_state{}; }
+namespace doorkit {
+
+void door_kit_reset()
+{
+    kit = kit_state{};
+    door_session = door_session_record{};
+}
+
+} // namespace doorkit

@@ -1,12 +1,18 @@
-// Every variable of the kit, in one record with the value it has when the program is loaded,
-// so that putting the kit back as it was is one assignment. The headers of the kit's parts
-// give the names the door and the tests use; a name only one file uses is local to it.
+// Every variable of the kit but the door's session record (doorkit/door.h), in one record with
+// the value it has when the program is loaded, so that putting the kit back as it was is one
+// assignment. The headers of the kit's parts give the names the kit and its tests use; a name
+// only one file uses is local to it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/session/session_record.h"
+#include "doorkit/door.h"
 #include "platform/console.h"
+
+namespace doorkit {
+
+constexpr int raw_line_count = door_session_record::raw_line_count;
+constexpr int raw_line_size = door_session_record::raw_line_size;
 
 constexpr int info_line_size = 256;            // a bounded read takes at most 254 characters
 constexpr int joined_path_size = 80;           // door_join_path's result: at most 79 characters
@@ -32,8 +38,6 @@ constexpr int log_path_size = 256;             // the sysop log's name: at most 
 constexpr int log_note_size = 160;             // a cause or a result kept for a later log line
 constexpr int info_name_size = 80;             // a caller information file's name
 
-namespace doorkit {
-
 constexpr int screen_file_name_size = 80;  // a screen's file name with its extension
 constexpr int screen_file_chunk = 256;     // bytes of a screen file sent per send
 constexpr int cursor_code_size = 64;       // room for the codes of one cursor call
@@ -42,13 +46,10 @@ constexpr int edit_chunk = 64;             // bytes of a field redrawn per send
 constexpr int option_text_size = 160;      // one line of the usage text or of a refusal
 constexpr int program_name_most = 32;      // characters of the program's name in the usage
 
-} // namespace doorkit
-
 struct info_format;
 
 struct kit_state {
-    // The session and start-up.
-    door_session_record door_session{};
+    // Start-up.
     uint8_t door_started = 0;                  // start-up has begun; set first by door_start
     char info_line[info_line_size]{};          // line buffer of the text formats
     size_t info_line_length = 0;  // bytes info_read_line last read, line feed included; NULs count
@@ -117,17 +118,17 @@ struct kit_state {
     char write_back_failure[log_note_size]{};  // "" while every write-back went well
     uint8_t log_failure_told = 0;              // the sysop heard that the log cannot be written
     // Screens from files, the cursor calls and edited fields.
-    char screen_file_name[doorkit::screen_file_name_size]{};
-    char screen_chunk[doorkit::screen_file_chunk]{};
-    char cursor_codes[doorkit::cursor_code_size]{};
+    char screen_file_name[screen_file_name_size]{};
+    char screen_chunk[screen_file_chunk]{};
+    char cursor_codes[cursor_code_size]{};
     char* edit_text = nullptr;     // the field door_edit_str edits
     int edit_length = 0;           // its characters
     int edit_width = 0;            // the columns it shows them in
     int edit_shown_from = 0;       // the character in its first column
     int edit_cursor = 0;           // columns from its start to the caller's cursor
     char edit_mask = 0;            // shown for each character; 0: the characters themselves
-    char edit_default[doorkit::edit_field_most + 1]{};
-    char edit_bytes[doorkit::edit_chunk]{};
+    char edit_default[edit_field_most + 1]{};
+    char edit_bytes[edit_chunk]{};
 
     // What the door has the kit call; nullptr: nothing.
     void (*door_on_exit)(int16_t exit_code) = nullptr;
@@ -143,8 +144,10 @@ struct kit_state {
     uint8_t command_line_local = 0;   // -L: no drop file; the caller's name is asked locally
     uint8_t command_line_node = 0;    // -n or -d named the node, which may then be up to 255
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
-    char option_text[doorkit::option_text_size]{};
-    char program_name[doorkit::program_name_most + 1]{};
+    char option_text[option_text_size]{};
+    char program_name[program_name_most + 1]{};
 };
 
 extern constinit kit_state kit;
+
+} // namespace doorkit

@@ -2,19 +2,21 @@
 
 #include <cstdio>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "kit/supervisor/door_status.h"
 #include "platform/clock.h"
-#include "platform/colours.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
+namespace doorkit {
+
 namespace {
 
-constexpr uint8_t shell_attribute = colour_light_grey; // the command processor starts on a plain screen
+constexpr uint8_t shell_attribute = door_colour::light_grey; // the command processor starts on a plain screen
 
 constexpr uint8_t& chat_last_local = kit.chat_last_local;
 constexpr auto& chat_echo = kit.chat_echo;
@@ -145,3 +147,5 @@ void door_shell()
     if (directory_saved)
         (void)dos_set_directory(shell_directory);
 }
+
+} // namespace doorkit

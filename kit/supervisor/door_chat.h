@@ -4,6 +4,8 @@
 
 #include "kit/session/kit_state.h"
 
+namespace doorkit {
+
 constexpr int chat_line_width = 75; // the 76th character of a line wraps it
 
 inline constexpr auto& chat_word = kit.chat_word;
@@ -14,3 +16,5 @@ inline constexpr uint8_t& chat_column = kit.chat_column;
 void door_chat();
 // Runs one DOS shell and puts the screen, window and directory back.
 void door_shell();
+
+} // namespace doorkit

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
-#include "kit/session/door_hooks.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_chat.h"
@@ -13,8 +13,11 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
-#include "platform/key_words.h"
 #include "platform/wait.h"
+
+using namespace doorkit;
+
+namespace doorkit {
 
 namespace {
 
@@ -57,12 +60,12 @@ bool always() { return true; }
 bool hang_up()
 {
     doorkit::end_reason = "the sysop hung up";
-    door_shutdown(2, 1);
+    door_shutdown(door_exit::hang_up, 1);
 }
 bool drop_to_bbs()
 {
     doorkit::end_reason = "the sysop dropped the caller to the BBS";
-    door_shutdown(5, 0);
+    door_shutdown(door_exit::drop_to_bbs, 0);
 }
 bool shell()
 {
@@ -103,7 +106,7 @@ bool lock_out()
 {
     s.security_level = 0;
     doorkit::end_reason = "the sysop locked the caller out";
-    door_shutdown(2, 1);
+    door_shutdown(door_exit::hang_up, 1);
 }
 bool normal_page_up() { return s.status_line; }
 bool show_help()
@@ -168,14 +171,14 @@ constexpr uint8_t esc = 0x1B;
 bool local_key(uint16_t key)
 {
     for (const hotkey_row& row : hotkey_rows) {
-        const bool matches = row.key == nullptr ? key_character(key) == esc : key == s.*row.key;
+        const bool matches = row.key == nullptr ? door_key::character(key) == esc : key == s.*row.key;
         if (matches && row.condition())
             return row.action();
     }
     if (door_sysop_key != 0 && key == door_sysop_key && door_hotkey_row.condition())
         return door_hotkey_row.action();
     // Extended keys put a 0 here, which the door's key reads pass over.
-    door_push_key(key_character(key));
+    door_push_key(door_key::character(key));
     last_key_local = 1;
     return false;
 }
@@ -188,7 +191,7 @@ void check_inactivity()
     if (passed(last_activity_tick, idle_limit(), now)) {
         door_send_string(text_sleeping);
         doorkit::end_reason = "inactivity";
-        door_shutdown(4, 1);
+        door_shutdown(door_exit::inactivity, 1);
     }
     if (passed(last_activity_tick, idle_limit() - idle_warning, now)) {
         if (!idle_warned) {
@@ -262,6 +265,8 @@ void door_push_key(uint8_t byte)
     input_write = next;
 }
 
+} // namespace doorkit
+
 void door_kernel()
 {
     if (kernel_busy)
@@ -273,13 +278,13 @@ void door_kernel()
         line_full = !(status & fossil_transmit_room);
         if (!(status & fossil_carrier)) {
             doorkit::end_reason = "carrier lost";
-            door_shutdown(1, 0);
+            door_shutdown(door_exit::carrier_lost, 0);
         }
     }
     // The system's request to end (the BBS's hang-up signal) ends a local session too.
     if (dos_end_requested()) {
         doorkit::end_reason = "the system asked the door to end (hang-up signal)";
-        door_shutdown(1, 0);
+        door_shutdown(door_exit::carrier_lost, 0);
     }
     check_inactivity();
     charge_minute();
@@ -298,7 +303,7 @@ void door_kernel()
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);
         doorkit::end_reason = "time used up";
-        door_shutdown(3, 0);
+        door_shutdown(door_exit::time_up, 0);
     }
     kernel_busy = 0;
 }
@@ -319,3 +324,4 @@ void door_kernel_wait()
     }
     wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }
+

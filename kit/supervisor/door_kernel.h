@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "doorkit/door.h"
 #include "kit/session/kit_state.h"
+
+namespace doorkit {
 
 inline constexpr uint8_t& kernel_busy = kit.kernel_busy;
 inline constexpr uint32_t& last_activity_tick = kit.last_activity_tick;
@@ -13,10 +16,7 @@ inline constexpr uint8_t& help_page_shown = kit.help_page_shown;
 inline constexpr uint8_t& chat_active = kit.chat_active;
 inline constexpr uint8_t& last_key_local = kit.last_key_local;
 
-// Runs one poll.
-void door_kernel();
 // Puts a byte into the input ring; a full ring drops it.
 void door_push_key(uint8_t byte);
-// Blocks until input arrives or the next poll has something to do on its own (a warning, a
-// timeout, a minute to charge, a status refresh), so that a waiting door uses no CPU.
-void door_kernel_wait();
+
+} // namespace doorkit

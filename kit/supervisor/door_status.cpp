@@ -1,13 +1,17 @@
 #include "kit/supervisor/door_status.h"
 
+#include "doorkit/door.h"
 #include "kit/session/door_session.h"
-#include "platform/colours.h"
 #include "platform/console.h"
+
+using namespace doorkit;
+
+namespace doorkit {
 
 namespace {
 
-constexpr uint8_t status_attribute = colour_on(colour_black, colour_light_grey);
-constexpr uint8_t alert_attribute = colour_blinking(status_attribute);
+constexpr uint8_t status_attribute = door_colour::on(door_colour::black, door_colour::light_grey);
+constexpr uint8_t alert_attribute = door_colour::blinking(status_attribute);
 constexpr int name_row = 24;
 constexpr int mode_row = 25;
 constexpr int status_width = 80; // the screen's columns; the help line is cut to them
@@ -54,6 +58,8 @@ void door_restore_window()
     console_move_cursor(w.column, w.row);
 }
 
+} // namespace doorkit
+
 void door_status_line()
 {
     if (!s.status_line)
@@ -80,6 +86,8 @@ void door_status_line()
         put_alert_at(58, name_row, "[Keyboard]");
     door_restore_window();
 }
+
+namespace doorkit {
 
 void door_status_refresh()
 {
@@ -121,3 +129,5 @@ void door_status_help()
         console_put_char(static_cast<uint8_t>(s.text_help_line[i]));
     door_restore_window();
 }
+
+} // namespace doorkit

@@ -1,8 +1,10 @@
 // The status line: two rows at the bottom of the local screen for the sysop alone.
 #pragma once
 
-// The full draw of the normal page; nothing while `status_line` is clear.
-void door_status_line();
+#include "doorkit/door.h"
+
+namespace doorkit {
+
 // Rewrites the fields of the normal page that change; nothing while `status_line` is clear.
 void door_status_refresh();
 // Shows the help page in row 24.
@@ -13,3 +15,5 @@ void door_status_minutes();
 // drawing outside the door's window leaves the door's output where it was.
 void door_save_window();
 void door_restore_window();
+
+} // namespace doorkit

@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 namespace {
 
 // The tick count starts where the PC's would stand at this time of day, and from there
@@ -56,3 +58,5 @@ clock_date clock_local_date()
                       static_cast<uint8_t>(local.tm_mday),        static_cast<uint8_t>(local.tm_hour),
                       static_cast<uint8_t>(local.tm_min),         static_cast<uint8_t>(local.tm_sec)};
 }
+
+} // namespace doorkit

@@ -1,5 +1,7 @@
 #include "platform/posix/cp437.h"
 
+namespace doorkit {
+
 namespace {
 
 // The PC's glyphs for the bytes outside printable ASCII: 0x00 to 0x1F, 0x7F, 0x80 to 0xFF.
@@ -52,3 +54,5 @@ int cp437_from_unicode(char32_t code)
             return byte;
     return -1;
 }
+
+} // namespace doorkit

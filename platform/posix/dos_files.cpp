@@ -14,6 +14,8 @@
 #include "platform/posix/dos_names.h"
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr int max_files = 16;             // open at once: the kit holds one, the door a few
@@ -333,3 +335,5 @@ void dos_files_abandon()
             f = dos_file{};
         }
 }
+
+} // namespace doorkit

@@ -12,6 +12,8 @@
 #include "platform/dos.h"
 #include "platform/dos_find.h"
 
+namespace doorkit {
+
 namespace {
 
 bool exists(const std::string& path)
@@ -120,3 +122,5 @@ bool dos_find_first(const char* pattern, char* name, size_t size)
 }
 
 bool dos_find_next(char* name, size_t size) { return dos_found_next(name, size); }
+
+} // namespace doorkit

@@ -20,6 +20,8 @@
 #include "platform/posix/dos_names.h"
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 namespace {
 
 bool shell_allowed()
@@ -134,3 +136,5 @@ void dos_exit(int code)
     std::fflush(nullptr);
     std::exit(code & 0xFF);
 }
+
+} // namespace doorkit

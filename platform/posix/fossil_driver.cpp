@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace doorkit {
+
 namespace {
 
 constexpr int lowest_port = -1; // COM0
@@ -319,3 +321,5 @@ void lines_close_all()
                 line_set_back(l);
         }
 }
+
+} // namespace doorkit

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-#include "platform/key_words.h"
+#include "doorkit/door.h"
 #include "platform/posix/cp437.h"
+
+namespace doorkit {
 
 namespace {
 
@@ -17,29 +19,31 @@ struct sequence_key {
 // What terminals send for the keys that have no character: xterm and its kin in normal and
 // application mode, rxvt and the VT220 function keys, and the Linux console's F1 to F5.
 constexpr sequence_key sequences[] = {
-    {"\033[A", key_up}, {"\033OA", key_up},
-    {"\033[B", key_down}, {"\033OB", key_down},
-    {"\033[D", key_left}, {"\033OD", key_left},
-    {"\033[C", key_right}, {"\033OC", key_right},
-    {"\033[H", key_home}, {"\033OH", key_home}, {"\033[1~", key_home}, {"\033[7~", key_home},
-    {"\033[F", key_end}, {"\033OF", key_end}, {"\033[4~", key_end}, {"\033[8~", key_end},
-    {"\033[2~", key_insert},
-    {"\033[3~", key_delete},
-    {"\033[5~", key_page_up},
-    {"\033[6~", key_page_down},
-    {"\033OP", key_f1}, {"\033[11~", key_f1}, {"\033[[A", key_f1},
-    {"\033OQ", key_f2}, {"\033[12~", key_f2}, {"\033[[B", key_f2},
-    {"\033OR", key_f3}, {"\033[13~", key_f3}, {"\033[[C", key_f3},
-    {"\033OS", key_f4}, {"\033[14~", key_f4}, {"\033[[D", key_f4},
-    {"\033[[E", key_f5}, {"\033[15~", key_f5},
-    {"\033[17~", key_f6},
-    {"\033[18~", key_f7},
-    {"\033[19~", key_f8},
-    {"\033[20~", key_f9},
-    {"\033[21~", key_f10},
-    {"\033[23~", key_f11},
-    {"\033[24~", key_f12},
-    {"\033[Z", key_shift_tab},
+    {"\033[A", door_key::up}, {"\033OA", door_key::up},
+    {"\033[B", door_key::down}, {"\033OB", door_key::down},
+    {"\033[D", door_key::left}, {"\033OD", door_key::left},
+    {"\033[C", door_key::right}, {"\033OC", door_key::right},
+    {"\033[H", door_key::home}, {"\033OH", door_key::home},
+    {"\033[1~", door_key::home}, {"\033[7~", door_key::home},
+    {"\033[F", door_key::end}, {"\033OF", door_key::end},
+    {"\033[4~", door_key::end}, {"\033[8~", door_key::end},
+    {"\033[2~", door_key::insert},
+    {"\033[3~", door_key::del},
+    {"\033[5~", door_key::page_up},
+    {"\033[6~", door_key::page_down},
+    {"\033OP", door_key::f1}, {"\033[11~", door_key::f1}, {"\033[[A", door_key::f1},
+    {"\033OQ", door_key::f2}, {"\033[12~", door_key::f2}, {"\033[[B", door_key::f2},
+    {"\033OR", door_key::f3}, {"\033[13~", door_key::f3}, {"\033[[C", door_key::f3},
+    {"\033OS", door_key::f4}, {"\033[14~", door_key::f4}, {"\033[[D", door_key::f4},
+    {"\033[[E", door_key::f5}, {"\033[15~", door_key::f5},
+    {"\033[17~", door_key::f6},
+    {"\033[18~", door_key::f7},
+    {"\033[19~", door_key::f8},
+    {"\033[20~", door_key::f9},
+    {"\033[21~", door_key::f10},
+    {"\033[23~", door_key::f11},
+    {"\033[24~", door_key::f12},
+    {"\033[Z", door_key::shift_tab},
 };
 
 // What a key typed with Alt gives: the key's scan code and no character. The top-row keys
@@ -47,21 +51,21 @@ constexpr sequence_key sequences[] = {
 uint16_t alt_key(uint8_t byte)
 {
     if (byte >= '1' && byte <= '9')
-        return static_cast<uint16_t>(key_alt_1 + ((byte - '1') << 8));
+        return static_cast<uint16_t>(door_key::alt_1 + ((byte - '1') << 8));
     switch (byte) {
     case '0':
-        return key_alt_0;
+        return door_key::alt_0;
     case '-':
-        return key_alt_minus;
+        return door_key::alt_minus;
     case '=':
-        return key_alt_equals;
+        return door_key::alt_equals;
     case '\r':
-        return key_alt_enter;
+        return door_key::alt_enter;
     case 0x08:
     case 0x7F:
-        return key_alt_backspace;
+        return door_key::alt_backspace;
     default:
-        return key_alt_of(static_cast<char>(byte));
+        return door_key::alt_of(static_cast<char>(byte));
     }
 }
 
@@ -69,8 +73,8 @@ uint16_t alt_key(uint8_t byte)
 uint16_t ascii_key(uint8_t byte)
 {
     if (byte == 0x7F)
-        return key_backspace;
-    return key_of(static_cast<char>(byte));
+        return door_key::backspace;
+    return door_key::of(static_cast<char>(byte));
 }
 
 // Status as key_decode gives it, for the sequences of the table.
@@ -109,7 +113,7 @@ int decode_escape(const uint8_t* bytes, size_t size, bool settled, uint16_t& key
     if (size == 1) {
         if (!settled)
             return 1;
-        key = key_escape;
+        key = door_key::escape;
         used = 1;
         return 0;
     }
@@ -130,7 +134,7 @@ int decode_escape(const uint8_t* bytes, size_t size, bool settled, uint16_t& key
         return -1;
     }
     if (next == esc || next >= 0x80 || (next < 0x20 && next != '\r' && next != 0x08)) {
-        key = key_escape;
+        key = door_key::escape;
         used = 1;
         return 0;
     }
@@ -177,7 +181,7 @@ int decode_utf8(const uint8_t* bytes, size_t size, bool settled, uint16_t& key, 
     const int byte = cp437_from_unicode(code);
     if (byte < 0)
         return -1;
-    key = key_word(0, static_cast<uint8_t>(byte));
+    key = door_key::word(0, static_cast<uint8_t>(byte));
     return 0;
 }
 
@@ -195,3 +199,5 @@ int key_decode(const uint8_t* bytes, size_t size, bool settled, uint16_t& key, s
     used = 1;
     return 0;
 }
+
+} // namespace doorkit

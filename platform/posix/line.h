@@ -13,6 +13,8 @@
 #include "platform/posix/line_value.h"
 #include "platform/posix/telnet_filter.h"
 
+namespace doorkit {
+
 constexpr size_t line_input_size = 4096; // bytes read from the line and not yet received
 // Bytes transmitted before they are written in one go; with this many waiting the driver
 // reports no room, and a telnet line reads no more negotiations until its answers have gone.
@@ -82,3 +84,5 @@ void line_hang_up(line& l);           // function 06h with AL 0
 void line_raise_dtr(line& l);         // function 06h with AL 1
 void line_release(line& l);           // function 05h
 void line_set_back(line& l);          // a tty of the BBS's as it was
+
+} // namespace doorkit

@@ -16,6 +16,8 @@
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 namespace {
 
 // A poll runs before and after every send. Between two of them a byte waits at most this
@@ -307,3 +309,5 @@ void line_transmit(line& l, uint8_t byte)
     if (!line_has_room(l))
         line_flush(l);
 }
+
+} // namespace doorkit

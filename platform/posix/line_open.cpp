@@ -19,6 +19,8 @@
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr int connect_timeout_ms = 10'000; // a tcp: line that never answers
@@ -181,3 +183,5 @@ bool line_open(line& l, const line_value& value, const char* setting)
     l.open = true;
     return true;
 }
+
+} // namespace doorkit

@@ -10,6 +10,8 @@
 
 #include "platform/posix/line.h"
 
+namespace doorkit {
+
 namespace {
 
 volatile sig_atomic_t signalled = 0; // a hang-up signal came
@@ -67,3 +69,5 @@ short poll_or_hangup(int fd, short events, int timeout_ms)
         return 0;
     return fds[0].revents;
 }
+
+} // namespace doorkit

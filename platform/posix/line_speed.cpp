@@ -5,6 +5,8 @@
 
 #include "platform/posix/line.h"
 
+namespace doorkit {
+
 namespace {
 
 struct tty_speed {
@@ -82,3 +84,5 @@ void line_set(line& l, uint8_t bits, uint32_t speed)
     }
     tcsetattr(l.in_fd, TCSADRAIN, &before);
 }
+
+} // namespace doorkit

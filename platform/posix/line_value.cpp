@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace doorkit {
+
 namespace {
 
 constexpr long largest_descriptor = 1'000'000; // far beyond any open file limit
@@ -86,3 +88,5 @@ line_value passed_line_value(int handle, bool telnet)
     v.well_formed = handle >= 0;
     return v;
 }
+
+} // namespace doorkit

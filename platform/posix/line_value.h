@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 enum class line_kind : uint8_t {
     device,     // a path: serial tty or pty
     stdio,      // standard input and output
@@ -28,3 +30,5 @@ line_value parse_line_value(const char* text);
 // The line a BBS passed as descriptor `handle` (DOOR32.SYS): the value "fd:N" or
 // "telnet:fd:N" would parse to, with the handle kept as given even when it names none.
 line_value passed_line_value(int handle, bool telnet);
+
+} // namespace doorkit

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 // --- the lines (fossil_driver.cpp) ---
 
 void lines_flush();              // every byte transmitted so far is written
@@ -53,3 +55,5 @@ void dos_files_abandon();        // temporary files of replacements never closed
 
 int64_t monotonic_ms();
 int64_t monotonic_us();
+
+} // namespace doorkit

@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>
 
+namespace doorkit {
+
 namespace {
 
 // A door echoes and sends 8-bit text: it agrees that it will echo, suppress go-ahead and
@@ -72,3 +74,5 @@ std::string telnet_filter::take_output()
     out.swap(output_);
     return out;
 }
+
+} // namespace doorkit

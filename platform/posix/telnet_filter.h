@@ -9,6 +9,8 @@
 struct telnet_t;
 union telnet_event_t;
 
+namespace doorkit {
+
 class telnet_filter {
 public:
     telnet_filter();
@@ -35,3 +37,5 @@ private:
     static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
     void take_data(const char* bytes, size_t size);
 };
+
+} // namespace doorkit

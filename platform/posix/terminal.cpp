@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/colours.h"
+#include "doorkit/door.h"
 #include "platform/console.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/key_decoder.h"
@@ -30,6 +30,8 @@
 // Last, and without its macros: `move` and the like would clash with the standard library.
 #define NCURSES_NOMACROS
 #include <curses.h>
+
+namespace doorkit {
 
 namespace {
 
@@ -102,14 +104,14 @@ void cell_look(uint8_t attribute, attr_t& attrs, short& pair)
 {
     attrs = A_NORMAL;
     pair = 0;
-    const int background = colour_background_of(attribute);
+    const int background = door_colour::background_of(attribute);
     if (term.colours)
-        pair = colour_pair(attribute & colour_foreground_bits, background);
+        pair = colour_pair(attribute & door_colour::foreground_bits, background);
     else if (background != 0)
         attrs |= A_REVERSE;
-    if (attribute & colour_bright)
+    if (attribute & door_colour::bright)
         attrs |= A_BOLD;
-    if (attribute & colour_blink)
+    if (attribute & door_colour::blink)
         attrs |= A_BLINK;
 }
 
@@ -490,3 +492,5 @@ void console_sysop_text(const char* text)
     std::fputs(text, out);
     std::fflush(out);
 }
+
+} // namespace doorkit

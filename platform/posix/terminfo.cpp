@@ -5,6 +5,8 @@
 
 #include "platform/posix/posix.h"
 
+namespace doorkit {
+
 bool terminfo_known(const char* type, int fd)
 {
     int error = 0;
@@ -15,3 +17,5 @@ bool terminfo_known(const char* type, int fd)
     set_curterm(saved);
     return true;
 }
+
+} // namespace doorkit

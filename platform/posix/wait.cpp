@@ -7,6 +7,8 @@
 #include "platform/posix/posix.h"
 #include "platform/wait.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr size_t most_fds = 16; // the hang-up pipe, ten ports and the terminal, with room
@@ -59,3 +61,5 @@ void wait_ticks(uint32_t ticks)
         if (poll(nullptr, 0, static_cast<int>(left)) < 0 && errno != EINTR)
             return;
 }
+
+} // namespace doorkit

@@ -6,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/screen/screen.h"
 
+namespace doorkit {
+
 namespace {
 
 constexpr size_t console_format_size = 256; // longest formatted console text, NUL included
@@ -24,7 +26,7 @@ void console_set_attribute(uint8_t attribute) { console_screen().attribute = att
 
 void console_clear_window() { screen_clear_window(console_screen()); }
 
-void doorkit::console_clear_eol() { doorkit::screen_clear_to_eol(console_screen()); }
+void console_clear_eol() { screen_clear_to_eol(console_screen()); }
 
 void console_put_char(uint8_t byte) { screen_put_char(console_screen(), byte); }
 
@@ -58,3 +60,5 @@ bool console_restore_rect(int left, int top, int right, int bottom, const uint8_
 {
     return screen_restore_rect(console_screen(), left, top, right, bottom, buffer);
 }
+
+} // namespace doorkit

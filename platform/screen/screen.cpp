@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "platform/colours.h"
+#include "doorkit/door.h"
+
+namespace doorkit {
 
 namespace {
 
@@ -45,10 +47,10 @@ void screen_reset(screen_model& screen)
     screen.bottom = screen_rows;
     screen.column = 1;
     screen.row = 1;
-    screen.attribute = colour_light_grey;
+    screen.attribute = door_colour::light_grey;
     for (auto& row : screen.cells)
         for (auto& cell : row)
-            cell = screen_cell{' ', colour_light_grey};
+            cell = screen_cell{' ', door_colour::light_grey};
 }
 
 void screen_set_window(screen_model& screen, int left, int top, int right, int bottom)
@@ -82,7 +84,7 @@ void screen_clear_window(screen_model& screen)
     ++screen.generation;
 }
 
-void doorkit::screen_clear_to_eol(screen_model& screen)
+void screen_clear_to_eol(screen_model& screen)
 {
     for (int column = screen.column; column <= screen.right; ++column)
         screen.cells[screen.row - 1][column - 1] = screen_cell{' ', screen.attribute};
@@ -177,3 +179,5 @@ screen_model the_console = power_on();
 } // namespace
 
 screen_model& console_screen() { return the_console; }
+
+} // namespace doorkit

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace doorkit {
+
 constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
 
@@ -26,10 +28,8 @@ void screen_reset(screen_model& screen);
 void screen_set_window(screen_model& screen, int left, int top, int right, int bottom);
 void screen_move_cursor(screen_model& screen, int column, int row); // relative to the window
 void screen_clear_window(screen_model& screen);
-namespace doorkit {
 // Blanks in the current attribute from the cursor to the window's right edge; the cursor stays.
 void screen_clear_to_eol(screen_model& screen);
-} // namespace doorkit
 void screen_put_char(screen_model& screen, uint8_t byte);
 void screen_put_text(screen_model& screen, const char* text);
 // Copy cells between a rectangle of the screen and a buffer of 2 bytes per cell.
@@ -43,3 +43,5 @@ void screen_row_text(const screen_model& screen, int row, int column, int count,
 
 // The console's own screen, which the console operations draw into.
 screen_model& console_screen();
+
+} // namespace doorkit

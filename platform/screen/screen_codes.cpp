@@ -1,6 +1,6 @@
 #include "platform/screen/screen_codes.h"
 
-#include "platform/colours.h"
+#include "doorkit/door.h"
 
 namespace doorkit {
 
@@ -83,23 +83,23 @@ uint8_t sgr(uint8_t attribute, int number)
     const auto a = static_cast<int>(attribute);
     int result = a;
     if (number == 0)
-        result = colour_light_grey;
+        result = door_colour::light_grey;
     else if (number == 1)
-        result = a | colour_bright;
+        result = a | door_colour::bright;
     else if (number == 5)
-        result = a | colour_blink;
+        result = a | door_colour::blink;
     else if (number == 22)
-        result = a & ~colour_bright;
+        result = a & ~door_colour::bright;
     else if (number == 25)
-        result = a & ~colour_blink;
+        result = a & ~door_colour::blink;
     else if (number >= 30 && number <= 37)
-        result = (a & ~colour_foreground_bits) | pc_from_ansi[number - 30];
+        result = (a & ~door_colour::foreground_bits) | pc_from_ansi[number - 30];
     else if (number == 39)
-        result = (a & ~colour_foreground_bits) | colour_light_grey;
+        result = (a & ~door_colour::foreground_bits) | door_colour::light_grey;
     else if (number >= 40 && number <= 47)
-        result = (a & ~colour_background_bits) | pc_from_ansi[number - 40] << 4;
+        result = (a & ~door_colour::background_bits) | pc_from_ansi[number - 40] << 4;
     else if (number == 49)
-        result = a & ~colour_background_bits;
+        result = a & ~door_colour::background_bits;
     return static_cast<uint8_t>(result);
 }
 
@@ -231,7 +231,7 @@ void avatar_command(screen_model& s, screen_codes& c, uint8_t command)
         c.state = avatar_colour;
         break;
     case 0x02:
-        s.attribute = static_cast<uint8_t>(s.attribute | colour_blink);
+        s.attribute = static_cast<uint8_t>(s.attribute | door_colour::blink);
         break;
     case 0x03:
         go_to(s, c, row - 1, column);

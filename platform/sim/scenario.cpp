@@ -1,5 +1,7 @@
 #include "platform/sim/scenario.h"
 
+namespace doorkit {
+
 scenario_result run_scenario(const scenario& scene)
 {
     sim_reset();
@@ -21,22 +23,24 @@ scenario_result run_scenario(const scenario& scene)
     };
 }
 
-sim_event caller_sends(uint32_t tick, std::string bytes)
+} // namespace doorkit
+
+door_sim::event door_sim::caller_sends(uint32_t tick, std::string bytes)
 {
-    return sim_event{tick, sim_event_kind::caller_bytes, std::move(bytes), 0};
+    return event{tick, event_kind::caller_bytes, std::move(bytes), 0};
 }
 
-sim_event sysop_presses(uint32_t tick, uint16_t key)
+door_sim::event door_sim::sysop_presses(uint32_t tick, uint16_t key)
 {
-    return sim_event{tick, sim_event_kind::local_key, {}, key};
+    return event{tick, event_kind::local_key, {}, key};
 }
 
-sim_event carrier_drops(uint32_t tick) { return sim_event{tick, sim_event_kind::carrier_lost, {}, 0}; }
+door_sim::event door_sim::carrier_drops(uint32_t tick) { return event{tick, event_kind::carrier_lost, {}, 0}; }
 
-sim_event screen_snapshot(uint32_t tick) { return sim_event{tick, sim_event_kind::snapshot, {}, 0}; }
+door_sim::event door_sim::screen_snapshot(uint32_t tick) { return event{tick, event_kind::snapshot, {}, 0}; }
 
-sim_event caller_stops_reading(uint32_t tick) { return sim_event{tick, sim_event_kind::stops_reading, {}, 0}; }
+door_sim::event door_sim::caller_stops_reading(uint32_t tick) { return event{tick, event_kind::stops_reading, {}, 0}; }
 
-sim_event caller_reads_again(uint32_t tick) { return sim_event{tick, sim_event_kind::reads_again, {}, 0}; }
+door_sim::event door_sim::caller_reads_again(uint32_t tick) { return event{tick, event_kind::reads_again, {}, 0}; }
 
-sim_event end_signalled(uint32_t tick) { return sim_event{tick, sim_event_kind::end_signal, {}, 0}; }
+door_sim::event door_sim::end_signalled(uint32_t tick) { return event{tick, event_kind::end_signal, {}, 0}; }

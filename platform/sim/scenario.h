@@ -2,7 +2,6 @@
 // out. Simulated time jumps from event to event, so long timeouts cost no real time.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,14 +9,11 @@
 #include "platform/screen/screen.h"
 #include "platform/sim/sim.h"
 
-struct scenario {
-    std::map<std::string, std::string> files; // name, bytes on disk
-    std::vector<sim_event> events;
-    bool driver_present = true;
-    uint32_t start_tick = 0;
-    std::function<void()> before; // runs after the machine is fresh, before the body
-    std::function<void()> body;   // the program
-};
+namespace doorkit {
+
+// The inputs are the door's test harness's (doorkit/sim.h); the kit's own tests read more of
+// what the run did.
+using door_sim::scenario;
 
 struct scenario_result {
     int exit_code;
@@ -33,11 +29,12 @@ struct scenario_result {
 
 scenario_result run_scenario(const scenario& scene);
 
-// Script helpers.
-sim_event caller_sends(uint32_t tick, std::string bytes);
-sim_event sysop_presses(uint32_t tick, uint16_t key);
-sim_event carrier_drops(uint32_t tick);
-sim_event screen_snapshot(uint32_t tick);
-sim_event caller_stops_reading(uint32_t tick);
-sim_event caller_reads_again(uint32_t tick);
-sim_event end_signalled(uint32_t tick);
+using door_sim::caller_reads_again;
+using door_sim::caller_sends;
+using door_sim::caller_stops_reading;
+using door_sim::carrier_drops;
+using door_sim::end_signalled;
+using door_sim::screen_snapshot;
+using door_sim::sysop_presses;
+
+} // namespace doorkit

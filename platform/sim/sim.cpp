@@ -1,19 +1,23 @@
 // The simulated machine: its state, the scripted events that move it, and the run that a
-// program's end leaves by longjmp. Each seam the kit calls is a file of its own beside it.
+// program's end leaves by unwinding. Each seam the kit calls is a file of its own beside it.
 #include "platform/sim/sim.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/screen/screen.h"
 #include "platform/sim/sim_machine.h"
 
+namespace doorkit {
+
 namespace {
 
 sim_platform state;
-std::jmp_buf* run_exit = nullptr;
+// The program's end unwinds the body's stack up to sim_run, so that what the door holds is
+// destroyed as on a return. Nothing but sim_run catches it.
+struct program_end {};
+int runs_active = 0; // sim_run calls under way
 
 void apply(const sim_event& event)
 {
@@ -60,11 +64,11 @@ void apply_due_events()
 [[noreturn]] void sim_end_run(int code)
 {
     state.exit_code = code;
-    if (run_exit == nullptr) {
+    if (runs_active == 0) {
         std::fprintf(stderr, "simulated program ended (%d) outside sim_run\n", code);
         std::abort();
     }
-    std::longjmp(*run_exit, 1);
+    throw program_end{};
 }
 
 sim_platform& sim() { return state; }
@@ -94,14 +98,14 @@ void sim_advance(uint32_t ticks)
 
 int sim_run(const std::function<void()>& body)
 {
-    std::jmp_buf here;
-    std::jmp_buf* outer = run_exit;
-    run_exit = &here;
-    if (setjmp(here) == 0) {
+    ++runs_active;
+    try {
         body();
         state.exit_code = sim_returned;
+    } catch (const program_end&) {
     }
-    run_exit = outer;
+    --runs_active;
     return state.exit_code;
 }
 
+} // namespace doorkit

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/sim.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/screen/screen.h"
+
+namespace doorkit {
 
 struct sim_fossil_call {
     fossil_regs in;
@@ -19,23 +22,9 @@ struct sim_fossil_call {
     uint8_t function() const { return static_cast<uint8_t>(in.ax >> 8); }
 };
 
-enum class sim_event_kind : uint8_t {
-    caller_bytes, // `bytes` arrive from the caller
-    local_key,    // `key` is pressed on the local keyboard
-    carrier_lost,
-    carrier_back,
-    snapshot,     // the screen is copied into `snapshots`
-    stops_reading, // the caller's terminal takes no more bytes: the line has no room
-    reads_again,   // it takes bytes again
-    end_signal,    // the system asks the program to end (a hang-up signal)
-};
-
-struct sim_event {
-    uint32_t tick; // ticks after the start of the run
-    sim_event_kind kind;
-    std::string bytes;
-    uint16_t key;
-};
+// A scripted event is the door's test harness's (doorkit/sim.h).
+using sim_event_kind = door_sim::event_kind;
+using sim_event = door_sim::event;
 
 struct sim_file {
     std::string name; // as it was created or last written
@@ -43,9 +32,9 @@ struct sim_file {
 };
 
 // Why a run ended other than through the program's exit.
-constexpr int sim_returned = -1; // the body returned
-constexpr int sim_hung = -2;     // waited with nothing left that could ever arrive
-constexpr int sim_spinning = -3; // read the clock over and over without waiting
+constexpr int sim_returned = door_sim::returned;
+constexpr int sim_hung = door_sim::hung;
+constexpr int sim_spinning = door_sim::spinning;
 
 // Faults the simulated machine can be told to make, so that a test can walk every point.
 struct sim_faults {
@@ -126,6 +115,8 @@ const std::string* sim_file_data(const std::string& name);
 std::vector<uint8_t> sim_fossil_functions();
 
 // Runs `body` until it returns or the program ends; the result is the exit code or one of
-// the sim_ codes above. The body must hold nothing that needs a destructor across a call
-// that may end the program: the end leaves it by longjmp.
+// the sim_ codes above. The program's end unwinds the body's stack as an exception of the
+// simulated platform's own, so the body and the kit must let exceptions pass.
 int sim_run(const std::function<void()>& body);
+
+} // namespace doorkit

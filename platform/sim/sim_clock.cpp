@@ -3,6 +3,8 @@
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
+namespace doorkit {
+
 uint32_t clock_ticks()
 {
     if (++sim().clock_reads_unwaited > sim_spin_limit)
@@ -18,3 +20,5 @@ uint32_t clock_seconds()
 
 
 clock_date clock_local_date() { return sim().date; }
+
+} // namespace doorkit

@@ -4,6 +4,8 @@
 #include "platform/console.h"
 #include "platform/sim/sim.h"
 
+namespace doorkit {
+
 uint16_t console_key_waiting() { return sim().keys.empty() ? 0 : sim().keys.front(); }
 
 uint16_t console_take_key()
@@ -26,3 +28,5 @@ bool console_take_note(char* text, size_t size)
     sim().console_note.clear();
     return true;
 }
+
+} // namespace doorkit

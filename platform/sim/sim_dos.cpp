@@ -10,6 +10,8 @@
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
+namespace doorkit {
+
 namespace {
 
 std::string file_key(const char* name)
@@ -120,7 +122,6 @@ const std::string* sim_file_data(const std::string& name)
     auto found = sim().files.find(file_key(name.c_str()));
     return found == sim().files.end() ? nullptr : &found->second.data;
 }
-
 
 int dos_open(const char* name, dos_open_mode mode)
 {
@@ -334,3 +335,5 @@ bool dos_run(const char* program, const char* arguments)
 }
 
 void dos_exit(int code) { sim_end_run(code & 0xFF); }
+
+} // namespace doorkit

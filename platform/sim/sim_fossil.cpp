@@ -5,6 +5,8 @@
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
+namespace doorkit {
+
 namespace {
 
 uint16_t line_status()
@@ -17,7 +19,6 @@ uint16_t line_status()
         ax |= fossil_carrier;
     return ax;
 }
-
 
 } // namespace
 
@@ -108,3 +109,4 @@ std::vector<uint8_t> sim_fossil_functions()
     return functions;
 }
 
+} // namespace doorkit

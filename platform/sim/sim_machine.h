@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace doorkit {
+
 // A run that reads the clock this often without waiting, or waits as often with input it
 // never takes, is spinning.
 constexpr uint32_t sim_spin_limit = 10'000'000;
@@ -12,3 +14,5 @@ constexpr uint32_t sim_spin_limit = 10'000'000;
 
 // No file open, no search under way (sim_dos.cpp).
 void sim_dos_reset();
+
+} // namespace doorkit

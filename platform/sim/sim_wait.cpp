@@ -6,6 +6,8 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/wait.h"
 
+namespace doorkit {
+
 namespace {
 
 // A wait this long past the last scripted event can only be a hang.
@@ -42,3 +44,4 @@ void wait_ticks(uint32_t ticks)
     sim_advance(ticks);
 }
 
+} // namespace doorkit

@@ -25,10 +25,12 @@ fresh_project() {
 }
 
 # Runs the built door in a node directory with DORINFO1.DEF at speed 0: it must start, greet
-# and end with its own exit code. Without a drop file the kit must refuse to start.
+# and end with its own exit code (7 unless given). Without a drop file the kit must refuse to
+# start.
 run_door() {
-    door=$1
+    door=$1 expected=${2:-7}
     node=$project/node
+    rm -rf "$node"
     mkdir -p "$node"
     status=0
     (cd "$node" && DOOR_CONSOLE=none timeout 60 "$door" </dev/null >"$project/missing.out" 2>&1) || status=$?
@@ -40,7 +42,8 @@ run_door() {
         >"$node/DORINFO1.DEF"
     status=0
     (cd "$node" && DOOR_CONSOLE=none timeout 60 "$door" </dev/null >"$project/door.out" 2>&1) || status=$?
-    [ "$status" -eq 7 ] || fail "the door ended with $status, not 7: $(cat "$project/door.out")"
+    [ "$status" -eq "$expected" ] ||
+        fail "$(basename "$door") ended with $status, not $expected: $(cat "$project/door.out")"
 }
 
 # The door's test on the simulated platform.
@@ -58,11 +61,14 @@ subdirectory)
         fail "the kit asked for its test libraries"
     cmake --build "$project/build" -j "$jobs" >"$project/build.log" 2>&1 ||
         { cat "$project/build.log"; fail "build failed"; }
-    ! grep '"command"' "$project/build/compile_commands.json" | grep -v '/src/hello_' | grep -q -- -Werror ||
+    ! grep '"command"' "$project/build/compile_commands.json" | grep -v '/src/\(hello\|clash\)_' | grep -q -- -Werror ||
         fail "the kit's sources were built with -Werror"
     [ ! -e "$project/build/doorkit/tests" ] || fail "the kit's tests were configured"
     run_door "$project/build/hello_door"
     run_test "$project/build/hello_door_test"
+    # The door's own input_length, info_line, clock_ticks... are its own: 9 says so.
+    run_door "$project/build/clash_door" 9
+    run_test "$project/build/clash_door_test"
     ;;
 install)
     rm -rf "$prefix"
@@ -76,6 +82,9 @@ find_package)
         { cat "$project/build.log"; fail "build failed"; }
     run_door "$project/build/hello_door"
     run_test "$project/build/hello_door_test"
+    # The door's own input_length, info_line, clock_ticks... are its own: 9 says so.
+    run_door "$project/build/clash_door" 9
+    run_test "$project/build/clash_door_test"
     ;;
 pkg_config)
     fresh_project
@@ -87,8 +96,17 @@ pkg_config)
     # shellcheck disable=SC2046
     c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../hello_door_test hello_door.cpp hello_door_test.cpp \
         $(pkg-config --cflags --libs doorkit-sim) || fail "build of the test failed"
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../clash_door clash_door.cpp clash_main.cpp \
+        $(pkg-config --cflags --libs doorkit) || fail "build of the clashing door failed"
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../clash_door_test clash_door.cpp clash_door_test.cpp \
+        $(pkg-config --cflags --libs doorkit-sim) || fail "build of the clashing door's test failed"
     run_door "$project/hello_door"
     run_test "$project/hello_door_test"
+    # The door's own input_length, info_line, clock_ticks... are its own: 9 says so.
+    run_door "$project/clash_door" 9
+    run_test "$project/clash_door_test"
     ;;
 *)
     fail "no such way"

@@ -8,12 +8,11 @@
 
 int main()
 {
-    scenario scene;
+    door_sim::scenario scene;
     scene.files["DORINFO1.DEF"] = "HELLO BBS\r\nJANE\r\nSYSOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\n"
                                   "JOHN\r\nSMITH\r\nLEEDS\r\n1\r\n100\r\n60\r\n";
-    scene.before = door_kit_reset;
     scene.body = hello_door;
-    const scenario_result r = run_scenario(scene);
+    const door_sim::result r = door_sim::run(scene);
 
     int faults = 0;
     if (r.exit_code != 7) {

@@ -18,17 +18,16 @@ const char dorinfo[] = "GAME BBS\r\nJANE\r\nSYSOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n
                        "JOHN\r\nSMITH\r\nLEEDS\r\n1\r\n100\r\n60\r\n";
 
 // The caller's answers, one every ten ticks, so that none waits behind another in the ring.
-scenario_result play(const std::vector<int>& numbers, const std::vector<std::string>& answers)
+door_sim::result play(const std::vector<int>& numbers, const std::vector<std::string>& answers)
 {
     secrets = numbers;
     next_secret = 0;
-    scenario scene;
+    door_sim::scenario scene;
     scene.files["DORINFO1.DEF"] = dorinfo;
     for (size_t i = 0; i < answers.size(); ++i)
-        scene.events.push_back(caller_sends(static_cast<uint32_t>(10 * (i + 1)), answers[i]));
-    scene.before = door_kit_reset;
+        scene.events.push_back(door_sim::caller_sends(static_cast<uint32_t>(10 * (i + 1)), answers[i]));
     scene.body = [] { number_game(scripted_number); };
-    return run_scenario(scene);
+    return door_sim::run(scene);
 }
 
 // What the caller read, without the colour codes.
@@ -64,7 +63,7 @@ std::string text_of(const std::string& line)
 
 TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
 {
-    const scenario_result r = play({42, 7}, {"50\r", "25\r", "42\r", "y", "7\r", "n"});
+    const door_sim::result r = play({42, 7}, {"50\r", "25\r", "42\r", "y", "7\r", "n"});
     EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
     EXPECT_TRUE(reads_in_order(r.line_output,
                                {"Welcome to the Number Game, John Smith!\n\r", "You have 60 minutes left",
@@ -80,7 +79,7 @@ TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
 
 TEST(NumberGame, SevenWrongGuessesEndTheRound)
 {
-    const scenario_result r =
+    const door_sim::result r =
         play({100}, {"1\r", "2\r", "3\r", "4\r", "5\r", "6\r", "7\r", "n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(reads_in_order(r.line_output, {"Guess 7 of 7: 7\n\rHigher!\n\r",
@@ -92,19 +91,19 @@ TEST(NumberGame, SevenWrongGuessesEndTheRound)
 TEST(NumberGame, WhatIsNoGuessCostsNoTry)
 {
     // Nothing, 0 and 999 are out of range; letters are not taken at all; Backspace mends.
-    const scenario_result r = play({42}, {"\r", "0\r", "999\r", "4x2\r", "n"});
+    const door_sim::result r = play({42}, {"\r", "0\r", "999\r", "4x2\r", "n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(reads_in_order(r.line_output, {"Guess 1 of 7: \n\rThat is not a number from 1 to 100.\n\r",
                                                "Guess 1 of 7: 0\n\rThat is not",
                                                "Guess 1 of 7: 999\n\rThat is not",
                                                "Guess 1 of 7: 42\n\rRight! 42 it is, in 1 try."}));
-    const scenario_result mended = play({42}, {"48\b2\r", "n"});
+    const door_sim::result mended = play({42}, {"48\b2\r", "n"});
     EXPECT_TRUE(reads_in_order(mended.line_output, {"Guess 1 of 7: 48\b \b2\n\rRight!"}));
 }
 
 TEST(NumberGame, PlayAgainWaitsForYesOrNo)
 {
-    const scenario_result r = play({5, 6}, {"5\r", "q", "\r", "Y", "6\r", "N"});
+    const door_sim::result r = play({5, 6}, {"5\r", "q", "\r", "Y", "6\r", "N"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(reads_in_order(r.line_output, {"Play again? (Y/N) Y\n\r", "Play again? (Y/N) N\n\r",
                                                "You found 2 of 2."}));
@@ -115,12 +114,11 @@ TEST(NumberGame, ACallerWhoHangsUpEndsTheSessionWithTheKitsCode)
 {
     secrets = {42};
     next_secret = 0;
-    scenario scene;
+    door_sim::scenario scene;
     scene.files["DORINFO1.DEF"] = dorinfo;
-    scene.events = {caller_sends(10, "50\r"), carrier_drops(20)};
-    scene.before = door_kit_reset;
+    scene.events = {door_sim::caller_sends(10, "50\r"), door_sim::carrier_drops(20)};
     scene.body = [] { number_game(scripted_number); };
-    const scenario_result r = run_scenario(scene);
+    const door_sim::result r = door_sim::run(scene);
     EXPECT_EQ(r.exit_code, 1); // carrier lost
     EXPECT_TRUE(reads_in_order(r.line_output, {"Lower!\n\r", "Guess 2 of 7: "}));
 }

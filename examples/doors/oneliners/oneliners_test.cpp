@@ -131,14 +131,13 @@ const char dorinfo[] = "WALL BBS\r\nJANE\r\nSYSOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n
 
 std::string wall_path; // the wall the door of a scenario is given
 
-scenario_result visit(const std::string& typed)
+door_sim::result visit(const std::string& typed)
 {
-    scenario scene;
+    door_sim::scenario scene;
     scene.files["DORINFO1.DEF"] = dorinfo;
-    scene.events = {caller_sends(10, typed)};
-    scene.before = door_kit_reset;
+    scene.events = {door_sim::caller_sends(10, typed)};
     scene.body = [] { oneliners(wall_path.c_str()); };
-    return run_scenario(scene);
+    return door_sim::run(scene);
 }
 
 TEST(OnelinersDoor, ShowsTheLastTenLinesAndAddsTheCallersOwn)
@@ -146,7 +145,7 @@ TEST(OnelinersDoor, ShowsTheLastTenLinesAndAddsTheCallersOwn)
     scratch_dir dir;
     wall_path = dir.path() + "/wall.txt";
     write_file(wall_path, numbered(1, 12));
-    const scenario_result r = visit("Hello, wall\r");
+    const door_sim::result r = visit("Hello, wall\r");
     EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
     EXPECT_EQ(r.line_output.find("line 2\n\r"), std::string::npos);
     const size_t third = r.line_output.find("line 3\n\r");
@@ -166,7 +165,7 @@ TEST(OnelinersDoor, AnEmptyOrBlankLineAddsNothing)
     for (const char* typed : {"\r", "   \r"}) {
         scratch_dir dir;
         wall_path = dir.path() + "/wall.txt";
-        const scenario_result r = visit(typed);
+        const door_sim::result r = visit(typed);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_NE(r.line_output.find("Nobody has written on the wall yet.\n\r"), std::string::npos);
         EXPECT_EQ(r.line_output.find("on the wall. Thanks"), std::string::npos);
@@ -178,7 +177,7 @@ TEST(OnelinersDoor, AWallThatCannotBeUsedIsSaidSo)
 {
     scratch_dir dir;
     wall_path = dir.path(); // a directory
-    const scenario_result r = visit("Hello\r");
+    const door_sim::result r = visit("Hello\r");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.line_output.find("The wall cannot be read just now.\n\r"), std::string::npos);
     EXPECT_NE(r.line_output.find("Sorry, the wall cannot be written just now.\n\r"), std::string::npos);
@@ -189,7 +188,7 @@ TEST(OnelinersDoor, ControlBytesInTheWallAreNotSent)
     scratch_dir dir;
     wall_path = dir.path() + "/wall.txt";
     write_file(wall_path, "Eve: \x1b[2Jgone\x07\n");
-    const scenario_result r = visit("\r");
+    const door_sim::result r = visit("\r");
     EXPECT_NE(r.line_output.find("Eve: ?[2Jgone?\n\r"), std::string::npos) << r.line_output;
 }
 

@@ -1,0 +1,3 @@
+#include "clash_door.h"
+
+int main() { clash_door(); }
