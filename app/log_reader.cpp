@@ -9,18 +9,18 @@ namespace vok {
 
 namespace {
 
-constexpr size_t block_size = 256 * 1024; // one read, which stays in the processor's cache
+constexpr size_t block_size = 256 * 1024;  // one read, which stays in the processor's cache
 constexpr size_t poll_bytes = 1024 * 1024; // read between two calls of between_blocks
 constexpr char ctrl_z = 0x1A;
 
 char block[block_size];
-size_t block_start;     // the first byte not yet handed out; always a line's first byte
-size_t block_end;       // the end of what was read
-uint64_t block_offset;  // where block[0] is in the file
+size_t block_start;    // the first byte not yet handed out; always a line's first byte
+size_t block_end;      // the end of what was read
+uint64_t block_offset; // where block[0] is in the file
 bool block_eof;
-bool text_over;         // a Ctrl-Z that ends the text was met: no line comes after it
+bool text_over; // a Ctrl-Z that ends the text was met: no line comes after it
 int block_handle;
-size_t since_poll;      // bytes read since between_blocks last ran
+size_t since_poll; // bytes read since between_blocks last ran
 void (*poll_hook)();
 
 char needle_text[needle_max];
@@ -97,7 +97,8 @@ long take_line(char* line, size_t size)
     for (;;) {
         const char* from = block + block_start;
         const void* lf = std::memchr(from, '\n', block_end - block_start);
-        const size_t to = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block) : block_end;
+        const size_t to =
+            lf ? static_cast<size_t>(static_cast<const char*>(lf) - block) : block_end;
         const bool ended = append_text(block_start, to, line, size, kept);
         any = kept > 0;
         line[kept] = '\0';
@@ -167,8 +168,9 @@ long log_next_candidate(char* line, size_t size)
         const size_t waiting = block_end - block_start;
         const void* last = block_eof ? nullptr : memrchr(from, '\n', waiting);
         const size_t region = block_eof ? waiting
-                              : last    ? static_cast<size_t>(static_cast<const char*>(last) - from) + 1
-                                        : 0;
+                              : last
+                                  ? static_cast<size_t>(static_cast<const char*>(last) - from) + 1
+                                  : 0;
         const size_t hit = find_candidate(plan, from, region, path);
         if (hit < region) {
             const void* before = memrchr(from, '\n', hit);

@@ -27,7 +27,8 @@ bool contains(const char* text, size_t length, const char* needle)
     if (n == 0)
         return true;
     for (const char* at = text; n <= length - static_cast<size_t>(at - text);) {
-        at = static_cast<const char*>(std::memchr(at, needle[0], length - static_cast<size_t>(at - text) - n + 1));
+        at = static_cast<const char*>(
+            std::memchr(at, needle[0], length - static_cast<size_t>(at - text) - n + 1));
         if (at == nullptr)
             return false;
         if (std::memcmp(at, needle, n) == 0)

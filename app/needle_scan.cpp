@@ -71,8 +71,7 @@ __m128i matching_sse2(__m128i bytes, uint8_t c)
     return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
 }
 
-template <bool pair>
-size_t find_sse2(const needle_plan& p, const char* text, size_t length)
+template <bool pair> size_t find_sse2(const needle_plan& p, const char* text, size_t length)
 {
     constexpr size_t step = 16;
     const vector_range r = range_of(p);
@@ -86,9 +85,11 @@ size_t find_sse2(const needle_plan& p, const char* text, size_t length)
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + j));
         unsigned mask;
         if constexpr (pair) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + j + r.skew - back));
+            const __m128i b =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + j + r.skew - back));
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + j + 1));
-            const __m128i both = _mm_and_si128(matching_sse2(a, p.first), matching_sse2(b, p.second));
+            const __m128i both =
+                _mm_and_si128(matching_sse2(a, p.first), matching_sse2(b, p.second));
             const __m128i cr = _mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('\n')),
                                                 _mm_cmpeq_epi8(a, _mm_set1_epi8('\r')));
             mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(both, cr)));
@@ -110,7 +111,8 @@ __attribute__((target("avx2"))) __m256i matching_avx2(__m256i bytes, uint8_t c)
 }
 
 template <bool pair>
-__attribute__((target("avx2"))) size_t find_avx2(const needle_plan& p, const char* text, size_t length)
+__attribute__((target("avx2"))) size_t
+find_avx2(const needle_plan& p, const char* text, size_t length)
 {
     constexpr size_t step = 32;
     const vector_range r = range_of(p);
@@ -129,12 +131,15 @@ __attribute__((target("avx2"))) size_t find_avx2(const needle_plan& p, const cha
             const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
             const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + step));
             const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + j + 1));
-            const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + j + step + 1));
+            const __m256i c1 =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + j + step + 1));
             const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-            m0 = _mm256_or_si256(_mm256_and_si256(matching_avx2(a0, p.first), matching_avx2(b0, p.second)),
-                                 _mm256_andnot_si256(_mm256_cmpeq_epi8(c0, lf), _mm256_cmpeq_epi8(a0, cr)));
-            m1 = _mm256_or_si256(_mm256_and_si256(matching_avx2(a1, p.first), matching_avx2(b1, p.second)),
-                                 _mm256_andnot_si256(_mm256_cmpeq_epi8(c1, lf), _mm256_cmpeq_epi8(a1, cr)));
+            m0 = _mm256_or_si256(
+                _mm256_and_si256(matching_avx2(a0, p.first), matching_avx2(b0, p.second)),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(c0, lf), _mm256_cmpeq_epi8(a0, cr)));
+            m1 = _mm256_or_si256(
+                _mm256_and_si256(matching_avx2(a1, p.first), matching_avx2(b1, p.second)),
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(c1, lf), _mm256_cmpeq_epi8(a1, cr)));
         } else {
             m0 = matching_avx2(a0, p.first);
             m1 = matching_avx2(a1, p.first);
@@ -222,9 +227,11 @@ size_t find_candidate(const needle_plan& plan, const char* text, size_t length, 
     switch (path) {
 #if defined(NEEDLE_SCAN_X86)
     case scan_path::avx2:
-        return plan.pair ? find_avx2<true>(plan, text, length) : find_avx2<false>(plan, text, length);
+        return plan.pair ? find_avx2<true>(plan, text, length)
+                         : find_avx2<false>(plan, text, length);
     case scan_path::sse2:
-        return plan.pair ? find_sse2<true>(plan, text, length) : find_sse2<false>(plan, text, length);
+        return plan.pair ? find_sse2<true>(plan, text, length)
+                         : find_sse2<false>(plan, text, length);
 #else
     case scan_path::avx2:
     case scan_path::sse2:

@@ -26,7 +26,8 @@ int search_choice; // the log being searched, once the caller chose one
 const char text_no_config[] = "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n";
 const char text_main_directory[] = "\nAre you running this from your main bbs directory?\n";
 const char text_no_ignore[] = "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n";
-const char text_cannot_search[] = "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
+const char text_cannot_search[] =
+    "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r";
 
 const char* cause_of(doorkit::dos_error error)
 {
@@ -48,8 +49,10 @@ const char* cause_of(doorkit::dos_error error)
     door_set_colour(door_colour::light_red);
     door_printf("%s", text_cannot_search);
     char text[128];
-    std::snprintf(text, sizeof text,
-                  "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n", cause);
+    std::snprintf(text,
+                  sizeof text,
+                  "\n *** SYSOP *** IGNORE.CFG cannot be read (%s).  No log was searched.\n",
+                  cause);
     doorkit::console_sysop_text(text);
     door_log("ignore.cfg cannot be read: %s; no log was searched", cause);
     door_sleep(2);
@@ -83,8 +86,8 @@ void upper_case(char* text, size_t length)
             text[i] = static_cast<char>(text[i] - 'a' + 'A');
 }
 
-const char door_option_usage[] =
-    "  -c FILE        vok_door.cfg; its relative log paths and ignore.cfg are taken from its directory\n";
+const char door_option_usage[] = "  -c FILE        vok_door.cfg; its relative log paths and "
+                                 "ignore.cfg are taken from its directory\n";
 
 int take_door_option(const char* option, const char* next)
 {
@@ -201,8 +204,10 @@ void log_search()
 {
     door_log("search: the %s log %s, text \"%s\", matches shown %ld, pages %d",
              search_choice == log_download ? "download" : "upload",
-             search_choice == log_download ? download_path : upload_path, search_text,
-             static_cast<long>(total_matches), pages_shown);
+             search_choice == log_download ? download_path : upload_path,
+             search_text,
+             static_cast<long>(total_matches),
+             pages_shown);
 }
 
 void door_main()
@@ -223,8 +228,10 @@ void door_main()
         else
             door_printf("\n\r*** PANIC *** Error opening !UPOAD.LOG");
         doorkit::console_sysop_text(text_main_directory);
-        door_log("the %s log %s cannot be opened: %s", choice == log_download ? "download" : "upload",
-                 choice == log_download ? download_path : upload_path, doorkit::dos_failure_text());
+        door_log("the %s log %s cannot be opened: %s",
+                 choice == log_download ? "download" : "upload",
+                 choice == log_download ? download_path : upload_path,
+                 doorkit::dos_failure_text());
         door_sleep(2);
         door_shutdown(door_exit::normal, 0);
     }

@@ -5,20 +5,20 @@
 
 namespace vok {
 
-constexpr int config_line_size = 256;   // one vok_door.cfg line: a path of up to 254 characters
-constexpr int search_text_size = 31;    // up to 30 characters typed by the caller
-constexpr int ignore_capacity = 50;     // entries of the ignore list
-constexpr int ignore_entry_size = 50;   // one entry: up to 49 characters
-constexpr int log_line_size = 1024;     // one log line; what lies past it is dropped
-constexpr int date_size = 11;           // the date column: 10 characters
-constexpr int file_name_size = 14;      // the file name column: 13 characters
-constexpr int user_size = 37;           // the user column: 36 characters
+constexpr int config_line_size = 256; // one vok_door.cfg line: a path of up to 254 characters
+constexpr int search_text_size = 31;  // up to 30 characters typed by the caller
+constexpr int ignore_capacity = 50;   // entries of the ignore list
+constexpr int ignore_entry_size = 50; // one entry: up to 49 characters
+constexpr int log_line_size = 1024;   // one log line; what lies past it is dropped
+constexpr int date_size = 11;         // the date column: 10 characters
+constexpr int file_name_size = 14;    // the file name column: 13 characters
+constexpr int user_size = 37;         // the user column: 36 characters
 
 enum : int { log_download = 1, log_upload = 2 };
 
-extern int32_t total_matches;  // matches shown
-extern int16_t page_lines;     // rows shown since the last headings
-extern int16_t pages_shown;    // pages of the listing the caller has seen
+extern int32_t total_matches; // matches shown
+extern int16_t page_lines;    // rows shown since the last headings
+extern int16_t pages_shown;   // pages of the listing the caller has seen
 extern char ignore_list[ignore_capacity][ignore_entry_size];
 extern int ignore_count;
 // Where vok_door.cfg is; "" for vok_door.cfg in the current directory. Its relative log

@@ -18,7 +18,8 @@ constexpr size_t stretched_max = 640 * 1024; // past two blocks, and a line long
 std::string last_line(const std::string& text)
 {
     const size_t end = text.size();
-    const size_t before = end >= 2 && text[end - 1] == '\n' ? text.rfind('\n', end - 2) : text.rfind('\n');
+    const size_t before =
+        end >= 2 && text[end - 1] == '\n' ? text.rfind('\n', end - 2) : text.rfind('\n');
     return text.substr(before == std::string::npos ? 0 : before + 1);
 }
 
@@ -35,8 +36,11 @@ std::string stretched(const uint8_t* data, size_t size)
             text += static_cast<char>(stretch);
             continue;
         }
-        const std::string repeated = count & stretch_line ? last_line(text) : text.substr(text.empty() ? 0 : text.size() - 1);
-        size_t more = std::min((count & 0x7F) * stretch_unit, stretched_max - std::min(text.size(), stretched_max));
+        const std::string repeated = count & stretch_line
+                                         ? last_line(text)
+                                         : text.substr(text.empty() ? 0 : text.size() - 1);
+        size_t more = std::min((count & 0x7F) * stretch_unit,
+                               stretched_max - std::min(text.size(), stretched_max));
         while (!repeated.empty() && more > 0) {
             const size_t n = std::min(more, repeated.size());
             text.append(repeated, 0, n);
@@ -57,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
     files[DOOR_FILE] = std::string(reinterpret_cast<const char*>(data), size);
 #endif
-    fuzz_run_door(files, {caller_sends(10, "d"), caller_sends(20, "c\r"), caller_sends(40, "    "),
-                          caller_sends(60, " ")});
+    fuzz_run_door(files,
+                  {caller_sends(10, "d"),
+                   caller_sends(20, "c\r"),
+                   caller_sends(40, "    "),
+                   caller_sends(60, " ")});
     return 0;
 }

@@ -23,12 +23,24 @@ inline std::string fuzz_dos_lines(std::initializer_list<const char*> lines)
 inline std::map<std::string, std::string> fuzz_board()
 {
     return {
-        {"DORINFO1.DEF", fuzz_dos_lines({"FUZZ BBS", "SYS", "OP", "COM2", "2400 BAUD", "0", "JOHN",
-                                         "SMITH", "NOWHERE", "1", "100", "30"})},
+        {"DORINFO1.DEF",
+         fuzz_dos_lines({"FUZZ BBS",
+                         "SYS",
+                         "OP",
+                         "COM2",
+                         "2400 BAUD",
+                         "0",
+                         "JOHN",
+                         "SMITH",
+                         "NOWHERE",
+                         "1",
+                         "100",
+                         "30"})},
         {"vok_door.cfg", fuzz_dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
         {"ignore.cfg", fuzz_dos_lines({"D:\\FILES\\SYSOP\\"})},
-        {"DOWNLOAD.LOG", fuzz_dos_lines({"01/01/1993 D:\\FILES\\GAMES\\CHESS.ZIP - ANNE",
-                                         "01/02/1993 D:\\FILES\\SYSOP\\CHESS.ZIP - JOHN SMITH"})},
+        {"DOWNLOAD.LOG",
+         fuzz_dos_lines({"01/01/1993 D:\\FILES\\GAMES\\CHESS.ZIP - ANNE",
+                         "01/02/1993 D:\\FILES\\SYSOP\\CHESS.ZIP - JOHN SMITH"})},
         {"UPLOAD.LOG", fuzz_dos_lines({"02/01/1993 D:\\UP\\A.ZIP - BOB"})},
     };
 }

@@ -12,9 +12,11 @@ using namespace doorkit;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size); // cut at a NUL, as getenv would
+    const std::string text(reinterpret_cast<const char*>(data),
+                           size); // cut at a NUL, as getenv would
     const line_value v = parse_line_value(text.c_str());
-    if (std::memchr(v.name, '\0', sizeof v.name) == nullptr || std::memchr(v.port, '\0', sizeof v.port) == nullptr)
+    if (std::memchr(v.name, '\0', sizeof v.name) == nullptr ||
+        std::memchr(v.port, '\0', sizeof v.port) == nullptr)
         std::abort();
     const bool has_descriptor = v.kind == line_kind::descriptor && v.well_formed;
     if (has_descriptor != (v.descriptor >= 0))

@@ -4,7 +4,7 @@
 
 namespace doorkit {
 
-constexpr uint32_t ticks_per_day = 1573040; // the BIOS count wraps at midnight
+constexpr uint32_t ticks_per_day = 1573040;         // the BIOS count wraps at midnight
 constexpr int64_t ticks_per_10000_seconds = 182065; // 18.2065 a second, as the PC's timer
 
 // How long `ticks` timer ticks last, in milliseconds.
@@ -22,7 +22,7 @@ uint32_t clock_seconds();
 // The local date and time, for the sysop's log.
 struct clock_date {
     uint16_t year;
-    uint8_t month, day;           // from 1
+    uint8_t month, day; // from 1
     uint8_t hour, minute, second;
 };
 clock_date clock_local_date();

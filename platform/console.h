@@ -11,7 +11,7 @@ namespace doorkit {
 struct console_text_info {
     uint8_t left, top, right, bottom; // the window, in screen coordinates
     uint8_t attribute;
-    uint8_t column, row;              // the cursor, relative to the window
+    uint8_t column, row; // the cursor, relative to the window
 };
 
 constexpr size_t console_cell_bytes = 2; // character, then attribute

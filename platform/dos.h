@@ -7,8 +7,8 @@
 namespace doorkit {
 
 enum class dos_open_mode : uint8_t {
-    read_text,    // carriage returns are dropped; a Ctrl-Z ends the file where nothing but
-                  // Ctrl-Z, CR and LF follow it, and is an ordinary byte anywhere else
+    read_text, // carriage returns are dropped; a Ctrl-Z ends the file where nothing but
+               // Ctrl-Z, CR and LF follow it, and is an ordinary byte anywhere else
     read_binary,
     write_binary, // an existing file, written from its start; never created or truncated
     replace_text, // a new file whose lines end in CR LF; it replaces the old one when closed

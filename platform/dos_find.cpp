@@ -13,7 +13,8 @@ size_t found_next = 0;
 
 bool same_letter(char a, char b)
 {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
 }
 
 } // namespace
@@ -31,7 +32,8 @@ bool dos_pattern_match(const char* pattern, const char* name)
 
 bool dos_found_first(std::vector<std::string> names, const char* pattern, char* name, size_t size)
 {
-    std::erase_if(names, [pattern](const std::string& n) { return !dos_pattern_match(pattern, n.c_str()); });
+    std::erase_if(
+        names, [pattern](const std::string& n) { return !dos_pattern_match(pattern, n.c_str()); });
     std::sort(names.begin(), names.end());
     found_names = std::move(names);
     found_next = 0;

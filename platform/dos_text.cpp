@@ -21,7 +21,8 @@ bool tail_from(dos_reader& r, const dos_source& from, uint64_t offset);
 // text: only where nothing but Ctrl-Z, CR and LF follow it to the end of the file. Anywhere
 // else it is a byte of a line (an upload named with one must not hide the rest of a log).
 // Where the block says nothing, the rest of the file is looked at without moving on in it.
-bool ends_text(dos_reader& r, const dos_source& from, const uint8_t* bytes, size_t at, size_t length)
+bool ends_text(
+    dos_reader& r, const dos_source& from, const uint8_t* bytes, size_t at, size_t length)
 {
     const uint64_t block_offset = r.read_offset - length;
     if (block_offset + at < r.ordinary_until)

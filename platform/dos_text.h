@@ -28,7 +28,7 @@ struct dos_reader {
     uint64_t read_offset;    // where the next read starts in the file
     uint64_t ordinary_until; // every Ctrl-Z before this offset is an ordinary byte
     uint8_t buffer[dos_read_buffer_size];
-    size_t start, length;    // the unread bytes of buffer
+    size_t start, length; // the unread bytes of buffer
 };
 
 void dos_reader_start(dos_reader& reader, bool text);

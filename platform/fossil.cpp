@@ -27,7 +27,10 @@ void fossil_set_dtr(int8_t port, bool raised) { call(0x06, raised ? 1 : 0, port)
 void fossil_purge_input(int8_t port) { call(0x0A, 0, port); }
 void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed)
 {
-    call(fossil_function_set_speed, line_bits, port, static_cast<uint16_t>(speed),
+    call(fossil_function_set_speed,
+         line_bits,
+         port,
+         static_cast<uint16_t>(speed),
          static_cast<uint16_t>(speed >> 16));
 }
 

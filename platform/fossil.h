@@ -16,9 +16,9 @@ struct fossil_regs {
 // The driver itself, provided by the platform (real line or simulated).
 void fossil_int14(fossil_regs& regs);
 
-constexpr uint16_t fossil_signature = 0x1954;   // initialise answers this when the port opened
-constexpr uint16_t fossil_data_waiting = 0x0100; // status AH bit 0
-constexpr uint16_t fossil_carrier = 0x0080;      // status AL bit 7
+constexpr uint16_t fossil_signature = 0x1954;     // initialise answers this when the port opened
+constexpr uint16_t fossil_data_waiting = 0x0100;  // status AH bit 0
+constexpr uint16_t fossil_carrier = 0x0080;       // status AL bit 7
 constexpr uint16_t fossil_transmit_room = 0x2000; // status AH bit 5: the transmit buffer has room
 
 // The line a caller information file names for `port`: a descriptor the door inherited from
@@ -38,14 +38,14 @@ constexpr uint8_t fossil_function_set_speed = 0x80;
 constexpr uint8_t fossil_line_8n1 = 0x03; // 8 data bits, no parity, 1 stop bit
 
 // The eight functions the kit uses; each passes `port` in DX, widened with its sign.
-uint16_t fossil_initialise(int8_t port);                // 04h: AX as answered
-void fossil_set_line(int8_t port, uint8_t line_code);   // 00h
-uint16_t fossil_transmit(int8_t port, uint8_t byte);    // 01h, waits for room; the status after
-uint8_t fossil_receive(int8_t port);                    // 02h, only after status said data
-uint16_t fossil_status(int8_t port);                    // 03h: AH line status, AL modem status
-void fossil_deinitialise(int8_t port);                  // 05h
-void fossil_set_dtr(int8_t port, bool raised);          // 06h
-void fossil_purge_input(int8_t port);                   // 0Ah
+uint16_t fossil_initialise(int8_t port);              // 04h: AX as answered
+void fossil_set_line(int8_t port, uint8_t line_code); // 00h
+uint16_t fossil_transmit(int8_t port, uint8_t byte);  // 01h, waits for room; the status after
+uint8_t fossil_receive(int8_t port);                  // 02h, only after status said data
+uint16_t fossil_status(int8_t port);                  // 03h: AH line status, AL modem status
+void fossil_deinitialise(int8_t port);                // 05h
+void fossil_set_dtr(int8_t port, bool raised);        // 06h
+void fossil_purge_input(int8_t port);                 // 0Ah
 void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed); // 80h, our own
 
 } // namespace doorkit

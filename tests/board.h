@@ -21,8 +21,18 @@ inline std::string dos_lines(const std::vector<std::string>& lines)
 // The twelve lines of a DORINFO1.DEF for a remote ANSI caller on COM2 at 2400 baud.
 inline std::vector<std::string> dorinfo_lines()
 {
-    return {"VOK BBS", "JANE", "SYSOP",  "COM2", "2400 BAUD,N,8,1", " 0",
-            "JOHN",    "SMITH", "LEEDS, UK", "1", "100",             "45"};
+    return {"VOK BBS",
+            "JANE",
+            "SYSOP",
+            "COM2",
+            "2400 BAUD,N,8,1",
+            " 0",
+            "JOHN",
+            "SMITH",
+            "LEEDS, UK",
+            "1",
+            "100",
+            "45"};
 }
 
 // An EXITINFO.BBS of `size` bytes: a pattern without NULs in every byte (a NUL would end a
@@ -36,10 +46,10 @@ inline std::string exitinfo_bytes(size_t size, uint16_t baud_rate = 2400, int16_
         size_t offset;
         uint8_t max;
     };
-    const counted strings[] = {{6, 35},   {170, 8}, {241, 35}, {277, 25}, {303, 15}, {319, 12},
-                               {332, 12}, {345, 5}, {351, 8},  {400, 5},  {409, 8},  {420, 5},
-                               {426, 8},  {453, 5}, {459, 15}, {929, 35}, {965, 80}, {1046, 8},
-                               {1080, 8}, {1089, 8}};
+    const counted strings[] = {{6, 35},   {170, 8},  {241, 35}, {277, 25}, {303, 15},
+                               {319, 12}, {332, 12}, {345, 5},  {351, 8},  {400, 5},
+                               {409, 8},  {420, 5},  {426, 8},  {453, 5},  {459, 15},
+                               {929, 35}, {965, 80}, {1046, 8}, {1080, 8}, {1089, 8}};
     for (const counted& c : strings)
         if (c.offset < size)
             data[c.offset] = static_cast<char>(c.offset % (c.max + 1));

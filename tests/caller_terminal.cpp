@@ -31,8 +31,12 @@ void caller_terminal::set_attribute(uint8_t attribute)
 {
     // Built in a fixed buffer: GCC 12's optimiser sees a false overlap in std::string's appends.
     char sgr[24];
-    const int length = std::snprintf(sgr, sizeof sgr, "\x1b[0%s%s;%d;%dm", (attribute & 0x08) ? ";1" : "",
-                                     (attribute & 0x80) ? ";5" : "", 30 + ansi_from_pc[attribute & 7],
+    const int length = std::snprintf(sgr,
+                                     sizeof sgr,
+                                     "\x1b[0%s%s;%d;%dm",
+                                     (attribute & 0x08) ? ";1" : "",
+                                     (attribute & 0x80) ? ";5" : "",
+                                     30 + ansi_from_pc[attribute & 7],
                                      40 + ansi_from_pc[(attribute >> 4) & 7]);
     write(std::string(sgr, static_cast<size_t>(length)));
 }
@@ -114,9 +118,12 @@ uint8_t caller_terminal::attribute(int row, int column) const
 {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    const uint8_t fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : pc_from_ansi[cell.fg.indexed.idx & 7];
-    const uint8_t bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : pc_from_ansi[cell.bg.indexed.idx & 7];
-    return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | bg << 4 | (cell.attrs.bold ? 0x08 : 0) | fg);
+    const uint8_t fg =
+        VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : pc_from_ansi[cell.fg.indexed.idx & 7];
+    const uint8_t bg =
+        VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : pc_from_ansi[cell.bg.indexed.idx & 7];
+    return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | bg << 4 |
+                                (cell.attrs.bold ? 0x08 : 0) | fg);
 }
 
 int caller_terminal::cursor_row() const

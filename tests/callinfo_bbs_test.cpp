@@ -15,10 +15,37 @@ namespace {
 std::vector<std::string> callinfo_lines()
 {
     return {
-        "MARY JONES", "3",     "LEEDS, UK", "100",      "45",    "COLOR",   "SeCrEt", "Y",
-        "1",          "2",     "3",         "4",        "5",     "6",       "7",      "8",
-        "0113 555 0101", "A",  "B",         "C",        "D",     "E",       "24",     "F",
-        "G",          "H",     "I",         "ABC5",     "COM2",  "14:05",   "2400",
+        "MARY JONES",
+        "3",
+        "LEEDS, UK",
+        "100",
+        "45",
+        "COLOR",
+        "SeCrEt",
+        "Y",
+        "1",
+        "2",
+        "3",
+        "4",
+        "5",
+        "6",
+        "7",
+        "8",
+        "0113 555 0101",
+        "A",
+        "B",
+        "C",
+        "D",
+        "E",
+        "24",
+        "F",
+        "G",
+        "H",
+        "I",
+        "ABC5",
+        "COM2",
+        "14:05",
+        "2400",
     };
 }
 
@@ -26,8 +53,7 @@ std::string str(long value) { return std::to_string(value); }
 
 scenario_result start_with(const std::vector<std::string>& lines)
 {
-    return run_scenario(
-        door_scenario({{"CALLINFO.BBS", dos_lines(lines)}}, [] { door_start(); }));
+    return run_scenario(door_scenario({{"CALLINFO.BBS", dos_lines(lines)}}, [] { door_start(); }));
 }
 
 } // namespace
@@ -44,7 +70,10 @@ TEST(callinfo_bbs, lines_fill_the_session)
     };
     const line_case cases[] = {
         {"name", 1, "MARY JONES", [] { return std::string(door_session.user_name); }, "Mary Jones"},
-        {"location of 30", 3, thirty, [] { return std::string(door_session.location); },
+        {"location of 30",
+         3,
+         thirty,
+         [] { return std::string(door_session.location); },
          "Abcdefghij Abcdefghij Abc"},
         {"security level", 4, "250", [] { return str(door_session.security_level); }, "250"},
         {"minutes", 5, "45", [] { return str(door_session.time_left); }, "45"},
@@ -52,11 +81,20 @@ TEST(callinfo_bbs, lines_fill_the_session)
         {"COLOR", 6, "COLOR", [] { return str(door_session.ansi); }, "1"},
         {"small m", 6, "mono", [] { return str(door_session.ansi); }, "1"},
         {"empty", 6, "", [] { return str(door_session.ansi); }, "1"},
-        {"password as typed", 7, "SeCrEt", [] { return std::string(door_session.password); },
+        {"password as typed",
+         7,
+         "SeCrEt",
+         [] { return std::string(door_session.password); },
          "SeCrEt"},
-        {"password cut", 7, "ABCDEFGHIJKLMNOPQ", [] { return std::string(door_session.password); },
+        {"password cut",
+         7,
+         "ABCDEFGHIJKLMNOPQ",
+         [] { return std::string(door_session.password); },
          "ABCDEFGHIJKLMNO"},
-        {"home phone", 17, "0113 555 0101", [] { return std::string(door_session.home_phone); },
+        {"home phone",
+         17,
+         "0113 555 0101",
+         [] { return std::string(door_session.home_phone); },
          "0113 555 010"},
         {"screen length", 23, "50", [] { return str(door_session.screen_length); }, "50"},
         {"COM2", 29, "COM2", [] { return str(door_session.port); }, "1"},
@@ -65,7 +103,11 @@ TEST(callinfo_bbs, lines_fill_the_session)
         {"a short port line", 29, "C", [] { return str(door_session.port); }, "0"},
         {"no port", 29, "COM", [] { return str(door_session.port); }, "0"},
         {"speed", 31, "9600", [] { return str(door_session.baud_rate); }, "9600"},
-        {"a speed past 16 bits", 31, "115200", [] { return str(door_session.baud_rate); }, "115200"},
+        {"a speed past 16 bits",
+         31,
+         "115200",
+         [] { return str(door_session.baud_rate); },
+         "115200"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);

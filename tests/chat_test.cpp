@@ -37,7 +37,8 @@ std::vector<sim_event> caller_types(uint32_t tick, const std::string& text)
 
 // Alt-C at tick 5, then `during`, then `end` (by default Alt-C at tick 500); 100 ticks later
 // the sysop types a z, which the door waits for before it returns.
-scenario chat_scenario(const std::string& dorinfo, std::vector<sim_event> during,
+scenario chat_scenario(const std::string& dorinfo,
+                       std::vector<sim_event> during,
                        sim_event end = sysop_presses(chat_ends, door_key::alt_c))
 {
     scenario scene = door_scenario({{"DORINFO1.DEF", dorinfo}}, [] {
@@ -76,27 +77,46 @@ TEST(chat, words_wrap_at_the_76th_character)
     const std::string word69 = repeat(69, 'b');
     const std::string word70 = repeat(70, 'b');
     const wrap_case cases[] = {
-        {"a word of 5 moves", repeat(70, 'a') + " wxyzq",
-         repeat(70, 'a') + " wxyzq" + wipe(5) + "\n\rwxyzq", 5, 0},
-        {"a word of 1 moves", repeat(74, 'a') + " q", repeat(74, 'a') + " q" + wipe(1) + "\n\rq", 1, 0},
-        {"a word of 69 moves", "aaaaaa " + word69, "aaaaaa " + word69 + wipe(69) + "\n\r" + word69,
-         69, 0},
+        {"a word of 5 moves",
+         repeat(70, 'a') + " wxyzq",
+         repeat(70, 'a') + " wxyzq" + wipe(5) + "\n\rwxyzq",
+         5,
+         0},
+        {"a word of 1 moves",
+         repeat(74, 'a') + " q",
+         repeat(74, 'a') + " q" + wipe(1) + "\n\rq",
+         1,
+         0},
+        {"a word of 69 moves",
+         "aaaaaa " + word69,
+         "aaaaaa " + word69 + wipe(69) + "\n\r" + word69,
+         69,
+         0},
         {"a word of 70 breaks the line", "aaaaa " + word70, "aaaaa " + word70 + "\n\r", 0, 0},
         {"a word of 76 breaks the line", repeat(76, 'b'), repeat(76, 'b') + "\n\r", 0, 0},
         {"a blank as the 76th", repeat(75, 'a') + " ", repeat(75, 'a') + " \n\r", 0, 0},
-        {"the new line goes on after the moved word", repeat(74, 'a') + " qrs",
-         repeat(74, 'a') + " q" + wipe(1) + "\n\rqrs", 3, 2},
+        {"the new line goes on after the moved word",
+         repeat(74, 'a') + " qrs",
+         repeat(74, 'a') + " q" + wipe(1) + "\n\rqrs",
+         3,
+         2},
         {"a word keeps no more than 70", repeat(72, 'b'), repeat(72, 'b'), 72, 70},
         {"backspace at the start of a line", "\b", "\b \b", 0, 0},
         {"backspace in a word", "ab\b", "ab\b \b", 1, 1},
-        {"a backspace gives the line a column back", repeat(70, 'a') + " xy\byzwv",
-         repeat(70, 'a') + " xy\b \byzwv" + wipe(5) + "\n\rxyzwv", 5, 0},
+        {"a backspace gives the line a column back",
+         repeat(70, 'a') + " xy\byzwv",
+         repeat(70, 'a') + " xy\b \byzwv" + wipe(5) + "\n\rxyzwv",
+         5,
+         0},
         {"carriage return", "ab\rc", "ab\n\rc", 1, 1},
         {"control characters and high bytes are ignored", "\x1b\x01\n\x80\xff", "", 0, 0},
         {"DEL is backspace", "ab\x7f", "ab\b \b", 1, 1},
         {"DEL at the start of a line", "\x7f", "\b \b", 0, 0},
-        {"DEL gives the line a column back", repeat(70, 'a') + " xy\x7fyzwv",
-         repeat(70, 'a') + " xy\b \byzwv" + wipe(5) + "\n\rxyzwv", 5, 0},
+        {"DEL gives the line a column back",
+         repeat(70, 'a') + " xy\x7fyzwv",
+         repeat(70, 'a') + " xy\b \byzwv" + wipe(5) + "\n\rxyzwv",
+         5,
+         0},
     };
     for (const wrap_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,8 +132,8 @@ TEST(chat, words_wrap_at_the_76th_character)
 
 TEST(chat, the_moved_word_starts_the_next_row_on_the_local_screen)
 {
-    const scenario_result r = run_scenario(
-        chat_scenario(plain_dorinfo(), caller_types(10, repeat(70, 'a') + " wxyzq!")));
+    const scenario_result r =
+        run_scenario(chat_scenario(plain_dorinfo(), caller_types(10, repeat(70, 'a') + " wxyzq!")));
     // The chat opens on row 4, after the opening text's blank lines.
     char row[81];
     screen_row_text(r.screen, 4, 1, 80, row);
@@ -160,7 +180,9 @@ TEST(chat, the_colour_follows_whoever_typed_last)
         std::string inside;
     };
     const colour_case cases[] = {
-        {"the caller typed last: the first pass switches", {caller_sends(2, "k")}, {},
+        {"the caller typed last: the first pass switches",
+         {caller_sends(2, "k")},
+         {},
          caller + sysop},
         {"the sysop typed last: no change", {sysop_presses(2, door_key::of('a'))}, {}, ""},
         {"both sides type",
@@ -190,7 +212,8 @@ TEST(chat, each_side_shows_in_its_colour_on_the_local_screen)
         dos_lines(dorinfo_lines()),
         {caller_sends(10, "h"), sysop_presses(20, door_key::of('i')), caller_sends(30, "j")}));
     const screen_cell* row = r.screen.cells[3];
-    EXPECT_EQ(std::string({static_cast<char>(row[0].character), static_cast<char>(row[1].character),
+    EXPECT_EQ(std::string({static_cast<char>(row[0].character),
+                           static_cast<char>(row[1].character),
                            static_cast<char>(row[2].character)}),
               "hij");
     EXPECT_EQ(row[0].attribute, door_colour::white);
@@ -209,7 +232,9 @@ TEST(chat, only_the_sysop_ends_the_chat)
     const end_case cases[] = {
         {"Alt-C", {}, sysop_presses(20, door_key::alt_c), 20},
         {"Esc from the sysop", {}, sysop_presses(20, door_key::escape), 20},
-        {"Esc from the caller", {caller_sends(20, "\x1b")}, sysop_presses(chat_ends, door_key::alt_c),
+        {"Esc from the caller",
+         {caller_sends(20, "\x1b")},
+         sysop_presses(chat_ends, door_key::alt_c),
          chat_ends},
     };
     for (const end_case& c : cases) {
@@ -227,7 +252,8 @@ TEST(chat, no_minute_is_charged_and_counting_resumes_from_the_last_pass)
     std::vector<sim_event> during;
     for (uint32_t tick = 1000; tick <= 20000; tick += 1000)
         during.push_back(caller_sends(tick, "x"));
-    scenario scene = chat_scenario(plain_dorinfo(60), during, sysop_presses(20300, door_key::alt_c));
+    scenario scene =
+        chat_scenario(plain_dorinfo(60), during, sysop_presses(20300, door_key::alt_c));
     scene.body = [] {
         door_start();
         while (door_get_key(true) != 'z') {
@@ -287,6 +313,7 @@ TEST(chat, the_want_chat_alert_goes_at_the_next_refresh)
         door_kit_reset();
         door_session.status_line = 1;
     };
-    scene.events = {sysop_presses(chat_starts, door_key::alt_c), sysop_presses(50, door_key::alt_c)};
+    scene.events = {sysop_presses(chat_starts, door_key::alt_c),
+                    sysop_presses(50, door_key::alt_c)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> door32_lines()
 {
-    return {"2", "5", "38400", "Mystic 1.12", "42", "JOHN SMITH", "the DUKE", "100", "45", "1", "3"};
+    return {
+        "2", "5", "38400", "Mystic 1.12", "42", "JOHN SMITH", "the DUKE", "100", "45", "1", "3"};
 }
 
 scenario_result start_door32(const std::vector<std::string>& lines,
@@ -74,7 +75,12 @@ TEST(door32_sys, caller_fields_and_emulation)
         uint8_t ansi, avatar;
     };
     constexpr emulation_case cases[] = {
-        {"0", 0, 0}, {"1", 1, 0}, {"2", 0, 1}, {"3", 1, 0}, {"4", 1, 0}, {"none", 0, 0},
+        {"0", 0, 0},
+        {"1", 1, 0},
+        {"2", 0, 1},
+        {"3", 1, 0},
+        {"4", 1, 0},
+        {"none", 0, 0},
     };
     for (const emulation_case& c : cases) {
         std::vector<std::string> lines = door32_lines();
@@ -131,8 +137,9 @@ TEST(door32_sys, nothing_is_written_back_but_an_exitinfo_beside_it)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(r.files_written.empty());
 
-    r = run_door({{"DOOR32.SYS", dos_lines(door32_lines())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
-                 charge_minutes(5));
+    r = run_door(
+        {{"DOOR32.SYS", dos_lines(door32_lines())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
+        charge_minutes(5));
     EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});
     EXPECT_EQ(r.files.at("DOOR32.SYS").data, dos_lines(door32_lines()));
 }

@@ -61,7 +61,8 @@ TEST_F(door_fields_test, editing_moves_the_cursor_with_each_terminals_own_codes)
         mode m;
         std::string left; // one column left
     };
-    const bytes_case cases[] = {{mode::ansi, "\x1b[1D"}, {mode::avatar, "\x16\x05"}, {mode::plain, "\b"}};
+    const bytes_case cases[] = {
+        {mode::ansi, "\x1b[1D"}, {mode::avatar, "\x16\x05"}, {mode::plain, "\b"}};
     for (const bytes_case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.m));
         SetUp();
@@ -74,7 +75,8 @@ TEST_F(door_fields_test, editing_moves_the_cursor_with_each_terminals_own_codes)
         const std::string rub = c.left + " " + c.left;
         EXPECT_EQ(sim().line_output, "abc      " + six_left + "d" + rub + rub + "Z");
 
-        caller_terminal terminal(c.m == mode::avatar ? caller_terminal::mode::avatar : caller_terminal::mode::ansi);
+        caller_terminal terminal(c.m == mode::avatar ? caller_terminal::mode::avatar
+                                                     : caller_terminal::mode::ansi);
         terminal.feed(sim().line_output);
         EXPECT_EQ(terminal.row_text(0), "abZ");
         EXPECT_EQ(terminal.cursor_column(), 3);
@@ -107,7 +109,16 @@ TEST_F(door_fields_test, a_field_edits_its_default_and_shows_what_the_caller_see
         {"a masked default", "abc", 8, 10, nullptr, '*', "\b\r", 13, "ab", "**"},
         {"a narrow field scrolls", "", 10, 5, nullptr, 0, "abcdefgh\r", 13, "abcdefgh", "efgh"},
         {"and scrolls back", "abcdefgh", 10, 5, nullptr, 0, "\b\b\b\b\b\r", 13, "abc", "abc"},
-        {"Esc in a scrolled field", "abcdefgh", 10, 5, nullptr, 0, "\x19xy\x1b", 27, "abcdefgh", "efgh"},
+        {"Esc in a scrolled field",
+         "abcdefgh",
+         10,
+         5,
+         nullptr,
+         0,
+         "\x19xy\x1b",
+         27,
+         "abcdefgh",
+         "efgh"},
     };
     for (const edit_case& c : cases)
         for (const mode m : {mode::ansi, mode::avatar, mode::plain}) {
@@ -120,7 +131,8 @@ TEST_F(door_fields_test, a_field_edits_its_default_and_shows_what_the_caller_see
             caller_types(c.keys);
             EXPECT_EQ(door_edit_str(text, c.max_length, c.width, c.allowed, c.mask), c.ended_by);
             EXPECT_STREQ(text, c.text);
-            caller_terminal terminal(m == mode::avatar ? caller_terminal::mode::avatar : caller_terminal::mode::ansi);
+            caller_terminal terminal(m == mode::avatar ? caller_terminal::mode::avatar
+                                                       : caller_terminal::mode::ansi);
             terminal.feed(sim().line_output);
             EXPECT_EQ(terminal.row_text(0), std::string(">") + c.shown);
             EXPECT_EQ(local_row(1), std::string(">") + c.shown);

@@ -18,11 +18,7 @@ caller_terminal::mode terminal_for(mode m)
     return m == mode::avatar ? caller_terminal::mode::avatar : caller_terminal::mode::ansi;
 }
 
-template <size_t n>
-std::string bytes(const char (&text)[n])
-{
-    return std::string(text, n - 1);
-}
+template <size_t n> std::string bytes(const char (&text)[n]) { return std::string(text, n - 1); }
 
 class door_screen_test : public kit_test {
 protected:
@@ -38,7 +34,8 @@ protected:
             ASSERT_EQ(local, terminal.row_text(row - 1));
             for (int column = 1; column <= screen_columns; ++column) {
                 if (cell(column, row).character != ' ') {
-                    ASSERT_EQ(int{cell(column, row).attribute}, int{terminal.attribute(row - 1, column - 1)})
+                    ASSERT_EQ(int{cell(column, row).attribute},
+                              int{terminal.attribute(row - 1, column - 1)})
                         << "column " << column;
                 }
             }
@@ -60,18 +57,38 @@ TEST_F(door_screen_test, each_call_sends_what_the_callers_terminal_takes)
     const call_case cases[] = {
         {"set cursor", [] { door_set_cursor(5, 10); }, "\x1b[5;10H", "\x16\x08\x05\x0a", ""},
         {"clear to end of line", [] { door_clear_eol(); }, "\x1b[K", "\x16\x07", ""},
-        {"cursor up", [] { door_cursor_move(door_up, 3); }, "\x1b[3A", "\x16\x03\x16\x03\x16\x03", ""},
+        {"cursor up",
+         [] { door_cursor_move(door_up, 3); },
+         "\x1b[3A",
+         "\x16\x03\x16\x03\x16\x03",
+         ""},
         {"cursor down", [] { door_cursor_move(door_down, 2); }, "\x1b[2B", "\x16\x04\x16\x04", ""},
         {"cursor left", [] { door_cursor_move(door_left, 1); }, "\x1b[1D", "\x16\x05", ""},
-        {"cursor right", [] { door_cursor_move(door_right, 12); }, "\x1b[12C", std::string(12, 'x'), ""},
+        {"cursor right",
+         [] { door_cursor_move(door_right, 12); },
+         "\x1b[12C",
+         std::string(12, 'x'),
+         ""},
         {"no move", [] { door_cursor_move(door_right, 0); }, "", "", ""},
         {"repeat", [] { door_repeat('-', 300); }, dashes, "\x19-\xff\x19-\x2d", dashes},
-        {"repeat 255", [] { door_repeat('=', 255); }, std::string(255, '='), "\x19=\xff", std::string(255, '=')},
+        {"repeat 255",
+         [] { door_repeat('=', 255); },
+         std::string(255, '='),
+         "\x19=\xff",
+         std::string(255, '=')},
         {"repeat none", [] { door_repeat('=', 0); }, "", "", ""},
-        {"pipe codes", [] { door_print_coded("|14Hi|17!|99|2|"); },
-         "\x1b[0;1;33;40mHi\x1b[44m!|99|2|", bytes("\x16\x01\x0eHi\x16\x01\x1e!|99|2|"), "Hi!|99|2|"},
-        {"pipe code 00 and 23", [] { door_print_coded("|00a|23b"); },
-         "\x1b[0;0;30;40ma\x1b[47mb", bytes("\x16\x01\x00" "a\x16\x01\x70" "b"), "ab"},
+        {"pipe codes",
+         [] { door_print_coded("|14Hi|17!|99|2|"); },
+         "\x1b[0;1;33;40mHi\x1b[44m!|99|2|",
+         bytes("\x16\x01\x0eHi\x16\x01\x1e!|99|2|"),
+         "Hi!|99|2|"},
+        {"pipe code 00 and 23",
+         [] { door_print_coded("|00a|23b"); },
+         "\x1b[0;0;30;40ma\x1b[47mb",
+         bytes("\x16\x01\x00"
+               "a\x16\x01\x70"
+               "b"),
+         "ab"},
     };
     // Right moves in AVATAR: the code pair twelve times.
     std::string right;
@@ -83,7 +100,9 @@ TEST_F(door_screen_test, each_call_sends_what_the_callers_terminal_takes)
             SetUp();
             begin(m);
             c.call();
-            std::string expected = m == mode::ansi ? c.ansi : m == mode::avatar ? c.avatar : c.plain;
+            std::string expected = m == mode::ansi     ? c.ansi
+                                   : m == mode::avatar ? c.avatar
+                                                       : c.plain;
             if (m == mode::avatar && std::string(c.name) == "cursor right")
                 expected = right;
             EXPECT_EQ(sim().line_output, expected);
@@ -91,7 +110,8 @@ TEST_F(door_screen_test, each_call_sends_what_the_callers_terminal_takes)
     }
 }
 
-TEST_F(door_screen_test, long_avatar_moves_go_out_in_pieces_and_a_far_cursor_stops_at_the_last_place)
+TEST_F(door_screen_test,
+       long_avatar_moves_go_out_in_pieces_and_a_far_cursor_stops_at_the_last_place)
 {
     begin(mode::avatar);
     door_cursor_move(door_down, 100);
@@ -133,8 +153,10 @@ TEST_F(door_screen_test, the_local_screen_follows_the_cursor_and_clear_as_the_ca
 
         EXPECT_EQ(terminal.row_text(0), "firstY***");
         EXPECT_EQ(terminal.row_text(1), "second rX");
-        EXPECT_EQ(terminal.attribute(1, 8), door_colour::on(door_colour::yellow, door_colour::blue));
-        EXPECT_EQ(terminal.attribute(1, 40), door_colour::on(door_colour::yellow, door_colour::blue)); // the cleared rest
+        EXPECT_EQ(terminal.attribute(1, 8),
+                  door_colour::on(door_colour::yellow, door_colour::blue));
+        EXPECT_EQ(terminal.attribute(1, 40),
+                  door_colour::on(door_colour::yellow, door_colour::blue)); // the cleared rest
         EXPECT_EQ(terminal.row_text(2), "third");
         expect_same_screens(terminal);
         EXPECT_EQ(console_read_text_info().row, terminal.cursor_row() + 1);
@@ -165,7 +187,8 @@ namespace {
 std::string ansi_screen()
 {
     std::string screen = "\x1b[2J\x1b[1;1H\x1b[0;1;33;44m  Main Menu  \x1b[0m\r\n\r\n";
-    screen += "\x1b[32m[\x1b[1;37mA\x1b[0;32m] \x1b[36mArticles\x1b[5;20H\x1b[35mfifth row, column 20";
+    screen +=
+        "\x1b[32m[\x1b[1;37mA\x1b[0;32m] \x1b[36mArticles\x1b[5;20H\x1b[35mfifth row, column 20";
     screen += "\x1b[7;1H" + std::string(80, '=') + "\r\n"; // a full row, then the next begins
     screen += "\x1b[1;31mafter the full row\x1b[K\x1b[10;70H\x1b[44mspills over the edge\x1b[0m";
     screen += "\x1b[12;5Hsaved\x1b[3A\x1b[2Cup\x1b[12;10H back\x1b[?25l\x1b[=3h";
@@ -182,7 +205,8 @@ std::string sauce_record()
 
 } // namespace
 
-TEST_F(door_screen_test, an_ansi_screen_goes_out_up_to_its_ctrl_z_and_the_local_screen_shows_it_as_the_caller_does)
+TEST_F(door_screen_test,
+       an_ansi_screen_goes_out_up_to_its_ctrl_z_and_the_local_screen_shows_it_as_the_caller_does)
 {
     begin(mode::ansi);
     sim_put_file("MENU.ANS", ansi_screen() + sauce_record());
@@ -209,10 +233,15 @@ TEST_F(door_screen_test, an_ansi_screen_goes_out_up_to_its_ctrl_z_and_the_local_
 TEST_F(door_screen_test, an_avatar_screen_is_shown_locally_as_the_avatar_caller_sees_it)
 {
     begin(mode::avatar);
-    const std::string screen = bytes("\x0c\x16\x01\x1eTitle\x16\x08\x03\x05\x19-\x14\x16\x01\x0c!\x16\x03\x16\x05"
-                                     "\x16\x05^\x16\x08\x02\x01" "cleared?\x16\x08\x02\x04\x16\x07\x16\x06\x16\x06"
-                                     "\x16\x04\x16\x04\x16\x04" "x");
-    sim_put_file("LOGO.AVT", screen + "\x1a" "SAUCE00");
+    const std::string screen =
+        bytes("\x0c\x16\x01\x1eTitle\x16\x08\x03\x05\x19-\x14\x16\x01\x0c!\x16\x03\x16\x05"
+              "\x16\x05^\x16\x08\x02\x01"
+              "cleared?\x16\x08\x02\x04\x16\x07\x16\x06\x16\x06"
+              "\x16\x04\x16\x04\x16\x04"
+              "x");
+    sim_put_file("LOGO.AVT",
+                 screen + "\x1a"
+                          "SAUCE00");
     sim_put_file("LOGO.ANS", "\x1b[31mthe ANSI one");
     caller_terminal terminal(caller_terminal::mode::avatar);
     EXPECT_TRUE(door_send_file("logo"));
@@ -225,7 +254,8 @@ TEST_F(door_screen_test, an_avatar_screen_is_shown_locally_as_the_avatar_caller_
     EXPECT_EQ(console_read_text_info().row, terminal.cursor_row() + 1);
 }
 
-TEST_F(door_screen_test, each_caller_gets_the_first_screen_its_terminal_takes_and_a_missing_one_sends_nothing)
+TEST_F(door_screen_test,
+       each_caller_gets_the_first_screen_its_terminal_takes_and_a_missing_one_sends_nothing)
 {
     struct file_case {
         mode caller;
@@ -244,7 +274,8 @@ TEST_F(door_screen_test, each_caller_gets_the_first_screen_its_terminal_takes_an
         {mode::plain, {}, nullptr},
     };
     for (const file_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.caller) << " " << testing::PrintToString(c.files));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.caller) << " " << testing::PrintToString(c.files));
         SetUp();
         begin(c.caller);
         for (const std::string& extension : c.files)
@@ -273,7 +304,8 @@ TEST_F(door_screen_test, a_key_stops_a_screen_when_asked_and_stays_to_be_read)
         sim().line_input.push_back('2'); // the caller's answer to the menu, typed ahead
         EXPECT_TRUE(door_send_file("big", key_stops));
         // The first piece goes out before the poll after it takes the key.
-        EXPECT_EQ(sim().line_output.size(), key_stops ? size_t{doorkit::screen_file_chunk} : long_screen.size());
+        EXPECT_EQ(sim().line_output.size(),
+                  key_stops ? size_t{doorkit::screen_file_chunk} : long_screen.size());
         EXPECT_EQ(door_get_key(false), '2');
     }
 }
@@ -311,8 +343,20 @@ TEST(door_screen_codes, any_bytes_leave_the_cursor_inside_the_window)
 {
     // Sequences cut off, numbers past any screen, codes broken by other codes.
     const std::string inputs[] = {
-        "\x1b[99999;99999H*", "\x1b[0;0H*", "\x1b[;5H*", "\x1b[999A\x1b[999D*", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;31m*",
-        "\x1b[\x1b[5C*", "\x1b" "a*", "\x16\x08\x00\x00*", "\x16\x08\xff\xff*", "\x19*\xff\x19", "\x16", "\x1b[", "\x16\x01",
+        "\x1b[99999;99999H*",
+        "\x1b[0;0H*",
+        "\x1b[;5H*",
+        "\x1b[999A\x1b[999D*",
+        "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;31m*",
+        "\x1b[\x1b[5C*",
+        "\x1b"
+        "a*",
+        "\x16\x08\x00\x00*",
+        "\x16\x08\xff\xff*",
+        "\x19*\xff\x19",
+        "\x16",
+        "\x1b[",
+        "\x16\x01",
         "\x1b[1J\x1b[0J\x1b[1K\x1b[2K\x1b[5J*",
     };
     for (const std::string& input : inputs) {

@@ -15,12 +15,11 @@ namespace {
 std::vector<std::string> long_form()
 {
     std::vector<std::string> lines = {
-        "COM2:",      "2400",        "8",           "1",          "2400",
-        "Y",          "Y",           "Y",           "Y",          "JOHN SMITH",
-        "LEEDS, UK",  "0113 555 01", "0113 555 02", "SeCrEt",     "100",
-        "42",         "01/31/1995",  "2700  ",      "45",         "GR",
-        "23",         "Y",           "1,2,3",       "7",          "12/31/99",
-        "17",         "3",           "9",           "120",
+        "COM2:",       "2400",   "8",   "1",          "2400",       "Y",
+        "Y",           "Y",      "Y",   "JOHN SMITH", "LEEDS, UK",  "0113 555 01",
+        "0113 555 02", "SeCrEt", "100", "42",         "01/31/1995", "2700  ",
+        "45",          "GR",     "23",  "Y",          "1,2,3",      "7",
+        "12/31/99",    "17",     "3",   "9",          "120",
     };
     return lines_count(lines, 52);
 }
@@ -51,7 +50,7 @@ TEST(door_sys, the_first_line_chooses_the_form_and_the_port)
         {"COM1", door_info::door_sys_long, 0, 2400},   // WWIV 5, without the colon
         {"COM10:", door_info::door_sys_long, 9, 2400}, // ports above 9 take both digits
         {"COM10", door_info::door_sys_long, 9, 2400},
-        {"COM1 ", door_info::door_sys_short, 0, 0},    // something after the port: a name
+        {"COM1 ", door_info::door_sys_short, 0, 0}, // something after the port: a name
         {"com1:", door_info::door_sys_short, 0, 0},
         {"Com1:", door_info::door_sys_short, 0, 0},
         {"COM", door_info::door_sys_short, 0, 0},
@@ -89,15 +88,21 @@ TEST(door_sys, long_form_lines_fill_the_session)
     const line_case cases[] = {
         {10, "JOHN SMITH", [] { return std::string(door_session.user_name); }, "John Smith"},
         // Not "Q" + std::string(...): GCC 12 at -O2 warns of a false overlap in that insert.
-        {10, long_text, [] { return std::string(door_session.user_name); },
+        {10,
+         long_text,
+         [] { return std::string(door_session.user_name); },
          std::string(1, 'Q').append(34, 'q')},
         {11, "new york, ny", [] { return std::string(door_session.location); }, "New York, Ny"},
-        {12, "0113 555 0101 ext", [] { return std::string(door_session.home_phone); },
+        {12,
+         "0113 555 0101 ext",
+         [] { return std::string(door_session.home_phone); },
          "0113 555 010"},
         {13, "CELL", [] { return std::string(door_session.data_phone); }, "Cell"},
         // A password goes to the BBS as the caller typed it.
         {14, "SeCrEt pw", [] { return std::string(door_session.password); }, "SeCrEt pw"},
-        {14, "ABCDEFGHIJKLMNOPQ", [] { return std::string(door_session.password); },
+        {14,
+         "ABCDEFGHIJKLMNOPQ",
+         [] { return std::string(door_session.password); },
          "ABCDEFGHIJKLMNO"},
         {15, "255", [] { return str(door_session.security_level); }, "255"},
         {16, "x", [] { return str(door_session.times_called); }, "0"},
@@ -115,13 +120,15 @@ TEST(door_sys, long_form_lines_fill_the_session)
         {28, "9", [] { return str(door_session.downloads); }, "9"},
         {29, "120", [] { return str(door_session.today_kb); }, "120"},
         {2, "  kept  ", [] { return std::string(door_session.raw_lines[0]); }, "  kept  \n"},
-        {18, long_text, [] { return std::string(door_session.raw_lines[7]); },
+        {18,
+         long_text,
+         [] { return std::string(door_session.raw_lines[7]); },
          std::string(78, 'q') + "\n"},
         {24, "", [] { return std::string(door_session.raw_lines[10]); }, "\n"},
     };
     for (const line_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line " << c.line << " \"" << c.value.substr(0, 20)
-                                        << "\"");
+        SCOPED_TRACE(testing::Message()
+                     << "line " << c.line << " \"" << c.value.substr(0, 20) << "\"");
         const scenario_result r = start_with(with_line(long_form(), c.line, c.value));
         // No time left ends the session at start-up's first poll, after the file was read.
         ASSERT_EQ(r.exit_code, door_session.time_left < 1 ? 3 : sim_returned) << r.sysop_text;
@@ -135,8 +142,8 @@ TEST(door_sys, a_long_form_needs_29_lines_and_is_never_written_back)
 {
     for (const size_t count : {size_t{0}, size_t{1}, size_t{28}, size_t{29}, size_t{52}}) {
         SCOPED_TRACE(count);
-        const scenario_result r = run_door(
-            {{"DOOR.SYS", dos_lines(lines_count(long_form(), count))}}, charge_minutes(5));
+        const scenario_result r =
+            run_door({{"DOOR.SYS", dos_lines(lines_count(long_form(), count))}}, charge_minutes(5));
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_TRUE(r.files_written.empty());
         if (count < 29) {
@@ -178,15 +185,25 @@ TEST(door_sys, short_form_lines_read_and_go_back)
     };
     const std::string forty = "ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHI";
     const short_case cases[] = {
-        {"port 0 is local", {"JANE DOE", "0", "2400", "30", "NG"}, true,
+        {"port 0 is local",
+         {"JANE DOE", "0", "2400", "30", "NG"},
+         true,
          {"Jane Doe", "-1", "0", "30", "M"}},
-        {"speed 0 is local", {"JANE DOE", "2", "0", "30", "G"}, true,
+        {"speed 0 is local",
+         {"JANE DOE", "2", "0", "30", "G"},
+         true,
          {"Jane Doe", "-1", "0", "30", "G"}},
-        {"port 10", {"JANE DOE", "10", "9600", "30", "G"}, false,
+        {"port 10",
+         {"JANE DOE", "10", "9600", "30", "G"},
+         false,
          {"Jane Doe", "10", "9600", "30", "G"}},
-        {"a long name is cut", {forty, "2", "19200", "1", "7E"}, false,
+        {"a long name is cut",
+         {forty, "2", "19200", "1", "7E"},
+         false,
          {"Abcdefghij Abcdefghij Abcdefghij Ab", "2", "19200", "1", "M"}},
-        {"lines after 5 are dropped", {"JANE", "1", "38400", "5", "GR", "extra", "more"}, false,
+        {"lines after 5 are dropped",
+         {"JANE", "1", "38400", "5", "GR", "extra", "more"},
+         false,
          {"Jane", "1", "38400", "5", "G"}},
     };
     for (const short_case& c : cases) {
@@ -225,9 +242,9 @@ TEST(door_sys, a_short_form_of_four_lines_is_refused)
 
 TEST(door_sys, beside_exitinfo_only_exitinfo_is_written)
 {
-    const scenario_result r = run_door(
-        {{"DOOR.SYS", dos_lines(short_form())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
-        charge_minutes(5));
+    const scenario_result r =
+        run_door({{"DOOR.SYS", dos_lines(short_form())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
+                 charge_minutes(5));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(door_session.info_file_type, door_info::exitinfo_extended);
     EXPECT_EQ(door_session.status_minutes, 40); // DOOR.SYS's 45, charged

@@ -82,7 +82,10 @@ std::vector<std::string> users_shown(const std::string& line_output)
     return users;
 }
 
-bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool has(const std::string& text, const std::string& what)
+{
+    return text.find(what) != std::string::npos;
+}
 
 } // namespace
 
@@ -90,17 +93,18 @@ TEST(door, a_whole_remote_ansi_session)
 {
     const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
     EXPECT_EQ(r.exit_code, 0);
-    const std::string expected = std::string("\x1b[0;0;37;40m") + ansi_clear + "\x1b[1;34m" +
+    const std::string expected =
+        std::string("\x1b[0;0;37;40m") + ansi_clear + "\x1b[1;34m" +
         "\n\r Upload/Download Log Search Door" + esc_36 +
         "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + "\x1b[33m" + "D\n\r" +
         esc_36 + "\n\r Enter the text to search for in the log file: " + "\x1b[33m" + "chess" +
         "\n\r" + esc_36 + ansi_clear + "\n\r Earliest entry in log file: " + "\x1b[35m" +
         " 03/04/1992\n\r" + "\x1b[34m" +
-        "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 +
-        "\x1b[32m" + "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" +
-        "        SOME CALLER" + "\x1b[32m" + "\n\r 03/06/1992" + esc_36 + "       CHESSNET.ZIP " +
-        "\x1b[31m" + "        UC PICARD" + "\x1b[34m" + "\n\r\n\r Total matches found: " +
-        "\x1b[33m" + "2" + "\x1b[35m" + "\n\r\n\r Press any key to continue...";
+        "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 + "\x1b[32m" +
+        "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" + "        SOME CALLER" +
+        "\x1b[32m" + "\n\r 03/06/1992" + esc_36 + "       CHESSNET.ZIP " + "\x1b[31m" +
+        "        UC PICARD" + "\x1b[34m" + "\n\r\n\r Total matches found: " + "\x1b[33m" + "2" +
+        "\x1b[35m" + "\n\r\n\r Press any key to continue...";
     EXPECT_EQ(r.line_output, expected);
 
     caller_terminal terminal;
@@ -108,9 +112,9 @@ TEST(door, a_whole_remote_ansi_session)
     EXPECT_EQ(terminal.row_text(1), " Earliest entry in log file:  03/04/1992");
     EXPECT_EQ(terminal.row_text(4), " Date:            File Name:           Downloaded By:");
     EXPECT_EQ(terminal.row_text(6), " 03/04/1992       CHESS.ZIP            SOME CALLER");
-    EXPECT_EQ(terminal.row_text(6).find("03/04"), 1u);     // columns 2 to 11
-    EXPECT_EQ(terminal.row_text(6).find("CHESS"), 18u);    // column 19
-    EXPECT_EQ(terminal.row_text(6).find("SOME"), 39u);     // column 40
+    EXPECT_EQ(terminal.row_text(6).find("03/04"), 1u);  // columns 2 to 11
+    EXPECT_EQ(terminal.row_text(6).find("CHESS"), 18u); // column 19
+    EXPECT_EQ(terminal.row_text(6).find("SOME"), 39u);  // column 40
     EXPECT_EQ(terminal.attribute(6, 1), 10);
     EXPECT_EQ(terminal.attribute(6, 18), 11);
     EXPECT_EQ(terminal.attribute(6, 39), 12);
@@ -126,9 +130,10 @@ TEST(door, pages_hold_fifteen_rows)
     board.download.clear();
     for (int i = 1; i <= 16; ++i)
         board.download.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
-                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - CALLER " +
-                                 std::to_string(i));
-    const std::string prompt = "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
+                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) +
+                                 ".ZIP - CALLER " + std::to_string(i));
+    const std::string prompt =
+        "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
 
     board_files fifteen = board;
     fifteen.download.pop_back();
@@ -142,8 +147,10 @@ TEST(door, pages_hold_fifteen_rows)
     EXPECT_EQ(r.exit_code, 0);
     const size_t at = r.line_output.find("to Quit");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_TRUE(has(r.line_output, prompt + ansi_clear + "\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
-                                            "\x1b[32m\n\r 05/16/1992"));
+    EXPECT_TRUE(has(r.line_output,
+                    prompt + ansi_clear +
+                        "\x1b[34m\n\r Date:            File Name:           Uploaded By:\n\r"
+                        "\x1b[32m\n\r 05/16/1992"));
     EXPECT_EQ(users_shown(r.line_output).size(), 16u);
     EXPECT_EQ(users_shown(r.line_output.substr(at)), std::vector<std::string>{"CALLER 16"});
 
@@ -161,8 +168,8 @@ TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_ot
     board.download.clear();
     for (int i = 1; i <= 16; ++i)
         board.download.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
-                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - CALLER " +
-                                 std::to_string(i));
+                                 "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) +
+                                 ".ZIP - CALLER " + std::to_string(i));
     const struct {
         const char* name;
         std::vector<std::string> typed;
@@ -170,7 +177,11 @@ TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_ot
         {"CR LF at once", {"D", "game\r\n", "q"}},
         {"CR and LF apart", {"D", "game\r", "\n", "q"}},
         {"CR NUL", {"D", std::string("game\r\0", 6), "q"}},
-        {"DEL for a typing error", {"D", "gamx\x7f" "e\r", "q"}},
+        {"DEL for a typing error",
+         {"D",
+          "gamx\x7f"
+          "e\r",
+          "q"}},
     };
     for (const auto& c : callers) {
         SCOPED_TRACE(c.name);
@@ -189,11 +200,11 @@ TEST(door, what_matches_and_what_is_hidden)
     board_files board;
     board.download = {
         "01/01/1993 D:\\FILES\\GAMES\\Chess.zip - Some Caller",
-        "01/02/1993 D:\\CHESS\\UTILS\\PKZIP.EXE - ANNE",        // the text in the path only
-        "CHESS 1993 D:\\FILES\\UTILS\\LIST.ZIP - ANNE",          // and in the date only
-        "01/03/1993 D:\\FILES\\SYSOP\\CHESSBOT.ZIP - ANNE",      // an ignored area
+        "01/02/1993 D:\\CHESS\\UTILS\\PKZIP.EXE - ANNE",          // the text in the path only
+        "CHESS 1993 D:\\FILES\\UTILS\\LIST.ZIP - ANNE",           // and in the date only
+        "01/03/1993 D:\\FILES\\SYSOP\\CHESSBOT.ZIP - ANNE",       // an ignored area
         "01/04/1993 D:\\FILES\\SYSOP\\CHESSMOD.ZIP - john smith", // ignored, but the caller's
-        "01/05/1993 D:\\FILES\\GAMES\\MOVES.TXT - CHESS-MASTER", // a user with a "-"
+        "01/05/1993 D:\\FILES\\GAMES\\MOVES.TXT - CHESS-MASTER",  // a user with a "-"
     };
     board.ignore = {"d:\\files\\sysop\\"};
     scenario_result r = run_door(board, {"d", "CHESS\r", " "});
@@ -233,8 +244,9 @@ std::string foreign_controls(const std::string& sent)
         if (c == 0x1b) {
             size_t end = i + 1;
             if (end < line_output.size() && line_output[end] == '[')
-                while (++end < line_output.size() && (std::isdigit(static_cast<unsigned char>(line_output[end])) ||
-                                                      line_output[end] == ';')) {
+                while (++end < line_output.size() &&
+                       (std::isdigit(static_cast<unsigned char>(line_output[end])) ||
+                        line_output[end] == ';')) {
                 }
             if (end < line_output.size() && line_output[i + 1] == '[' && line_output[end] == 'm') {
                 i = end;
@@ -254,12 +266,15 @@ TEST(door, log_entries_cannot_drive_the_callers_terminal)
     board_files board;
     board.download = {
         "\x1b[2J3/1992 D:\\F\\FIRST.ZIP - NOBODY", // the earliest entry's date
-        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS\x1b[2J.ZIP - \x1b]2;X\x07" "EVIL\b\b\b\bJOHN",
+        "03/04/1992 D:\\UPLOADS\\GAMES\\CHESS\x1b[2J.ZIP - \x1b]2;X\x07"
+        "EVIL\b\b\b\bJOHN",
         "03/05/1992 D:\\FILES\\CHESS\x16\x01\x0c.ZIP - \x7f\x01\xb0\xdb CP437\x1b[1;1H\x1b[0m> ",
         std::string("03/06/1992 D:\\FILES\\CHESS\0.ZIP - N\0L", 36),
     };
     scenario scene = door_session_on(board.files());
-    scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), screen_snapshot(50),
+    scene.events = {caller_sends(18, "D"),
+                    caller_sends(36, "chess\r"),
+                    screen_snapshot(50),
                     caller_sends(54, " ")};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
@@ -268,7 +283,8 @@ TEST(door, log_entries_cannot_drive_the_callers_terminal)
     // Each control byte is a dot in its place, so the columns stay where they were.
     EXPECT_TRUE(has(r.line_output, "Earliest entry in log file: \x1b[35m .[2J3/1992\n\r"));
     EXPECT_TRUE(has(r.line_output, "       CHESS.[2J.ZIP\x1b[31m        .]2;X.EVIL....JOHN"));
-    EXPECT_TRUE(has(r.line_output, "       CHESS....ZIP \x1b[31m        ..\xb0\xdb CP437.[1;1H.[0M> "));
+    EXPECT_TRUE(
+        has(r.line_output, "       CHESS....ZIP \x1b[31m        ..\xb0\xdb CP437.[1;1H.[0M> "));
     EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m        N.L"));
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
 
@@ -281,7 +297,8 @@ TEST(door, log_entries_cannot_drive_the_callers_terminal)
     ASSERT_EQ(sim().snapshots.size(), 1u);
     char text[screen_columns + 1];
     screen_row_text(sim().snapshots[0], 7, 1, screen_columns, text);
-    EXPECT_EQ(std::string(text).substr(0, 57), " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
+    EXPECT_EQ(std::string(text).substr(0, 57),
+              " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
 }
 
 TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
@@ -298,7 +315,8 @@ TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
     scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "EVE", "UC PICARD"}));
+    EXPECT_EQ(users_shown(r.line_output),
+              (std::vector<std::string>{"SOME CALLER", "EVE", "UC PICARD"}));
     EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m"));
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
 }
@@ -314,13 +332,17 @@ TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
         std::function<void()> fault;
         std::string cause;
     } cases[] = {
-        {"access denied", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::access_denied; },
+        {"access denied",
+         [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::access_denied; },
          "access denied"},
-        {"too many open files", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::too_many_open; },
+        {"too many open files",
+         [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::too_many_open; },
          "too many open files"},
-        {"a directory in its place", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::not_a_file; },
+        {"a directory in its place",
+         [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::not_a_file; },
          "not a file"},
-        {"any other failure", [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::other; },
+        {"any other failure",
+         [] { sim().faults.open_errors["IGNORE.CFG"] = dos_error::other; },
          "it cannot be opened"},
         {"a read error", [] { sim().faults.read_fails_after["IGNORE.CFG"] = 3; }, "a read error"},
     };
@@ -339,8 +361,9 @@ TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
         EXPECT_FALSE(has(r.line_output, "Earliest entry"));
         EXPECT_TRUE(r.line_output.ends_with(caller_text)) << r.line_output;
         EXPECT_EQ(r.sysop_text,
-                  "\n *** SYSOP *** IGNORE.CFG cannot be read (" + c.cause + ").  No log was searched.\n");
-        EXPECT_GE(r.elapsed, 36u + 18u); // a pause to read it
+                  "\n *** SYSOP *** IGNORE.CFG cannot be read (" + c.cause +
+                      ").  No log was searched.\n");
+        EXPECT_GE(r.elapsed, 36u + 18u);                        // a pause to read it
         EXPECT_EQ(r.files_written, std::vector<std::string>{}); // DORINFO1.DEF is never written
     }
 
@@ -377,15 +400,17 @@ TEST(door, answers_and_failures)
         const scenario_result r = run_door(board, c.typed);
         EXPECT_EQ(r.exit_code, c.exit_code);
         ASSERT_GE(r.line_output.size(), c.line_ends_with.size());
-        EXPECT_EQ(r.line_output.substr(r.line_output.size() - c.line_ends_with.size()), c.line_ends_with);
+        EXPECT_EQ(r.line_output.substr(r.line_output.size() - c.line_ends_with.size()),
+                  c.line_ends_with);
     }
     EXPECT_EQ(users_shown(run_door(board, {"u", "faq\r", " "}).line_output),
               std::vector<std::string>{"SUE STORM"});
 
     // A log that cannot be opened is named by its fixed name, whatever the path says.
     board.config = dos_lines({"C:\\NOWHERE\\DL.LOG", "C:\\NOWHERE\\UL.LOG"});
-    for (const auto& [key, panic] : {std::pair{"D", "\x1b[5;31m\n*** PANIC *** Error opening !DWNLOAD.LOG"},
-                                     std::pair{"U", "\x1b[5;31m\n\r*** PANIC *** Error opening !UPOAD.LOG"}}) {
+    for (const auto& [key, panic] :
+         {std::pair{"D", "\x1b[5;31m\n*** PANIC *** Error opening !DWNLOAD.LOG"},
+          std::pair{"U", "\x1b[5;31m\n\r*** PANIC *** Error opening !UPOAD.LOG"}}) {
         const scenario_result r = run_door(board, {key, "faq\r"});
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_TRUE(r.line_output.ends_with(panic)) << key;
@@ -411,13 +436,17 @@ TEST(door, without_the_clear_bit_pages_follow_one_another)
     board_files board;
     board.download.clear();
     for (int i = 1; i <= 16; ++i)
-        board.download.push_back("06/01/1992 D:\\F\\X" + std::to_string(i) + ".ZIP - U" + std::to_string(i));
+        board.download.push_back("06/01/1992 D:\\F\\X" + std::to_string(i) + ".ZIP - U" +
+                                 std::to_string(i));
     std::map<std::string, std::string> files = board.files();
     std::string exitinfo = exitinfo_bytes(1493);
     exitinfo[360] = 0x04; // the caller's screen may not be cleared
     files["EXITINFO.BBS"] = exitinfo;
     scenario scene = door_session_on(files);
-    scene.events = {caller_sends(18, "D"), caller_sends(36, "x\r"), caller_sends(54, " "), caller_sends(72, " ")};
+    scene.events = {caller_sends(18, "D"),
+                    caller_sends(36, "x\r"),
+                    caller_sends(54, " "),
+                    caller_sends(72, " ")};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(has(r.line_output, "\x0c"));
@@ -438,9 +467,21 @@ TEST(door, lines_that_do_not_fit_the_layout)
         {"no backslash", "07/01/1992 LOOSE.ZIP - ANNE", "loose", "LOOSE.ZIP    ", "ANNE"},
         {"no dash", "07/01/1992 D:\\F\\NODASH.ZIP", "nodash", "NODASH.ZIP   ", ""},
         {"a dashed date, no backslash", "1992-07-01 LOOSE.ZIP", "loose", "LOOSE.ZIP    ", ""},
-        {"a long file name", "07/01/1992 D:\\F\\AVERYLONGFILENAME.ZIP - ANNE", "avery", "AVERYLONGFILE", "ANNE"},
-        {"a long user", "07/01/1992 D:\\F\\X.ZIP - " + long_user, "www", "X.ZIP        ", std::string(36, 'W')},
-        {"a line past 119 characters", "07/01/1992 " + long_path + "LONG.ZIP - FAR AWAY", "far", "LONG.ZIP     ", "FAR AWAY"},
+        {"a long file name",
+         "07/01/1992 D:\\F\\AVERYLONGFILENAME.ZIP - ANNE",
+         "avery",
+         "AVERYLONGFILE",
+         "ANNE"},
+        {"a long user",
+         "07/01/1992 D:\\F\\X.ZIP - " + long_user,
+         "www",
+         "X.ZIP        ",
+         std::string(36, 'W')},
+        {"a line past 119 characters",
+         "07/01/1992 " + long_path + "LONG.ZIP - FAR AWAY",
+         "far",
+         "LONG.ZIP     ",
+         "FAR AWAY"},
     };
     for (const layout_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,7 +489,8 @@ TEST(door, lines_that_do_not_fit_the_layout)
         board.download = {"01/01/1992 D:\\F\\FIRST.ZIP - NOBODY", c.line};
         const scenario_result r = run_door(board, {"D", c.search + "\r", " "});
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(has(r.line_output, "       " + c.file_name + "\x1b[31m        " + c.user)) << r.line_output;
+        EXPECT_TRUE(has(r.line_output, "       " + c.file_name + "\x1b[31m        " + c.user))
+            << r.line_output;
         EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m1"));
     }
 
@@ -524,7 +566,8 @@ TEST(door, the_total_counts_past_32767)
 TEST(door, the_sample_board_runs)
 {
     std::map<std::string, std::string> files;
-    for (const char* name : {"DORINFO1.DEF", "vok_door.cfg", "ignore.cfg", "DOWNLOAD.LOG", "UPLOAD.LOG"}) {
+    for (const char* name :
+         {"DORINFO1.DEF", "vok_door.cfg", "ignore.cfg", "DOWNLOAD.LOG", "UPLOAD.LOG"}) {
         std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::stringstream data;

@@ -20,7 +20,8 @@ namespace dos_text {
 inline std::string as_read(const std::string& data)
 {
     size_t tail = data.size();
-    while (tail > 0 && (data[tail - 1] == '\x1a' || data[tail - 1] == '\r' || data[tail - 1] == '\n'))
+    while (tail > 0 &&
+           (data[tail - 1] == '\x1a' || data[tail - 1] == '\r' || data[tail - 1] == '\n'))
         --tail;
     const size_t end = data.find('\x1a', tail);
     std::string text;
@@ -74,9 +75,17 @@ struct text_case {
 inline std::vector<text_case> ctrl_z_cases()
 {
     return {
-        {"a line follows", "A\r\n\x1a" "after\r\n", "A\n\x1a" "after\n"},
+        {"a line follows",
+         "A\r\n\x1a"
+         "after\r\n",
+         "A\n\x1a"
+         "after\n"},
         {"inside a line", "UP\x1a.ZIP - ANNE\r\nB\r\n", "UP\x1a.ZIP - ANNE\nB\n"},
-        {"blank lines, then a line", "A\x1a\r\n\r\n\x1a\x1a" "B", "A\x1a\n\n\x1a\x1a" "B"},
+        {"blank lines, then a line",
+         "A\x1a\r\n\r\n\x1a\x1a"
+         "B",
+         "A\x1a\n\n\x1a\x1a"
+         "B"},
         {"a tail of Ctrl-Z, CR and LF", "A\r\n\x1a\r\n\x1a\n\x1a", "A\n"},
         {"right after a line's text", "A\x1a\n", "A"},
         {"only a Ctrl-Z", "\x1a", ""},
@@ -111,16 +120,19 @@ inline std::vector<text_case> cases()
                 tail += "\r\n\x1a"[i % 3];
             const std::string later = "01/02/1993 D:\\FILES\\LATER.ZIP - BOB\r\n";
             all.push_back({"a closing Ctrl-Z" + tag + ", a tail of " + std::to_string(run),
-                           lines + tail, as_read(lines)});
+                           lines + tail,
+                           as_read(lines)});
             all.push_back({"a Ctrl-Z" + tag + ", a tail of " + std::to_string(run) + ", a line",
-                           lines + tail + later, as_read(lines + tail + later)});
+                           lines + tail + later,
+                           as_read(lines + tail + later)});
         }
     }
     return all;
 }
 
 // Runs every case; `put` makes a file of that name hold those bytes on the platform.
-inline void check_cases(const std::function<void(const std::string& name, const std::string& data)>& put)
+inline void
+check_cases(const std::function<void(const std::string& name, const std::string& data)>& put)
 {
     for (const text_case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -130,7 +142,8 @@ inline void check_cases(const std::function<void(const std::string& name, const 
         // A line read stops after the line feed.
         const std::vector<std::string> lines = read_lines("T.LOG", 256);
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines[i].find('\n'), i + 1 < lines.size() ? lines[i].size() - 1 : lines[i].find('\n'))
+            EXPECT_EQ(lines[i].find('\n'),
+                      i + 1 < lines.size() ? lines[i].size() - 1 : lines[i].find('\n'))
                 << "line " << i;
         // A bounded line read hands over at most size - 1 bytes and leaves the rest.
         std::string joined;

@@ -19,32 +19,86 @@ const std::string byte_order_mark = "\xEF\xBB\xBF";
 
 std::vector<std::string> chain_lines()
 {
-    return {"17",       "JOHNNY B", "JOHN SMITH", "KA1XYZ", "30",     "M",       "0.00",
-            "01/31/95", "80",       "25",         "100",    "0",      "1",       "1",
-            "1",        "    2700.00", "C:\\WWIV\\GFILES\\", "C:\\WWIV\\DATA\\", "19950131.LOG",
-            "2400",     "2",        "VOK BBS  ",  "SeCrEt", "3600",   "0",       "0",
-            "0",        "  8N1",    "",           "WWIV"};
+    return {"17",
+            "JOHNNY B",
+            "JOHN SMITH",
+            "KA1XYZ",
+            "30",
+            "M",
+            "0.00",
+            "01/31/95",
+            "80",
+            "25",
+            "100",
+            "0",
+            "1",
+            "1",
+            "1",
+            "    2700.00",
+            "C:\\WWIV\\GFILES\\",
+            "C:\\WWIV\\DATA\\",
+            "19950131.LOG",
+            "2400",
+            "2",
+            "VOK BBS  ",
+            "SeCrEt",
+            "3600",
+            "0",
+            "0",
+            "0",
+            "  8N1",
+            "",
+            "WWIV"};
 }
 
 std::vector<std::string> sfdoors_lines()
 {
-    return {"17",    "JOHN SMITH", "SeCrEt", "JOHN",  "2400",  "2",    "30",  "43200",
-            "C:\\SF\\", "TRUE",   "100",    "3",     "9",     "1024", "60",  "0  ",
-            "FALSE", "0",          "0",      "COLOR", "TRUE",  "0",    "0",   "",
-            "N",     "0",          "0",      "120",   "500",   "800",  "0113 555 0101",
+    return {"17",
+            "JOHN SMITH",
+            "SeCrEt",
+            "JOHN",
+            "2400",
+            "2",
+            "30",
+            "43200",
+            "C:\\SF\\",
+            "TRUE",
+            "100",
+            "3",
+            "9",
+            "1024",
+            "60",
+            "0  ",
+            "FALSE",
+            "0",
+            "0",
+            "COLOR",
+            "TRUE",
+            "0",
+            "0",
+            "",
+            "N",
+            "0",
+            "0",
+            "120",
+            "500",
+            "800",
+            "0113 555 0101",
             "NEW YORK, NY"};
 }
 
 std::vector<std::string> long_door_sys_lines()
 {
-    return {"COM2:", "2400", "8",  "1",    "2400",   "Y",  "Y",  "Y",        "Y",  "JOHN SMITH",
-            "LEEDS", "0113", "0113", "SECRET", "100", "5",  "01/01/93", "3600", "45", "GR",
-            "24",    "Y",    "",   "",     "12/31/99", "1", "0",  "0",        "0"};
+    return {"COM2:",    "2400",       "8",     "1",    "2400", "Y",      "Y",   "Y",
+            "Y",        "JOHN SMITH", "LEEDS", "0113", "0113", "SECRET", "100", "5",
+            "01/01/93", "3600",       "45",    "GR",   "24",   "Y",      "",    "",
+            "12/31/99", "1",          "0",     "0",    "0"};
 }
 
 std::vector<std::string> callinfo_lines()
 {
-    std::vector<std::string> lines = {"MARY JONES", "3", "LEEDS, UK", "100", "45", "COLOR", "SeCrEt"};
+    std::vector<std::string> lines = {
+        "MARY JONES", "3", "LEEDS, UK", "100", "45", "COLOR", "SeCrEt"};
     lines.resize(31, "0");
     lines[28] = "COM2";
     lines[30] = "2400";
@@ -66,21 +120,41 @@ struct bom_case {
 TEST(drop_file_bytes, a_byte_order_mark_is_no_part_of_the_first_line)
 {
     const bom_case cases[] = {
-        {"DORINFO1.DEF: the BBS's name", "DORINFO1.DEF", dorinfo_lines(),
-         [] { return std::string(door_session.system_name); }, "Vok Bbs"},
-        {"DOOR.SYS short form: the caller's name", "DOOR.SYS", {"JOHN SMITH", "2", "2400", "45", "GR"},
-         [] { return std::string(door_session.user_name); }, "John Smith"},
-        {"DOOR.SYS long form: its port line still chooses the form", "DOOR.SYS", long_door_sys_lines(),
-         [] { return str(door_session.info_file_type) + " " + str(door_session.port); }, "6 1"},
-        {"CHAIN.TXT: the user number", "CHAIN.TXT", chain_lines(),
-         [] { return str(door_session.user_number); }, "17"},
-        {"SFDOORS.DAT: the user number", "SFDOORS.DAT", sfdoors_lines(),
-         [] { return str(door_session.user_number); }, "17"},
-        {"CALLINFO.BBS: the caller's name", "CALLINFO.BBS", callinfo_lines(),
-         [] { return std::string(door_session.user_name); }, "Mary Jones"},
-        {"DOOR32.SYS: the comm type", "DOOR32.SYS",
+        {"DORINFO1.DEF: the BBS's name",
+         "DORINFO1.DEF",
+         dorinfo_lines(),
+         [] { return std::string(door_session.system_name); },
+         "Vok Bbs"},
+        {"DOOR.SYS short form: the caller's name",
+         "DOOR.SYS",
+         {"JOHN SMITH", "2", "2400", "45", "GR"},
+         [] { return std::string(door_session.user_name); },
+         "John Smith"},
+        {"DOOR.SYS long form: its port line still chooses the form",
+         "DOOR.SYS",
+         long_door_sys_lines(),
+         [] { return str(door_session.info_file_type) + " " + str(door_session.port); },
+         "6 1"},
+        {"CHAIN.TXT: the user number",
+         "CHAIN.TXT",
+         chain_lines(),
+         [] { return str(door_session.user_number); },
+         "17"},
+        {"SFDOORS.DAT: the user number",
+         "SFDOORS.DAT",
+         sfdoors_lines(),
+         [] { return str(door_session.user_number); },
+         "17"},
+        {"CALLINFO.BBS: the caller's name",
+         "CALLINFO.BBS",
+         callinfo_lines(),
+         [] { return std::string(door_session.user_name); },
+         "Mary Jones"},
+        {"DOOR32.SYS: the comm type",
+         "DOOR32.SYS",
          {"1", "5", "2400", "Mystic 1.12", "42", "JOHN SMITH", "JS", "100", "45", "1", "3"},
-         [] { return str(door_session.baud_rate); }, "2400"},
+         [] { return str(door_session.baud_rate); },
+         "2400"},
     };
     for (const bom_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,14 +165,17 @@ TEST(drop_file_bytes, a_byte_order_mark_is_no_part_of_the_first_line)
     }
 
     // Written back, the first line is the caller's name alone.
-    const scenario_result r = run_door({{"DOOR.SYS", byte_order_mark + dos_lines({"JOHN SMITH", "2", "2400", "45", "GR"})}});
+    const scenario_result r = run_door(
+        {{"DOOR.SYS", byte_order_mark + dos_lines({"JOHN SMITH", "2", "2400", "45", "GR"})}});
     EXPECT_EQ(r.files.at("DOOR.SYS").data, dos_lines({"John Smith", "2", "2400", "45", "G"}));
 
     // Only the start of the file holds one: anywhere else the bytes are the line's.
-    run_door({{"DORINFO1.DEF", dos_lines(with_line(dorinfo_lines(), 2, byte_order_mark + "JANE"))}});
+    run_door(
+        {{"DORINFO1.DEF", dos_lines(with_line(dorinfo_lines(), 2, byte_order_mark + "JANE"))}});
     EXPECT_EQ(std::string(door_session.sysop_name), byte_order_mark + "jane Sysop");
     // A mark and nothing else is a first line that is empty.
-    run_door({{"DORINFO1.DEF", byte_order_mark + "\r\n" + dos_lines(lines_count(dorinfo_lines(), 11))}});
+    run_door(
+        {{"DORINFO1.DEF", byte_order_mark + "\r\n" + dos_lines(lines_count(dorinfo_lines(), 11))}});
     EXPECT_EQ(std::string(door_session.system_name), "");
 }
 
@@ -113,14 +190,32 @@ TEST(drop_file_bytes, a_kept_line_goes_back_whole_with_its_nul_bytes)
         std::string last; // the file's last line as written back
     } cases[] = {
         {"CHAIN.TXT", "CHAIN.TXT", chain_lines(), 5, "A\0B C"s, "A\0B C"s, "WWIV"},
-        {"SFDOORS.DAT, a NUL first", "SFDOORS.DAT", sfdoors_lines(), 4, "\0JOHN"s, "\0JOHN"s, "New York, Ny"},
-        {"SFDOORS.DAT, NULs alone", "SFDOORS.DAT", sfdoors_lines(), 14, "\0\0"s, "\0\0"s, "New York, Ny"},
-        {"CHAIN.TXT, cut where a kept line is cut", "CHAIN.TXT", chain_lines(), 25,
-         "x\0"s + std::string(100, 'w'), "x\0"s + std::string(76, 'w'), "WWIV"},
+        {"SFDOORS.DAT, a NUL first",
+         "SFDOORS.DAT",
+         sfdoors_lines(),
+         4,
+         "\0JOHN"s,
+         "\0JOHN"s,
+         "New York, Ny"},
+        {"SFDOORS.DAT, NULs alone",
+         "SFDOORS.DAT",
+         sfdoors_lines(),
+         14,
+         "\0\0"s,
+         "\0\0"s,
+         "New York, Ny"},
+        {"CHAIN.TXT, cut where a kept line is cut",
+         "CHAIN.TXT",
+         chain_lines(),
+         25,
+         "x\0"s + std::string(100, 'w'),
+         "x\0"s + std::string(76, 'w'),
+         "WWIV"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const scenario_result r = run_door({{c.file, dos_lines(with_line(c.lines, c.line, c.value))}});
+        const scenario_result r =
+            run_door({{c.file, dos_lines(with_line(c.lines, c.line, c.value))}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         const std::vector<std::string> written = lines_of(r.files.at(c.file).data);
         ASSERT_EQ(written.size(), c.lines.size());
@@ -132,17 +227,30 @@ TEST(drop_file_bytes, a_kept_line_goes_back_whole_with_its_nul_bytes)
 TEST(drop_file_bytes, a_ctrl_z_inside_a_line_ends_nothing)
 {
     // A Ctrl-Z in the first line of DORINFO1.DEF once ended the file there: an invalid file.
-    scenario_result r = run_door({{"DORINFO1.DEF", dos_lines(with_line(dorinfo_lines(), 1, "VOK\x1a" "BBS"))}});
+    scenario_result r = run_door({{"DORINFO1.DEF",
+                                   dos_lines(with_line(dorinfo_lines(),
+                                                       1,
+                                                       "VOK\x1a"
+                                                       "BBS"))}});
     EXPECT_EQ(r.sysop_text, "");
-    EXPECT_EQ(std::string(door_session.system_name), "Vok\x1a" "bbs");
+    EXPECT_EQ(std::string(door_session.system_name),
+              "Vok\x1a"
+              "bbs");
     EXPECT_EQ(door_session.time_left, 45);
 
     // A kept line goes back with it; a closing Ctrl-Z after the last line still ends the file.
-    r = run_door({{"CHAIN.TXT", dos_lines(with_line(chain_lines(), 22, "VOK\x1a" "BBS")) + "\x1a\r\n\x1a"}});
+    r = run_door({{"CHAIN.TXT",
+                   dos_lines(with_line(chain_lines(),
+                                       22,
+                                       "VOK\x1a"
+                                       "BBS")) +
+                       "\x1a\r\n\x1a"}});
     ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
     const std::vector<std::string> written = lines_of(r.files.at("CHAIN.TXT").data);
     ASSERT_EQ(written.size(), 30u);
-    EXPECT_EQ(written[21], "VOK\x1a" "BBS");
+    EXPECT_EQ(written[21],
+              "VOK\x1a"
+              "BBS");
 
     // So does one right after the last line's text, which needs no line end.
     r = run_door({{"DORINFO1.DEF", dos_lines(lines_count(dorinfo_lines(), 11)) + "45\x1a"}});

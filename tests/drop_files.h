@@ -11,8 +11,8 @@
 
 using namespace doorkit;
 
-inline std::vector<std::string> with_line(std::vector<std::string> lines, int line,
-                                          const std::string& value)
+inline std::vector<std::string>
+with_line(std::vector<std::string> lines, int line, const std::string& value)
 {
     lines[static_cast<size_t>(line - 1)] = value;
     return lines;

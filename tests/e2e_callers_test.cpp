@@ -164,7 +164,8 @@ protected:
 
         // The door's exit status lands beside the node.
         const std::string script = node.root() + "/run-door";
-        std::ofstream(script) << "#!/bin/sh\n" << shell_quoted(VOK_DOOR) << "\necho $? > "
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << shell_quoted(VOK_DOOR) << "\necho $? > "
                               << shell_quoted(status_file()) << "\n";
         chmod(script.c_str(), 0700);
         spawn_options o;
@@ -213,8 +214,10 @@ TEST_F(e2e_telnet_client, a_whole_search_works_without_any_mode_command_with_one
     ASSERT_TRUE(tmux.wait_for_screen("Press any key to continue...")) << tmux.screen();
     const std::string screen = tmux.screen();
     EXPECT_NE(screen.find(" Earliest entry in log file:  03/04/1992"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(" 03/04/1992       CHESS.ZIP            SOME CALLER"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         UC PICARD"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 03/04/1992       CHESS.ZIP            SOME CALLER"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         UC PICARD"), std::string::npos)
+        << screen;
     EXPECT_NE(screen.find(" Total matches found: 2"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("telnet>"), std::string::npos) << screen;
 

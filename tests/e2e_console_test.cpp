@@ -18,12 +18,19 @@ std::string row_of(std::initializer_list<std::pair<int, std::string>> texts)
     return row.substr(0, row.find_last_not_of(' ') + 1);
 }
 
-std::string status_row_24(const std::string& name_line) { return row_of({{70, "[Line: 1]"}, {1, name_line}}); }
+std::string status_row_24(const std::string& name_line)
+{
+    return row_of({{70, "[Line: 1]"}, {1, name_line}});
+}
 
 std::string status_row_25(int minutes)
 {
-    return row_of({{1, "Security:"}, {18, "Time:"}, {70, "[F9]=Help"}, {11, "100"},
-                   {24, std::to_string(minutes) + " mins"}, {40, "[ANSI]"}});
+    return row_of({{1, "Security:"},
+                   {18, "Time:"},
+                   {70, "[F9]=Help"},
+                   {11, "100"},
+                   {24, std::to_string(minutes) + " mins"},
+                   {40, "[ANSI]"}});
 }
 
 const std::string help_row = "  Alt: [C]hat [H]angup [L]ockout [J]Dos [K]eyboard-Off [D]rop to BBS";
@@ -56,14 +63,21 @@ protected:
 
     // Runs vok_door in the pane with `settings` (shell words) and none of the test's own
     // DOOR_ variables; its exit status lands in the status file.
-    void start(const std::string& settings, const std::string& arguments = "", int columns = 80, int rows = 25)
+    void start(const std::string& settings,
+               const std::string& arguments = "",
+               int columns = 80,
+               int rows = 25)
     {
-        const std::string door = "cd " + shell_quoted(node.path()) +
-                                 " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
-                                 " && echo $$ > " + shell_quoted(pid_file()) +
-                                 " && exec env LANG=C.UTF-8 " + settings + " " + shell_quoted(VOK_DOOR) + " " + arguments;
-        ASSERT_TRUE(tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file()), columns,
-                               rows));
+        const std::string door =
+            "cd " + shell_quoted(node.path()) +
+            " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
+            " && echo $$ > " +
+            shell_quoted(pid_file()) + " && exec env LANG=C.UTF-8 " + settings + " " +
+            shell_quoted(VOK_DOOR) + " " + arguments;
+        ASSERT_TRUE(
+            tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file()),
+                       columns,
+                       rows));
     }
     std::string exit_status() const
     {
@@ -80,7 +94,8 @@ protected:
     void expect_status_in_its_colours(const std::string& name_line, int minutes) const
     {
         const std::string coloured = tmux.screen(true);
-        EXPECT_NE(coloured.find("\033[30m\033[47m" + status_row_24(name_line) + "\n" + status_row_25(minutes)),
+        EXPECT_NE(coloured.find("\033[30m\033[47m" + status_row_24(name_line) + "\n" +
+                                status_row_25(minutes)),
                   std::string::npos)
             << coloured;
         // Nothing of the door's between its text and the status line.
@@ -112,7 +127,8 @@ TEST_F(e2e_console, a_local_session_shows_the_door_above_its_status_line_and_tak
     EXPECT_EQ(tmux.row(25), status_row_25(45));
     // The door's colours above, black on light grey below.
     EXPECT_TRUE(tmux.row(2, true).starts_with("\033[1m\033[34m" + title_row)) << tmux.row(2, true);
-    EXPECT_TRUE(tmux.row(3, true).starts_with("\033[1m\033[36m" + question_row)) << tmux.row(3, true);
+    EXPECT_TRUE(tmux.row(3, true).starts_with("\033[1m\033[36m" + question_row))
+        << tmux.row(3, true);
     expect_status_in_its_colours(name_line, 45);
 
     tmux.send("F9");
@@ -131,7 +147,8 @@ TEST_F(e2e_console, a_local_session_shows_the_door_above_its_status_line_and_tak
     EXPECT_EQ(exit_status(), "2\n");
 }
 
-TEST_F(e2e_console, L_asks_the_callers_name_on_the_sysops_terminal_and_runs_a_local_hour_with_no_drop_file)
+TEST_F(e2e_console,
+       L_asks_the_callers_name_on_the_sysops_terminal_and_runs_a_local_hour_with_no_drop_file)
 {
     put_board(node, chess_downloads);
     const auto before = node.snapshot();
@@ -141,8 +158,13 @@ TEST_F(e2e_console, L_asks_the_callers_name_on_the_sysops_terminal_and_runs_a_lo
     ASSERT_TRUE(tmux.wait_for_screen(question_row));
     const std::string name_line = "Sue Storm of  at 0 baud";
     EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
-    EXPECT_EQ(tmux.row(25), row_of({{1, "Security:"}, {18, "Time:"}, {70, "[F9]=Help"}, {11, "0"},
-                                    {24, "60 mins"}, {40, "[ANSI]"}}));
+    EXPECT_EQ(tmux.row(25),
+              row_of({{1, "Security:"},
+                      {18, "Time:"},
+                      {70, "[F9]=Help"},
+                      {11, "0"},
+                      {24, "60 mins"},
+                      {40, "[ANSI]"}}));
     // The door's colours: the session takes ANSI.
     EXPECT_TRUE(tmux.row(2, true).starts_with("\033[1m\033[34m" + title_row)) << tmux.row(2, true);
     tmux.send("d");
@@ -169,7 +191,8 @@ void e2e_console::shell_hotkey(bool allowed)
     if (allowed) {
         ASSERT_TRUE(tmux.wait_for_screen("shell>"));
         EXPECT_EQ(tmux.screen().find(title_row), std::string::npos); // the shell has the terminal
-        EXPECT_NE(tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
+        EXPECT_NE(tmux.screen().find(
+                      "DoorKit: a shell for the sysop; type exit to come back to the door."),
                   std::string::npos)
             << tmux.screen();
         tmux.send(shell_quoted("echo shell ran > " + shell_quoted(ran) + "; exit") + " Enter");
@@ -178,8 +201,15 @@ void e2e_console::shell_hotkey(bool allowed)
     ASSERT_TRUE(tmux.wait_for_screen("...Thanks for waiting"));
     EXPECT_EQ(slurp(ran), allowed ? "shell ran\n" : "");
     // The door's window and its status line as they were, the two texts in the window.
-    EXPECT_EQ(rows(1, 8), (std::vector<std::string>{"", title_row, question_row, "Please wait a moment...", "",
-                                                    "...Thanks for waiting", "", ""}));
+    EXPECT_EQ(rows(1, 8),
+              (std::vector<std::string>{"",
+                                        title_row,
+                                        question_row,
+                                        "Please wait a moment...",
+                                        "",
+                                        "...Thanks for waiting",
+                                        "",
+                                        ""}));
     EXPECT_EQ(rows(24, 25), status_rows);
     // The door goes on where it stood.
     tmux.send("d");
@@ -194,10 +224,7 @@ TEST_F(e2e_console, an_allowed_shell_runs_on_the_console_and_the_door_comes_back
     shell_hotkey(true);
 }
 
-TEST_F(e2e_console, without_door_shell_the_shell_hotkey_runs_nothing)
-{
-    shell_hotkey(false);
-}
+TEST_F(e2e_console, without_door_shell_the_shell_hotkey_runs_nothing) { shell_hotkey(false); }
 
 // A remote session with the console on the pane's terminal, named by `console`.
 void e2e_console::remote_session(const std::string& console)
@@ -239,27 +266,39 @@ TEST_F(e2e_console, a_remote_session_draws_on_the_terminal_door_console_names)
     remote_session("$(tty)");
 }
 
-TEST_F(e2e_console, door_console_may_name_the_controlling_terminal)
-{
-    remote_session("/dev/tty");
-}
+TEST_F(e2e_console, door_console_may_name_the_controlling_terminal) { remote_session("/dev/tty"); }
 
 TEST_F(e2e_console, door32_sys_with_comm_type_0_is_a_local_session_with_no_setting)
 {
     put_board(node, chess_downloads);
-    node.put("door32.sys", crlf({"0", "0", "0", "Mystic 1.12 A48", "17", "JOHN SMITH", "JOHNNY", "100", "45", "1", "1"}));
+    node.put("door32.sys",
+             crlf({"0",
+                   "0",
+                   "0",
+                   "Mystic 1.12 A48",
+                   "17",
+                   "JOHN SMITH",
+                   "JOHNNY",
+                   "100",
+                   "45",
+                   "1",
+                   "1"}));
     const auto before = node.snapshot();
     start("");
     ASSERT_TRUE(tmux.wait_for_screen(question_row));
-    EXPECT_EQ(tmux.wait_for_row(24, status_row_24("John Smith of  at 0 baud")), status_row_24("John Smith of  at 0 baud"));
+    EXPECT_EQ(tmux.wait_for_row(24, status_row_24("John Smith of  at 0 baud")),
+              status_row_24("John Smith of  at 0 baud"));
     // The sysop's keys are the caller's in a local session.
     tmux.send("d");
     ASSERT_TRUE(tmux.wait_for_screen("in the log file:"));
     tmux.send("chess Enter");
     ASSERT_TRUE(tmux.wait_for_screen("Press any key to continue..."));
     const std::string screen = tmux.screen();
-    EXPECT_NE(screen.find(" 03/04/1992       CHESS.ZIP            SOME CALLER\n"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         UC PICARD\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 03/04/1992       CHESS.ZIP            SOME CALLER\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         UC PICARD\n"), std::string::npos)
+        << screen;
     EXPECT_NE(screen.find(" Total matches found: 2\n"), std::string::npos) << screen;
     tmux.send("Space");
     EXPECT_EQ(exit_status(), "0\n");
@@ -328,13 +367,15 @@ TEST_F(e2e_console, a_terminal_type_with_no_terminfo_entry_is_drawn_as_xterm_and
     EXPECT_EQ(tmux.wait_for_row(24, status_row_24(name_line)), status_row_24(name_line));
     EXPECT_EQ(tmux.row(25), status_row_25(45));
     // Black on light grey; xterm's description may name the blanks' foreground otherwise.
-    EXPECT_NE(tmux.row(24, true).find("\033[30m\033[47m" + name_line), std::string::npos) << tmux.row(24, true);
+    EXPECT_NE(tmux.row(24, true).find("\033[30m\033[47m" + name_line), std::string::npos)
+        << tmux.row(24, true);
     EXPECT_NE(tmux.row(2, true).find("\033[1m\033[34m"), std::string::npos) << tmux.row(2, true);
     tmux.send("M-h");
     EXPECT_EQ(exit_status(), "2\n");
     EXPECT_EQ(console_notes(log),
-              std::vector<std::string>{"sysop's terminal: no terminfo entry for TERM=xterm-kitty here: drawn as "
-                                       "xterm-256color"});
+              std::vector<std::string>{
+                  "sysop's terminal: no terminfo entry for TERM=xterm-kitty here: drawn as "
+                  "xterm-256color"});
 }
 
 TEST_F(e2e_console, a_terminal_that_cannot_move_the_cursor_has_no_console_and_the_log_says_why)
@@ -348,7 +389,9 @@ TEST_F(e2e_console, a_terminal_that_cannot_move_the_cursor_has_no_console_and_th
         notes = console_notes(log);
         poll(nullptr, 0, 20);
     }
-    EXPECT_EQ(notes, std::vector<std::string>{"sysop's terminal: no console: TERM=dumb cannot move the cursor"});
+    EXPECT_EQ(
+        notes,
+        std::vector<std::string>{"sysop's terminal: no console: TERM=dumb cannot move the cursor"});
     // Nothing was drawn: not the status line, not the door's text.
     EXPECT_EQ(tmux.screen().find("Security:"), std::string::npos) << tmux.screen();
     EXPECT_EQ(tmux.screen().find(title_row), std::string::npos) << tmux.screen();
@@ -359,17 +402,20 @@ TEST_F(e2e_console, make_demo_says_how_the_door_ended_and_the_shell_how_to_come_
     fs::copy(std::string(SOURCE_DIR) + "/examples/bbs", node.path(), fs::copy_options::recursive);
     const std::string demo = std::string(SOURCE_DIR) + "/scripts/demo";
     // The pane stays open after the demo so that its last line can be read.
-    ASSERT_TRUE(tmux.start("env LANG=C.UTF-8 COMSPEC=/bin/sh PS1='shell> ' " + shell_quoted(demo) + " " +
-                           shell_quoted(node.path()) + " " + shell_quoted(VOK_DOOR) + "; sleep 600"));
+    ASSERT_TRUE(tmux.start("env LANG=C.UTF-8 COMSPEC=/bin/sh PS1='shell> ' " + shell_quoted(demo) +
+                           " " + shell_quoted(node.path()) + " " + shell_quoted(VOK_DOOR) +
+                           "; sleep 600"));
     ASSERT_TRUE(tmux.wait_for_screen(question_row));
     tmux.send("M-j");
     ASSERT_TRUE(tmux.wait_for_screen("shell>")) << tmux.screen();
-    EXPECT_NE(tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
-              std::string::npos)
+    EXPECT_NE(
+        tmux.screen().find("DoorKit: a shell for the sysop; type exit to come back to the door."),
+        std::string::npos)
         << tmux.screen();
     tmux.send("exit Enter");
     ASSERT_TRUE(tmux.wait_for_screen("...Thanks for waiting"));
     tmux.send("M-h");
-    const std::string ended = "vok_door ended with exit code 2 (the sysop hung up or locked the caller out)";
+    const std::string ended =
+        "vok_door ended with exit code 2 (the sysop hung up or locked the caller out)";
     EXPECT_TRUE(tmux.wait_for_screen(ended)) << tmux.screen();
 }

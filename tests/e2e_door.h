@@ -36,7 +36,8 @@ struct entry_state {
 
 inline std::ostream& operator<<(std::ostream& out, const entry_state& e)
 {
-    return out << e.kind << " " << std::oct << e.mode << std::dec << " " << testing::PrintToString(e.bytes);
+    return out << e.kind << " " << std::oct << e.mode << std::dec << " "
+               << testing::PrintToString(e.bytes);
 }
 
 // A scratch root with the node directory the door runs in, and room beside it for what
@@ -76,10 +77,13 @@ public:
             struct stat st {};
             const std::string where = entry.path().string();
             lstat(where.c_str(), &st);
-            char kind = S_ISREG(st.st_mode) ? 'f' : S_ISDIR(st.st_mode) ? 'd' : S_ISFIFO(st.st_mode) ? 'p'
-                                                 : S_ISLNK(st.st_mode) ? 'l' : '?';
-            entries[entry.path().filename().string()] =
-                entry_state{kind, kind == 'f' ? slurp(where) : "", static_cast<unsigned>(st.st_mode & 07777)};
+            char kind = S_ISREG(st.st_mode)    ? 'f'
+                        : S_ISDIR(st.st_mode)  ? 'd'
+                        : S_ISFIFO(st.st_mode) ? 'p'
+                        : S_ISLNK(st.st_mode)  ? 'l'
+                                               : '?';
+            entries[entry.path().filename().string()] = entry_state{
+                kind, kind == 'f' ? slurp(where) : "", static_cast<unsigned>(st.st_mode & 07777)};
         }
         return entries;
     }
@@ -89,8 +93,10 @@ private:
 };
 
 // The files of a small board: vok_door.cfg, an empty ignore.cfg and the two logs.
-inline void put_board(const node_dir& node, const std::vector<std::string>& download,
-                      const std::vector<std::string>& upload = {"04/01/1992 D:\\UPLOADS\\TEXT\\FAQ.TXT - SUE STORM"})
+inline void put_board(const node_dir& node,
+                      const std::vector<std::string>& download,
+                      const std::vector<std::string>& upload = {
+                          "04/01/1992 D:\\UPLOADS\\TEXT\\FAQ.TXT - SUE STORM"})
 {
     node.put("vok_door.cfg", crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"}));
     node.put("ignore.cfg", "");
@@ -106,33 +112,77 @@ inline const std::vector<std::string> chess_downloads = {
 };
 
 // DORINFO1.DEF for John Smith of Leeds, ANSI, 45 minutes, at `speed` on `com`.
-inline std::string dorinfo(const std::string& com = "COM2", const std::string& speed = "2400 BAUD,N,8,1")
+inline std::string dorinfo(const std::string& com = "COM2",
+                           const std::string& speed = "2400 BAUD,N,8,1")
 {
-    return crlf({"VOK BBS", "JANE", "SYSOP", com, speed, " 0", "JOHN", "SMITH", "LEEDS, UK", "1", "100", "45"});
+    return crlf({"VOK BBS",
+                 "JANE",
+                 "SYSOP",
+                 com,
+                 speed,
+                 " 0",
+                 "JOHN",
+                 "SMITH",
+                 "LEEDS, UK",
+                 "1",
+                 "100",
+                 "45"});
 }
 
 // The short DOOR.SYS: name, COM port, speed, minutes, graphics.
-inline std::string short_door_sys(const std::string& name = "JOHN SMITH", const std::string& com = "2",
-                                  const std::string& speed = "2400", int minutes = 45)
+inline std::string short_door_sys(const std::string& name = "JOHN SMITH",
+                                  const std::string& com = "2",
+                                  const std::string& speed = "2400",
+                                  int minutes = 45)
 {
     return crlf({name, com, speed, std::to_string(minutes), "GR"});
 }
 
 // CHAIN.TXT for `name` on COM2 at 2400 with `seconds` left, ANSI; what the kit writes back
 // for it is `chain_txt_written`.
-inline std::vector<std::string> chain_txt_lines(const std::string& name = "JOHN SMITH", int seconds = 2700,
-                                                const std::string& speed = "2400", const std::string& com = "2")
+inline std::vector<std::string> chain_txt_lines(const std::string& name = "JOHN SMITH",
+                                                int seconds = 2700,
+                                                const std::string& speed = "2400",
+                                                const std::string& com = "2")
 {
-    return {"17",    "JOHNNY", name,     "KA1XYZ", "25",   "M",       "1200",     "01/02/93", "80",
-            "24",    "100",    "0",      "0",      "1",    "1",       "    " + std::to_string(seconds) + ".00",
-            "C:\\BBS\\GFILES\\", "C:\\BBS\\DATA\\", "SYSOP.LOG", speed, com, "VOK BBS", "SECRET",
-            "0",     "0",      "0",      "0",      "0",    "8N1",     "0  "};
+    return {"17",
+            "JOHNNY",
+            name,
+            "KA1XYZ",
+            "25",
+            "M",
+            "1200",
+            "01/02/93",
+            "80",
+            "24",
+            "100",
+            "0",
+            "0",
+            "1",
+            "1",
+            "    " + std::to_string(seconds) + ".00",
+            "C:\\BBS\\GFILES\\",
+            "C:\\BBS\\DATA\\",
+            "SYSOP.LOG",
+            speed,
+            com,
+            "VOK BBS",
+            "SECRET",
+            "0",
+            "0",
+            "0",
+            "0",
+            "0",
+            "8N1",
+            "0  "};
 }
 
-// CHAIN.TXT as the kit writes it back: names capitalised (the password kept as typed), the time in seconds with two
-// decimals, line 15 from the session's speed.
-inline std::string chain_txt_written(const std::string& name, int minutes,
-                                     const std::string& speed = "2400", const std::string& com = "2")
+// CHAIN.TXT as the kit writes it back: names capitalised (the password kept as typed), the time in
+// seconds with two decimals, line 15 from the session's speed.
+inline std::string chain_txt_written(const std::string& name,
+                                     int minutes,
+                                     const std::string& speed = "2400",
+                                     const std::string& com = "2")
 {
     std::vector<std::string> lines = chain_txt_lines(name, minutes * 60, speed, com);
     lines[1] = "Johnny";
@@ -159,7 +209,8 @@ struct door_process {
 
     door_process() = default;
     door_process(door_process&& other) noexcept
-        : pid(std::exchange(other.pid, -1)), out_path(std::move(other.out_path)), err_path(std::move(other.err_path))
+        : pid(std::exchange(other.pid, -1)), out_path(std::move(other.out_path)),
+          err_path(std::move(other.err_path))
     {
     }
     door_process& operator=(door_process&& other) noexcept
@@ -185,9 +236,12 @@ struct door_process {
     }
 };
 
-inline door_process start_door(const node_dir& node, std::vector<std::string> env,
-                               std::vector<std::pair<int, int>> fds = {}, const std::string& tag = "",
-                               std::vector<std::string> args = {}, const std::string& directory = "")
+inline door_process start_door(const node_dir& node,
+                               std::vector<std::string> env,
+                               std::vector<std::pair<int, int>> fds = {},
+                               const std::string& tag = "",
+                               std::vector<std::string> args = {},
+                               const std::string& directory = "")
 {
     door_process door;
     door.out_path = node.root() + "/stdout" + tag;
@@ -219,17 +273,32 @@ inline const std::string ansi_clear = "\x0c\x1b[2J\x1b[H";
 // bright, so only the first after the reset carries the bold.
 inline std::string ansi(int attribute)
 {
-    static const char* const codes[] = {"", "", "", "", "", "", "", "", "", "\x1b[34m", "\x1b[32m",
-                                        "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
+    static const char* const codes[] = {"",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "\x1b[34m",
+                                        "\x1b[32m",
+                                        "\x1b[36m",
+                                        "\x1b[31m",
+                                        "\x1b[35m",
+                                        "\x1b[33m",
+                                        "\x1b[37m"};
     return codes[attribute];
 }
 
 // The title, the two questions with the caller's answers echoed.
 inline std::string title_and_questions(const std::string& choice, const std::string& text)
 {
-    return ansi_reset + ansi_clear + "\x1b[1;34m" + "\n\r Upload/Download Log Search Door" + ansi(11) +
-           "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + ansi(14) + choice + "\n\r" +
-           ansi(11) + "\n\r Enter the text to search for in the log file: " + ansi(14) + text + "\n\r";
+    return ansi_reset + ansi_clear + "\x1b[1;34m" + "\n\r Upload/Download Log Search Door" +
+           ansi(11) + "\n\r Search the Upload or Download log?  (\"U\" or \"D\"): " + ansi(14) +
+           choice + "\n\r" + ansi(11) +
+           "\n\r Enter the text to search for in the log file: " + ansi(14) + text + "\n\r";
 }
 
 // The title and the first question, before the caller answers.
@@ -242,26 +311,28 @@ inline std::string first_question()
 // The earliest entry and the headings of the first page.
 inline std::string listing_head(const std::string& earliest_date, bool download = true)
 {
-    return ansi(11) + ansi_clear + "\n\r Earliest entry in log file: " + ansi(13) + " " + earliest_date + "\n\r" +
-           ansi(9) + "\n\r\n\r Date:            File Name:           " +
+    return ansi(11) + ansi_clear + "\n\r Earliest entry in log file: " + ansi(13) + " " +
+           earliest_date + "\n\r" + ansi(9) + "\n\r\n\r Date:            File Name:           " +
            (download ? "Downloaded By: \n\r" : "Uploaded By: \n\r") + ansi(11);
 }
 
 // One row; the file name as the door cuts it (padded to 13).
-inline std::string listing_row(const std::string& date, std::string file_name, const std::string& user)
+inline std::string
+listing_row(const std::string& date, std::string file_name, const std::string& user)
 {
     file_name.resize(std::max<size_t>(file_name.size(), 13), ' ');
-    return ansi(10) + "\n\r " + date + ansi(11) + "       " + file_name + ansi(12) + "        " + user;
+    return ansi(10) + "\n\r " + date + ansi(11) + "       " + file_name + ansi(12) + "        " +
+           user;
 }
 
 inline std::string listing_total(int matches)
 {
-    return ansi(9) + "\n\r\n\r Total matches found: " + ansi(14) + std::to_string(matches) + ansi(13) +
-           "\n\r\n\r Press any key to continue...";
+    return ansi(9) + "\n\r\n\r Total matches found: " + ansi(14) + std::to_string(matches) +
+           ansi(13) + "\n\r\n\r Press any key to continue...";
 }
 
-inline const std::string page_prompt = ansi(13) +
-    "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
+inline const std::string page_prompt =
+    ansi(13) + "\n\r\n\r Press \x1b[37m\"Q\"\x1b[35m to Quit, any other key to continue...";
 
 // --- the caller's side of a session ---
 
@@ -307,15 +378,21 @@ inline std::vector<std::string> sixteen_games()
 {
     std::vector<std::string> lines;
     for (int i = 1; i <= 16; ++i)
-        lines.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992 D:\\FILES\\GAMES\\GAME" +
-                        std::to_string(i) + ".ZIP - " + (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
+        lines.push_back("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                        "/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - " +
+                        (i == 3 ? "\xff"
+                                  "CALLER 3"
+                                : "CALLER " + std::to_string(i)));
     return lines;
 }
 
 inline std::string game_row(int i)
 {
     return listing_row("05/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/1992",
-                       "GAME" + std::to_string(i) + ".ZIP ", (i == 3 ? "\xff" "CALLER 3" : "CALLER " + std::to_string(i)));
+                       "GAME" + std::to_string(i) + ".ZIP ",
+                       (i == 3 ? "\xff"
+                                 "CALLER 3"
+                               : "CALLER " + std::to_string(i)));
 }
 
 } // namespace e2e

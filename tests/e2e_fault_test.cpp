@@ -19,7 +19,8 @@ std::vector<std::string> many_games(int count)
 {
     std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i)
-        lines.push_back("06/01/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - PLAYER " + std::to_string(i));
+        lines.push_back("06/01/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - PLAYER " +
+                        std::to_string(i));
     return lines;
 }
 
@@ -66,7 +67,8 @@ const std::string page_prompt_end = "any other key to continue...";
 
 } // namespace
 
-TEST(e2e_faults, a_caller_gone_in_the_middle_of_a_listing_ends_with_1_and_the_drop_file_written_back)
+TEST(e2e_faults,
+     a_caller_gone_in_the_middle_of_a_listing_ends_with_1_and_the_drop_file_written_back)
 {
     // At a page prompt the door waits for a key; with pages of keys typed ahead and nobody
     // reading, it is in the middle of a send.
@@ -103,13 +105,23 @@ TEST(e2e_faults, a_drop_file_that_is_a_directory_or_a_fifo_is_no_drop_file)
         const char* file;
         std::function<void(const std::string&)> make;
     } cases[] = {
-        {"DOOR.SYS a directory", "DOOR.SYS", [](const std::string& path) { mkdir(path.c_str(), 0755); }},
-        {"DOOR.SYS a fifo", "DOOR.SYS", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
-        {"chain.txt a fifo", "chain.txt", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
-        {"DORINFO1.DEF a directory", "DORINFO1.DEF", [](const std::string& path) { mkdir(path.c_str(), 0755); }},
+        {"DOOR.SYS a directory",
+         "DOOR.SYS",
+         [](const std::string& path) { mkdir(path.c_str(), 0755); }},
+        {"DOOR.SYS a fifo",
+         "DOOR.SYS",
+         [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
+        {"chain.txt a fifo",
+         "chain.txt",
+         [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
+        {"DORINFO1.DEF a directory",
+         "DORINFO1.DEF",
+         [](const std::string& path) { mkdir(path.c_str(), 0755); }},
     };
-    const std::string missing = "Critical Error [DoorKit]: Door caller information file missing.\n\n";
-    const std::string invalid = "Critical Error [DoorKit]: Invalid door caller information file\n\n";
+    const std::string missing =
+        "Critical Error [DoorKit]: Door caller information file missing.\n\n";
+    const std::string invalid =
+        "Critical Error [DoorKit]: Invalid door caller information file\n\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         node_dir node;
@@ -133,11 +145,20 @@ TEST(e2e_faults, a_drop_file_replaced_during_the_session_is_left_alone_and_the_s
         const char* message;
         std::function<void(const std::string&)> make;
     } cases[] = {
-        {"DOOR.SYS by a directory", "DOOR.SYS", short_door_sys(), "DoorKit: door.sys could not be written back.\n",
+        {"DOOR.SYS by a directory",
+         "DOOR.SYS",
+         short_door_sys(),
+         "DoorKit: door.sys could not be written back.\n",
          [](const std::string& path) { mkdir(path.c_str(), 0755); }},
-        {"DOOR.SYS by a fifo", "DOOR.SYS", short_door_sys(), "DoorKit: door.sys could not be written back.\n",
+        {"DOOR.SYS by a fifo",
+         "DOOR.SYS",
+         short_door_sys(),
+         "DoorKit: door.sys could not be written back.\n",
          [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
-        {"CHAIN.TXT by a fifo", "CHAIN.TXT", crlf(chain_txt_lines()), "DoorKit: chain.txt could not be written back.\n",
+        {"CHAIN.TXT by a fifo",
+         "CHAIN.TXT",
+         crlf(chain_txt_lines()),
+         "DoorKit: chain.txt could not be written back.\n",
          [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
     };
     for (const auto& c : cases) {
@@ -190,10 +211,14 @@ TEST(e2e_faults, logs_that_are_not_text_still_give_a_whole_session)
         int matches;
     } cases[] = {
         {"NUL bytes in lines",
-         first + "01/02/1993 D:\\FILES\\ZQ\0XJ.ZIP - NUL\r\n01/03/1993 D:\\FILES\\ZQXJ3.ZIP - C\0Y\r\n"s + last,
+         first +
+             "01/02/1993 D:\\FILES\\ZQ\0XJ.ZIP - NUL\r\n01/03/1993 D:\\FILES\\ZQXJ3.ZIP - C\0Y\r\n"s +
+             last,
          3},
         {"binary noise", first + noise(300 * 1024, false) + last, 2},
-        {"binary noise with Ctrl-Z: ordinary bytes there", first + noise(300 * 1024, true) + last, 2},
+        {"binary noise with Ctrl-Z: ordinary bytes there",
+         first + noise(300 * 1024, true) + last,
+         2},
         {"a closing run of Ctrl-Z, CR and LF", first + last + "\x1a\r\n\x1a\x1a", 2},
         {"a line of a megabyte", first + std::string(1 << 20, 'A') + last, 2},
         {"only noise", noise(64 * 1024, false), 0},
@@ -214,8 +239,9 @@ TEST(e2e_faults, logs_that_are_not_text_still_give_a_whole_session)
         ASSERT_TRUE(read_until(pty.master, "in the log file: ", got));
         ASSERT_TRUE(put(pty.master, "zqxj\r"));
         ASSERT_TRUE(read_until(pty.master, "continue...", got));
-        EXPECT_NE(got.find("Total matches found: \x1b[33m" + std::to_string(c.matches) + "\x1b[35m"),
-                  std::string::npos);
+        EXPECT_NE(
+            got.find("Total matches found: \x1b[33m" + std::to_string(c.matches) + "\x1b[35m"),
+            std::string::npos);
         ASSERT_TRUE(put(pty.master, " "));
         EXPECT_TRUE(read_until_closed(pty.master, got));
         EXPECT_EQ(door.wait(), 0);

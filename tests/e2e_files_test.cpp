@@ -51,7 +51,8 @@ std::vector<std::string> foreign_escapes(const std::string& sent)
     for (size_t at = got.find('\x1b'); at != std::string::npos; at = got.find('\x1b', at + 1)) {
         size_t end = at + 1;
         if (end < got.size() && got[end] == '[')
-            while (++end < got.size() && (std::isdigit(static_cast<unsigned char>(got[end])) || got[end] == ';')) {
+            while (++end < got.size() &&
+                   (std::isdigit(static_cast<unsigned char>(got[end])) || got[end] == ';')) {
             }
         if (!(end < got.size() && got[at + 1] == '[' && got[end] == 'm'))
             foreign.push_back(got.substr(at, 8));
@@ -64,37 +65,41 @@ std::vector<std::string> foreign_escapes(const std::string& sent)
 TEST(e2e_files, a_log_entry_holding_escape_sequences_sends_no_escape_of_its_own)
 {
     node_dir node;
-    put_board(node, {"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
-                     "03/05/1992 D:\\FILES\\GAMES\\CHESS\x1b]2;X\x07.ZIP - \x1b[2J\x1b[HFAKE\b\b\b\bJOHN",
-                     "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"});
+    put_board(node,
+              {"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+               "03/05/1992 D:\\FILES\\GAMES\\CHESS\x1b]2;X\x07.ZIP - \x1b[2J\x1b[HFAKE\b\b\b\bJOHN",
+               "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"});
     node.put("DOOR.SYS", short_door_sys());
     const auto [got, exit_code, sysop] = search_downloads(node, "chess");
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(foreign_escapes(got), std::vector<std::string>{});
     EXPECT_EQ(got.find('\x07'), std::string::npos);
     EXPECT_EQ(got.find('\b'), std::string::npos);
-    EXPECT_EQ(got, title_and_questions("D", "chess") + listing_head("03/04/1992") +
-                       listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-                       listing_row("03/05/1992", "CHESS.]2;X..Z", ".[2J.[HFAKE....JOHN") +
-                       listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(3));
+    EXPECT_EQ(got,
+              title_and_questions("D", "chess") + listing_head("03/04/1992") +
+                  listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
+                  listing_row("03/05/1992", "CHESS.]2;X..Z", ".[2J.[HFAKE....JOHN") +
+                  listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(3));
 }
 
 TEST(e2e_files, a_ctrl_z_in_the_second_line_hides_none_of_the_later_matches)
 {
     node_dir node;
     put_board(node, {});
-    node.put("DOWNLOAD.LOG", crlf({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
-                                   "03/05/1992 D:\\FILES\\GAMES\\UP\x1aLOAD.ZIP - EVE",
-                                   "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD",
-                                   "03/07/1992 D:\\FILES\\GAMES\\CHESS3D.ZIP - ZED"}) +
-                                 "\x1a");
+    node.put("DOWNLOAD.LOG",
+             crlf({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+                   "03/05/1992 D:\\FILES\\GAMES\\UP\x1aLOAD.ZIP - EVE",
+                   "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD",
+                   "03/07/1992 D:\\FILES\\GAMES\\CHESS3D.ZIP - ZED"}) +
+                 "\x1a");
     node.put("DOOR.SYS", short_door_sys());
     const auto [got, exit_code, sysop] = search_downloads(node, "chess");
     EXPECT_EQ(exit_code, 0);
-    EXPECT_EQ(got, title_and_questions("D", "chess") + listing_head("03/04/1992") +
-                       listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-                       listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") +
-                       listing_row("03/07/1992", "CHESS3D.ZIP ", "ZED") + listing_total(3));
+    EXPECT_EQ(got,
+              title_and_questions("D", "chess") + listing_head("03/04/1992") +
+                  listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
+                  listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") +
+                  listing_row("03/07/1992", "CHESS3D.ZIP ", "ZED") + listing_total(3));
 }
 
 TEST(e2e_files, an_ignore_cfg_that_cannot_be_read_shows_no_entry_of_an_ignored_area)
@@ -106,11 +111,14 @@ TEST(e2e_files, an_ignore_cfg_that_cannot_be_read_shows_no_entry_of_an_ignored_a
         const char* cause;
     } cases[] = {
         {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "not a file"},
-        {"a directory under another case", [](const std::string& path) {
+        {"a directory under another case",
+         [](const std::string& path) {
              mkdir((path.substr(0, path.size() - 10) + "IGNORE.CFG").c_str(), 0755);
-         }, "not a file"},
+         },
+         "not a file"},
         {"a fifo", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, "not a file"},
-        {"a link to itself", [](const std::string& path) { symlink(path.c_str(), path.c_str()); },
+        {"a link to itself",
+         [](const std::string& path) { symlink(path.c_str(), path.c_str()); },
          "it cannot be opened"},
     };
     for (const auto& c : cases) {
@@ -124,11 +132,14 @@ TEST(e2e_files, an_ignore_cfg_that_cannot_be_read_shows_no_entry_of_an_ignored_a
         expected["DOOR.SYS"].bytes = crlf({"John Smith", "2", "2400", "45", "G"});
         const auto [got, exit_code, sysop] = search_downloads(node, "chess");
         EXPECT_EQ(exit_code, 0);
-        EXPECT_EQ(got, title_and_questions("D", "chess") + ansi(12) +
-                           "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again later.\n\r");
+        EXPECT_EQ(got,
+                  title_and_questions("D", "chess") + ansi(12) +
+                      "\n\r\n\r Sorry, the log cannot be searched just now.  Please try again "
+                      "later.\n\r");
         EXPECT_EQ(got.find("CALLER"), std::string::npos);
-        EXPECT_EQ(sysop, std::string("\n *** SYSOP *** IGNORE.CFG cannot be read (") + c.cause +
-                             ").  No log was searched.\n");
+        EXPECT_EQ(sysop,
+                  std::string("\n *** SYSOP *** IGNORE.CFG cannot be read (") + c.cause +
+                      ").  No log was searched.\n");
         EXPECT_EQ(node.snapshot(), expected);
     }
 
@@ -140,7 +151,8 @@ TEST(e2e_files, an_ignore_cfg_that_cannot_be_read_shows_no_entry_of_an_ignored_a
     node.put("DOOR.SYS", short_door_sys());
     const auto [got, exit_code, sysop] = search_downloads(node, "chess");
     EXPECT_EQ(exit_code, 0);
-    EXPECT_EQ(got, title_and_questions("D", "chess") + listing_head("03/04/1992") +
-                       listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(1));
+    EXPECT_EQ(got,
+              title_and_questions("D", "chess") + listing_head("03/04/1992") +
+                  listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(1));
     EXPECT_EQ(sysop, "");
 }

@@ -24,7 +24,8 @@ std::vector<std::string> many_games(int count)
 {
     std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i)
-        lines.push_back("06/01/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - PLAYER " + std::to_string(i));
+        lines.push_back("06/01/1992 D:\\FILES\\GAMES\\GAME" + std::to_string(i) + ".ZIP - PLAYER " +
+                        std::to_string(i));
     return lines;
 }
 
@@ -51,7 +52,8 @@ ended wait_watching(door_process& door, std::chrono::milliseconds timeout)
         int status = 0;
         if (waitpid(door.pid, &status, WNOHANG) == door.pid) {
             door.pid = -1;
-            const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start);
+            const auto after =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start);
             return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), after, peak};
         }
         peak = std::max(peak, resident_kb(door.pid));
@@ -115,7 +117,8 @@ TEST(e2e_hold, a_telnet_caller_who_floods_negotiations_and_reads_nothing_ends_at
             pollfd p{line.far, POLLOUT, 0};
             if (poll(&p, 1, 100) <= 0)
                 continue;
-            const ssize_t n = send(line.far, flood.data() + at, flood.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+            const ssize_t n =
+                send(line.far, flood.data() + at, flood.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n < 0 && errno != EAGAIN && errno != EINTR)
                 break;
             if (n > 0) {
@@ -187,11 +190,12 @@ TEST(e2e_hold, a_tcp_bbs_that_never_answers_is_given_up_on_and_the_sysop_told_wh
     const auto took = clock_type::now() - started;
     EXPECT_GE(took, std::chrono::seconds(9));
     EXPECT_LT(took, std::chrono::seconds(15));
-    EXPECT_EQ(door.out(), "DoorKit: tcp:" + where + ": no connection to 127.0.0.1 port " +
-                              std::to_string(bbs.port) + ": Connection timed out.\n" +
-                              "Critical Error [DoorKit]: Fossil driver not installed.\n\n" +
-                              "DoorKit: COM2 is tcp:" + where + ": no connection to 127.0.0.1 port " +
-                              std::to_string(bbs.port) + ": Connection timed out.\n");
+    EXPECT_EQ(door.out(),
+              "DoorKit: tcp:" + where + ": no connection to 127.0.0.1 port " +
+                  std::to_string(bbs.port) + ": Connection timed out.\n" +
+                  "Critical Error [DoorKit]: Fossil driver not installed.\n\n" +
+                  "DoorKit: COM2 is tcp:" + where + ": no connection to 127.0.0.1 port " +
+                  std::to_string(bbs.port) + ": Connection timed out.\n");
     EXPECT_EQ(node.snapshot(), before);
 }
 
@@ -222,10 +226,16 @@ struct early_case {
 std::vector<early_case> early_cases(const std::string& slave)
 {
     return {
-        {"remote, DOOR.SYS", "DOOR.SYS", short_door_sys(), crlf({"John Smith", "2", "2400", "45", "G"}),
+        {"remote, DOOR.SYS",
+         "DOOR.SYS",
+         short_door_sys(),
+         crlf({"John Smith", "2", "2400", "45", "G"}),
          "DOOR_COM2=" + slave},
-        {"local, CHAIN.TXT", "CHAIN.TXT", crlf(chain_txt_lines("JOHN SMITH", 2700, "KB")),
-         chain_txt_written("JOHN SMITH", 45, "KB"), ""},
+        {"local, CHAIN.TXT",
+         "CHAIN.TXT",
+         crlf(chain_txt_lines("JOHN SMITH", 2700, "KB")),
+         chain_txt_written("JOHN SMITH", 45, "KB"),
+         ""},
     };
 }
 
@@ -238,13 +248,16 @@ TEST(e2e_hold, a_hang_up_signal_the_moment_the_door_can_take_one_ends_it_with_1_
         for (int sig : hang_up_signals) {
             pty_pair pty;
             for (const early_case& c : early_cases(pty.slave)) {
-                SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(sig) + ", run " + std::to_string(run));
+                SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(sig) + ", run " +
+                             std::to_string(run));
                 node_dir node;
                 put_board(node, chess_downloads);
                 node.put(c.file, c.bytes);
-                door_process door = start_door(node, c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
+                door_process door = start_door(
+                    node, c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
                 const auto started = clock_type::now();
-                while (!handlers_in_place(door.pid) && clock_type::now() - started < std::chrono::seconds(5)) {
+                while (!handlers_in_place(door.pid) &&
+                       clock_type::now() - started < std::chrono::seconds(5)) {
                 }
                 ASSERT_TRUE(handlers_in_place(door.pid));
                 kill(door.pid, sig);
@@ -271,7 +284,8 @@ TEST(e2e_hold, a_hang_up_signal_pending_at_the_start_ends_the_door_with_1_and_th
             for (int s : hang_up_signals)
                 sigaddset(&blocked, s);
             pthread_sigmask(SIG_BLOCK, &blocked, &old);
-            door_process door = start_door(node, c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
+            door_process door =
+                start_door(node, c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
             pthread_sigmask(SIG_SETMASK, &old, nullptr);
             kill(door.pid, sig);
             EXPECT_EQ(door.wait(), 1);

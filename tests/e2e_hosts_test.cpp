@@ -11,14 +11,71 @@ using namespace e2e;
 namespace {
 
 // ENiGMA's DORINFOx.DEF, DOOR.SYS and DOOR32.SYS for John Smith on node 2.
-const std::string enigma_dorinfo =
-    crlf({"VOK BBS", "sysop", "sysop", "COM1", "57600", "0", "john", "smith", "Leeds", "1", "30", "546", "-1"});
-const std::string enigma_door_sys =
-    crlf({"COM1:", "57600", "8", "2", "57600", "Y", "Y", "Y", "Y", "John Smith", "Leeds", "123-456-7890",
-          "123-456-7890", "NOPE", "30", "12", "01/31/24", "15360", "256", "GR", "24", "N", "1,2,3,4,5,6,7",
-          "1", "01/01/99", "3", "Z", "0", "0", "0", "999999", "01/01/70", "X:\\MAIN\\", "X:\\GEN\\", "sysop",
-          "john", "00:05", "Y", "Y", "Y", "7", "256", "07/07/90", "10:00", "09:00", "9999", "0", "0", "0",
-          "None", "0", "0"});
+const std::string enigma_dorinfo = crlf({"VOK BBS",
+                                         "sysop",
+                                         "sysop",
+                                         "COM1",
+                                         "57600",
+                                         "0",
+                                         "john",
+                                         "smith",
+                                         "Leeds",
+                                         "1",
+                                         "30",
+                                         "546",
+                                         "-1"});
+const std::string enigma_door_sys = crlf({"COM1:",
+                                          "57600",
+                                          "8",
+                                          "2",
+                                          "57600",
+                                          "Y",
+                                          "Y",
+                                          "Y",
+                                          "Y",
+                                          "John Smith",
+                                          "Leeds",
+                                          "123-456-7890",
+                                          "123-456-7890",
+                                          "NOPE",
+                                          "30",
+                                          "12",
+                                          "01/31/24",
+                                          "15360",
+                                          "256",
+                                          "GR",
+                                          "24",
+                                          "N",
+                                          "1,2,3,4,5,6,7",
+                                          "1",
+                                          "01/01/99",
+                                          "3",
+                                          "Z",
+                                          "0",
+                                          "0",
+                                          "0",
+                                          "999999",
+                                          "01/01/70",
+                                          "X:\\MAIN\\",
+                                          "X:\\GEN\\",
+                                          "sysop",
+                                          "john",
+                                          "00:05",
+                                          "Y",
+                                          "Y",
+                                          "Y",
+                                          "7",
+                                          "256",
+                                          "07/07/90",
+                                          "10:00",
+                                          "09:00",
+                                          "9999",
+                                          "0",
+                                          "0",
+                                          "0",
+                                          "None",
+                                          "0",
+                                          "0"});
 const std::string enigma_door32_sys =
     crlf({"2", "-1", "115200", "VOK BBS", "3", "John Smith", "john", "30", "546", "1", "2"});
 
@@ -58,7 +115,8 @@ std::string search_chess(int fd, const std::string& slave = "", speed_t* speed =
 
 bool found_both_chess_games(const std::string& got)
 {
-    return got.find("CHESS.ZIP") != std::string::npos && got.find("CHESSNET.ZIP") != std::string::npos &&
+    return got.find("CHESS.ZIP") != std::string::npos &&
+           got.find("CHESSNET.ZIP") != std::string::npos &&
            got.find(listing_total(2)) != std::string::npos;
 }
 
@@ -116,11 +174,12 @@ TEST(e2e_hosts, door32_sys_with_no_socket_tells_the_sysop_and_door_com1_says_whe
     door_process alone = start_door(node, {});
     EXPECT_EQ(alone.wait(), 0);
     // Standard output is no line here, so the sysop reads it there; no serial port was tried.
-    EXPECT_EQ(alone.out(),
-              "DoorKit: the drop file names no socket for the caller (handle -1). DOOR_COM1 can say "
-              "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n"
-              "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
-              "DoorKit: COM1 has no line: the drop file names no socket (handle -1).\n");
+    EXPECT_EQ(
+        alone.out(),
+        "DoorKit: the drop file names no socket for the caller (handle -1). DOOR_COM1 can say "
+        "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n"
+        "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
+        "DoorKit: COM1 has no line: the drop file names no socket (handle -1).\n");
     EXPECT_EQ(alone.err(), "");
 
     pty_pair pty;
@@ -146,7 +205,9 @@ TEST(e2e_hosts, under_door_com1_stdio_start_ups_messages_never_reach_the_callers
             const int caller = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
             ASSERT_GE(caller, 0);
             const std::string err_path = node.root() + "/stderr";
-            const int err = err_on_pty ? caller : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const int err =
+                err_on_pty ? caller
+                           : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             spawn_options o;
             o.program = VOK_DOOR;
             o.clean_door_env = true;
@@ -163,9 +224,10 @@ TEST(e2e_hosts, under_door_com1_stdio_start_ups_messages_never_reach_the_callers
             EXPECT_TRUE(read_until_closed(pty.master, screen));
             EXPECT_EQ(wait_exit(pid), 0);
             EXPECT_EQ(screen, ""); // not a byte of it, nor any drawing
-            const std::string message = *drop_file == '\0'
-                                            ? "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-                                            : "Critical Error [DoorKit]: Invalid Baud rate\n\n";
+            const std::string message =
+                *drop_file == '\0'
+                    ? "Critical Error [DoorKit]: Door caller information file missing.\n\n"
+                    : "Critical Error [DoorKit]: Invalid Baud rate\n\n";
             if (!err_on_pty) {
                 EXPECT_EQ(slurp(err_path), message);
             }

@@ -19,14 +19,20 @@ std::vector<drop_file_case> remote_drop_files(int minutes_after)
 {
     return {
         {"DORINFO1.DEF", "DORINFO1.DEF", dorinfo(), dorinfo()},
-        {"DOOR.SYS short form", "DOOR.SYS", short_door_sys(),
+        {"DOOR.SYS short form",
+         "DOOR.SYS",
+         short_door_sys(),
          crlf({"John Smith", "2", "2400", std::to_string(minutes_after), "G"})},
-        {"CHAIN.TXT", "CHAIN.TXT", crlf(chain_txt_lines()), chain_txt_written("JOHN SMITH", minutes_after)},
+        {"CHAIN.TXT",
+         "CHAIN.TXT",
+         crlf(chain_txt_lines()),
+         chain_txt_written("JOHN SMITH", minutes_after)},
     };
 }
 
 // Only the drop file may have changed, and only to what the kit writes back.
-void expect_only_written_back(const node_dir& node, std::map<std::string, entry_state> before,
+void expect_only_written_back(const node_dir& node,
+                              std::map<std::string, entry_state> before,
                               const drop_file_case& c)
 {
     before[c.file].bytes = c.written_back;
@@ -176,14 +182,18 @@ TEST(e2e_telnet, commands_from_the_caller_never_reach_the_door_and_0xff_goes_out
         const telnet_stream got = untelnet(wire);
         EXPECT_FALSE(got.cut_short);
         // The door's offer, then its answer to NAWS; the DO ECHO and DO SGA agreed to the offer.
-        EXPECT_EQ(got.commands, (std::vector<std::string>{bytes({iac, will, echo}), bytes({iac, will, sga}),
-                                                           bytes({iac, dont, naws})}));
+        EXPECT_EQ(got.commands,
+                  (std::vector<std::string>{bytes({iac, will, echo}),
+                                            bytes({iac, will, sga}),
+                                            bytes({iac, dont, naws})}));
         EXPECT_EQ(wire.substr(0, 6), character_mode_offer);
         std::string listing = title_and_questions("D", "game") + listing_head("05/01/1992");
         for (int i = 1; i <= 15; ++i)
             listing += game_row(i);
         EXPECT_EQ(got.data, listing + page_prompt);
-        EXPECT_NE(wire.find("        \xff\xff" "CALLER 3"), std::string::npos);
+        EXPECT_NE(wire.find("        \xff\xff"
+                            "CALLER 3"),
+                  std::string::npos);
         // The Q ended the session; the drop file went back all the same.
         auto after = t.before;
         after["CHAIN.TXT"].bytes = chain_txt_written("JOHN SMITH", 45);
@@ -209,7 +219,8 @@ TEST(e2e_startup, a_device_that_is_not_there_gives_the_driver_message)
     const struct {
         const char* file;
         std::string bytes;
-    } drop_files[] = {{"DORINFO1.DEF", dorinfo()}, {"CHAIN.TXT", crlf(chain_txt_lines())},
+    } drop_files[] = {{"DORINFO1.DEF", dorinfo()},
+                      {"CHAIN.TXT", crlf(chain_txt_lines())},
                       {"DOOR.SYS", short_door_sys()}};
     for (const auto& d : drop_files) {
         SCOPED_TRACE(d.file);
@@ -220,8 +231,10 @@ TEST(e2e_startup, a_device_that_is_not_there_gives_the_driver_message)
         door_process door = start_door(node, {"DOOR_COM2=" + node.root() + "/no-such-tty"});
         EXPECT_EQ(door.wait(), 0);
         // The message as it always was, then which device it was and why it failed.
-        EXPECT_EQ(door.out(), "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
-                              "DoorKit: COM2 is " + node.root() + "/no-such-tty: No such file or directory.\n");
+        EXPECT_EQ(door.out(),
+                  "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
+                  "DoorKit: COM2 is " +
+                      node.root() + "/no-such-tty: No such file or directory.\n");
         EXPECT_EQ(node.snapshot(), before); // a start-up failure writes nothing back
     }
 }
@@ -250,8 +263,17 @@ TEST(e2e_door32, a_telnet_socket_passed_by_the_bbs_carries_a_whole_search)
 {
     node_dir node;
     put_board(node, chess_downloads);
-    const std::string door32 = crlf({"2", "5", "115200", "Mystic 1.12 A48", "17", "JOHN SMITH", "JOHNNY",
-                                     "100", "45", "1", "3"});
+    const std::string door32 = crlf({"2",
+                                     "5",
+                                     "115200",
+                                     "Mystic 1.12 A48",
+                                     "17",
+                                     "JOHN SMITH",
+                                     "JOHNNY",
+                                     "100",
+                                     "45",
+                                     "1",
+                                     "3"});
     node.put("door32.sys", door32);
     const auto before = node.snapshot();
     socket_pair line;
@@ -269,8 +291,9 @@ TEST(e2e_door32, a_telnet_socket_passed_by_the_bbs_carries_a_whole_search)
     EXPECT_EQ(door.wait(), 0);
     const telnet_stream got = untelnet(wire);
     EXPECT_EQ(got.data, chess_session_bytes());
-    EXPECT_EQ(got.commands, (std::vector<std::string>{bytes({iac, will, echo}), bytes({iac, will, sga}),
-                                                       bytes({iac, dont, naws})}));
+    EXPECT_EQ(got.commands,
+              (std::vector<std::string>{
+                  bytes({iac, will, echo}), bytes({iac, will, sga}), bytes({iac, dont, naws})}));
     EXPECT_EQ(wire.substr(0, 6), character_mode_offer);
     EXPECT_EQ(node.snapshot(), before); // door32.sys is read only
     EXPECT_EQ(door.out(), "");

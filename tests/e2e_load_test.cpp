@@ -22,22 +22,29 @@ bool has_private_entry(int caller) { return caller % 7 == 0; }
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 struct needle {
-    int at;               // the filler line it comes after
+    int at; // the filler line it comes after
     std::string date, file_name, user;
-    int owner;            // the caller whose own entry it is in the ignored area, or 0
+    int owner; // the caller whose own entry it is in the ignored area, or 0
 };
 
 std::vector<needle> needles()
 {
     std::vector<needle> list;
     for (int i = 0; i < 8; ++i)
-        list.push_back({i * (filler_lines / 8) + 17, "02/" + two(i + 1) + "/1994", "NEEDLE" + std::to_string(i) + ".ZIP",
-                        "FINDER " + std::to_string(i), 0});
+        list.push_back({i * (filler_lines / 8) + 17,
+                        "02/" + two(i + 1) + "/1994",
+                        "NEEDLE" + std::to_string(i) + ".ZIP",
+                        "FINDER " + std::to_string(i),
+                        0});
     for (int caller = 1; caller <= door_count; ++caller)
         if (has_private_entry(caller))
-            list.push_back({caller * 1000 + 3, "03/" + two(caller % 28 + 1) + "/1994", "NEEDLE" + std::to_string(caller) + ".ARJ",
-                            "CALLER " + std::to_string(caller), caller});
-    std::sort(list.begin(), list.end(), [](const needle& a, const needle& b) { return a.at < b.at; });
+            list.push_back({caller * 1000 + 3,
+                            "03/" + two(caller % 28 + 1) + "/1994",
+                            "NEEDLE" + std::to_string(caller) + ".ARJ",
+                            "CALLER " + std::to_string(caller),
+                            caller});
+    std::sort(
+        list.begin(), list.end(), [](const needle& a, const needle& b) { return a.at < b.at; });
     return list;
 }
 
@@ -48,8 +55,8 @@ std::string big_log()
     log.reserve(static_cast<size_t>(filler_lines) * 70);
     size_t next = 0;
     for (int i = 0; i < filler_lines; ++i) {
-        log += "01/" + two(i % 28 + 1) + "/1993 D:\\FILES\\MISC\\FILE" + std::to_string(i) + ".ZIP - SOME USER " +
-               std::to_string(i % 500) + "\r\n";
+        log += "01/" + two(i % 28 + 1) + "/1993 D:\\FILES\\MISC\\FILE" + std::to_string(i) +
+               ".ZIP - SOME USER " + std::to_string(i % 500) + "\r\n";
         // The text in the path alone is no match.
         if (i % 5000 == 9)
             log += "01/01/1993 D:\\NEEDLE\\MISC\\OTHER.ZIP - NOBODY\r\n";
@@ -88,7 +95,8 @@ struct answer {
     const char* keys;
 };
 
-constexpr answer script[] = {{"(\"U\" or \"D\"): ", "D"}, {"in the log file: ", "needle\r"}, {"continue...", " "}};
+constexpr answer script[] = {
+    {"(\"U\" or \"D\"): ", "D"}, {"in the log file: ", "needle\r"}, {"continue...", " "}};
 
 // Reads every line that has something and answers each door once it has asked; returns
 // when every door has let go of its line, or at the deadline.
@@ -167,8 +175,12 @@ TEST(e2e_load, fifty_doors_search_one_large_log_at_once)
     std::string codes;
     for (int code : exit_codes)
         codes += std::to_string(code) + " ";
-    std::printf("%d doors, a log of %zu bytes: %.2f s from the first start to the last exit; exit codes: %s\n",
-                door_count, big_log().size(), seconds, codes.c_str());
+    std::printf("%d doors, a log of %zu bytes: %.2f s from the first start to the last exit; exit "
+                "codes: %s\n",
+                door_count,
+                big_log().size(),
+                seconds,
+                codes.c_str());
     for (size_t i = 0; i < nodes.size(); ++i) {
         SCOPED_TRACE("caller " + std::to_string(i + 1));
         EXPECT_EQ(exit_codes[i], 0);

@@ -27,7 +27,8 @@ void expect_search_with(const node_dir& node, const std::vector<std::string>& ar
 
 TEST(e2e_options, d_names_the_drop_file_or_its_directory)
 {
-    for (const std::string& path : {std::string("drop/DORINFO1.DEF"), std::string("drop"), std::string("drop/")}) {
+    for (const std::string& path :
+         {std::string("drop/DORINFO1.DEF"), std::string("drop"), std::string("drop/")}) {
         SCOPED_TRACE(path);
         node_dir node;
         put_board(node, chess_downloads);
@@ -46,12 +47,14 @@ TEST(e2e_options, d_with_a_door_sys_path_writes_that_file_back)
     fs::create_directory(node.file("drop"));
     node.put("drop/door.sys", short_door_sys());
     pty_pair pty;
-    door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", {"-d", node.file("drop/door.sys")});
+    door_process door =
+        start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", {"-d", node.file("drop/door.sys")});
     EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
     EXPECT_EQ(door.wait(), 0);
     EXPECT_EQ(node.get("DORINFO1.DEF"), broken_dorinfo);
     // The short form goes back with the caller's name in the kit's form; the time as charged.
-    EXPECT_TRUE(node.get("drop/door.sys").starts_with("John Smith\r\n2\r\n2400\r\n")) << node.get("drop/door.sys");
+    EXPECT_TRUE(node.get("drop/door.sys").starts_with("John Smith\r\n2\r\n2400\r\n"))
+        << node.get("drop/door.sys");
 }
 
 TEST(e2e_options, n_reads_that_nodes_dorinfo)
@@ -65,7 +68,8 @@ TEST(e2e_options, n_reads_that_nodes_dorinfo)
 
 TEST(e2e_options, an_unknown_option_shows_the_usage_and_ends_with_nothing_written)
 {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-x"}, std::vector<std::string>{"--help"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-x"}, std::vector<std::string>{"--help"}}) {
         SCOPED_TRACE(args[0]);
         node_dir node;
         put_board(node, chess_downloads);
@@ -76,7 +80,8 @@ TEST(e2e_options, an_unknown_option_shows_the_usage_and_ends_with_nothing_writte
         EXPECT_EQ(door.wait(), 0);
         const std::string said = args[0] == "-x" ? "DoorKit: unknown option -x.\n" : "";
         EXPECT_TRUE(door.out().starts_with(said + "Usage: vok_door [options]\n")) << door.out();
-        EXPECT_NE(door.out().find("  -L             a local session with no drop file\n"), std::string::npos);
+        EXPECT_NE(door.out().find("  -L             a local session with no drop file\n"),
+                  std::string::npos);
         EXPECT_EQ(node.snapshot(), before);
         std::string got;
         EXPECT_FALSE(read_until(pty.master, "\x1b", got, 0, 300)); // nothing reached the caller
@@ -92,24 +97,31 @@ TEST(e2e_options, d_and_c_run_the_door_from_any_directory_and_l_logs_the_session
     fs::create_directory(board);
     for (const char* name : {"vok_door.cfg", "ignore.cfg", "DOWNLOAD.LOG", "UPLOAD.LOG"})
         fs::rename(node.file(name), board + "/" + name);
-    std::ofstream(board + "/vok_door.cfg", std::ios::binary) << crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"});
+    std::ofstream(board + "/vok_door.cfg", std::ios::binary)
+        << crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"});
     node.put("door.sys", short_door_sys());
     const std::string elsewhere = node.root() + "/elsewhere";
     fs::create_directory(elsewhere);
     const std::string log = node.root() + "/sysop.log";
     pty_pair pty;
-    door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "",
-                                   {"-d", node.path(), "-c", board + "/vok_door.cfg", "-l", log}, elsewhere);
+    door_process door = start_door(node,
+                                   {"DOOR_COM2=" + pty.slave},
+                                   {},
+                                   "",
+                                   {"-d", node.path(), "-c", board + "/vok_door.cfg", "-l", log},
+                                   elsewhere);
     EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
     EXPECT_EQ(door.wait(), 0);
     EXPECT_EQ(door.out() + door.err(), "");
     EXPECT_EQ(node.get("door.sys"), crlf({"John Smith", "2", "2400", "45", "G"})); // written back
     EXPECT_TRUE(fs::is_empty(elsewhere));
     const std::string logged = slurp(log);
-    EXPECT_NE(logged.find("search: the download log " + board + "/DOWNLOAD.LOG, text \"CHESS\", matches shown 2"),
+    EXPECT_NE(logged.find("search: the download log " + board +
+                          "/DOWNLOAD.LOG, text \"CHESS\", matches shown 2"),
               std::string::npos)
         << logged;
-    EXPECT_NE(logged.find("session end: exit code 0 (the door ended), door.sys written back"), std::string::npos)
+    EXPECT_NE(logged.find("session end: exit code 0 (the door ended), door.sys written back"),
+              std::string::npos)
         << logged;
 }
 
@@ -123,8 +135,10 @@ TEST(e2e_options, version_and_the_usage_name_the_sysops_options)
 
     door_process help = start_door(node, {}, {}, "-help", {"--help"});
     EXPECT_EQ(help.wait(), 0);
-    for (const char* line : {"  -l FILE        the sysop log (DOOR_LOG names it too)\n", "  --version      the kit's version\n",
-                             "  -c FILE        vok_door.cfg; its relative log paths and ignore.cfg are taken from its "
-                             "directory\n"})
+    for (const char* line :
+         {"  -l FILE        the sysop log (DOOR_LOG names it too)\n",
+          "  --version      the kit's version\n",
+          "  -c FILE        vok_door.cfg; its relative log paths and ignore.cfg are taken from its "
+          "directory\n"})
         EXPECT_NE(help.out().find(line), std::string::npos) << help.out();
 }

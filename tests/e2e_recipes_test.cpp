@@ -33,7 +33,8 @@ std::string recipe_block(const std::string& recipe, const std::string& kind)
 std::string replaced(std::string text, const std::map<std::string, std::string>& values)
 {
     for (const auto& [from, to] : values)
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     return text;
 }
@@ -57,7 +58,9 @@ std::vector<std::string> hjson_command(const std::string& block)
     if (std::regex_search(block, m, std::regex(R"(args:\s*\[([^\]]*)\])"))) {
         const std::string args = m[1];
         const std::regex quoted("\"([^\"]*)\"");
-        for (auto it = std::sregex_iterator(args.begin(), args.end(), quoted); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), quoted);
+             it != std::sregex_iterator();
+             ++it)
             words.push_back((*it)[1]);
     }
     return words;
@@ -85,7 +88,8 @@ struct recipe_board {
 
 bool whole_search(const std::string& got)
 {
-    return got.find("CHESS.ZIP") != std::string::npos && got.find("CHESSNET.ZIP") != std::string::npos &&
+    return got.find("CHESS.ZIP") != std::string::npos &&
+           got.find("CHESSNET.ZIP") != std::string::npos &&
            got.find("Total matches found: ") != std::string::npos;
 }
 
@@ -103,7 +107,11 @@ std::string search(int fd, const std::string& enter = "\r")
     return got;
 }
 
-pid_t spawn_words(const std::vector<std::string>& words, const std::string& directory, int in, int out, int err,
+pid_t spawn_words(const std::vector<std::string>& words,
+                  const std::string& directory,
+                  int in,
+                  int out,
+                  int err,
                   std::vector<std::pair<int, int>> fds = {})
 {
     spawn_options o;
@@ -119,7 +127,9 @@ pid_t spawn_words(const std::vector<std::string>& words, const std::string& dire
 }
 
 // A door on the caller's pty as its standard streams, the way stdio hosts run one.
-void expect_stdio_search(const recipe_board& b, const std::vector<std::string>& words, const std::string& enter)
+void expect_stdio_search(const recipe_board& b,
+                         const std::vector<std::string>& words,
+                         const std::string& enter)
 {
     pty_pair pty;
     const int caller = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -131,12 +141,15 @@ void expect_stdio_search(const recipe_board& b, const std::vector<std::string>& 
 }
 
 // A door given the caller's socket as descriptor `handle`, the way socket hosts run one.
-void expect_socket_search(const recipe_board& b, const std::vector<std::string>& words, int handle,
+void expect_socket_search(const recipe_board& b,
+                          const std::vector<std::string>& words,
+                          int handle,
                           const std::string& directory)
 {
     socket_pair line;
     const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const pid_t pid = spawn_words(words, directory, devnull, devnull, devnull, {{line.near, handle}});
+    const pid_t pid =
+        spawn_words(words, directory, devnull, devnull, devnull, {{line.near, handle}});
     close(devnull);
     line.close_near();
     EXPECT_TRUE(whole_search(search(line.far, "\r\n")));
@@ -146,15 +159,71 @@ void expect_socket_search(const recipe_board& b, const std::vector<std::string>&
 
 std::string door32_sys(int handle, const std::string& minutes = "45")
 {
-    return crlf({"2", std::to_string(handle), "115200", "BBS", "17", "JOHN SMITH", "JOHNNY", "100", minutes, "1", "1"});
+    return crlf({"2",
+                 std::to_string(handle),
+                 "115200",
+                 "BBS",
+                 "17",
+                 "JOHN SMITH",
+                 "JOHNNY",
+                 "100",
+                 minutes,
+                 "1",
+                 "1"});
 }
 
-const std::string long_door_sys =
-    crlf({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "John Smith", "Leeds", "123-456-7890",
-          "123-456-7890", "NOPE", "30", "12", "01/31/24", "15360", "256", "GR", "24", "N", "1,2,3,4,5,6,7", "1",
-          "01/01/99", "3", "Z", "0", "0", "0", "999999", "01/01/70", "X:\\MAIN\\", "X:\\GEN\\", "sysop", "john",
-          "00:05", "Y", "Y", "Y", "7", "256", "07/07/90", "10:00", "09:00", "9999", "0", "0", "0", "None", "0",
-          "0"});
+const std::string long_door_sys = crlf({"COM1:",
+                                        "38400",
+                                        "8",
+                                        "1",
+                                        "38400",
+                                        "Y",
+                                        "Y",
+                                        "Y",
+                                        "Y",
+                                        "John Smith",
+                                        "Leeds",
+                                        "123-456-7890",
+                                        "123-456-7890",
+                                        "NOPE",
+                                        "30",
+                                        "12",
+                                        "01/31/24",
+                                        "15360",
+                                        "256",
+                                        "GR",
+                                        "24",
+                                        "N",
+                                        "1,2,3,4,5,6,7",
+                                        "1",
+                                        "01/01/99",
+                                        "3",
+                                        "Z",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "999999",
+                                        "01/01/70",
+                                        "X:\\MAIN\\",
+                                        "X:\\GEN\\",
+                                        "sysop",
+                                        "john",
+                                        "00:05",
+                                        "Y",
+                                        "Y",
+                                        "Y",
+                                        "7",
+                                        "256",
+                                        "07/07/90",
+                                        "10:00",
+                                        "09:00",
+                                        "9999",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "None",
+                                        "0",
+                                        "0"});
 
 } // namespace
 
@@ -164,7 +233,8 @@ TEST(e2e_recipes, synchronet_stdio)
     b.node.put("DOOR.SYS", long_door_sys);
     auto values = b.paths();
     values["%f"] = b.node.file("DOOR.SYS");
-    expect_stdio_search(b, words_of(replaced(recipe_block("synchronet-stdio.md", "door"), values)), "\r");
+    expect_stdio_search(
+        b, words_of(replaced(recipe_block("synchronet-stdio.md", "door"), values)), "\r");
     EXPECT_NE(b.log().find("COM1 is stdio (DOOR_COM1)"), std::string::npos) << b.log();
 }
 
@@ -174,7 +244,10 @@ TEST(e2e_recipes, synchronet_socket)
     b.node.put("DOOR32.SYS", door32_sys(5));
     auto values = b.paths();
     values["%f"] = b.node.file("DOOR32.SYS");
-    expect_socket_search(b, words_of(replaced(recipe_block("synchronet-socket.md", "door"), values)), 5, b.elsewhere);
+    expect_socket_search(b,
+                         words_of(replaced(recipe_block("synchronet-socket.md", "door"), values)),
+                         5,
+                         b.elsewhere);
     EXPECT_NE(b.log().find("COM1 is telnet:fd:5 (the drop file)"), std::string::npos) << b.log();
 }
 
@@ -190,7 +263,8 @@ TEST(e2e_recipes, mystic)
     values["%P"] = b.node.path() + "/";
     const std::string line = replaced(recipe_block("mystic.md", "door"), values);
     expect_stdio_search(b, {"/bin/sh", "-c", line}, "\r");
-    EXPECT_NE(b.log().find("DORINFO1.DEF (DORINFO), COM1 is stdio (DOOR_COM1), 38400 bps"), std::string::npos)
+    EXPECT_NE(b.log().find("DORINFO1.DEF (DORINFO), COM1 is stdio (DOOR_COM1), 38400 bps"),
+              std::string::npos)
         << b.log();
 }
 
@@ -200,7 +274,8 @@ TEST(e2e_recipes, enigma_stdio)
     b.node.put("DOOR.SYS", long_door_sys);
     auto values = b.paths();
     values["{dropFilePath}"] = b.node.file("DOOR.SYS");
-    std::vector<std::string> words = hjson_command(replaced(recipe_block("enigma-stdio.md", "hjson"), values));
+    std::vector<std::string> words =
+        hjson_command(replaced(recipe_block("enigma-stdio.md", "hjson"), values));
     ASSERT_GE(words.size(), 2u);
     // ENiGMA hands the caller's Enter through as CR LF.
     expect_stdio_search(b, words, "\r\n");
@@ -221,7 +296,8 @@ TEST(e2e_recipes, enigma_socket)
     auto values = b.paths();
     values["{dropFilePath}"] = b.node.file("DOOR.SYS");
     values["{srvPort}"] = std::to_string(ntohs(address.sin_port));
-    const std::vector<std::string> words = hjson_command(replaced(recipe_block("enigma-socket.md", "hjson"), values));
+    const std::vector<std::string> words =
+        hjson_command(replaced(recipe_block("enigma-socket.md", "hjson"), values));
     const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = spawn_words(words, b.elsewhere, devnull, devnull, devnull);
     close(devnull);
@@ -239,14 +315,16 @@ TEST(e2e_recipes, wwiv)
     b.node.put("door32.sys", door32_sys(7, "2700")); // WWIV's seconds
     auto values = b.paths();
     values["%E"] = b.node.file("door32.sys");
-    expect_socket_search(b, words_of(replaced(recipe_block("wwiv.md", "door"), values)), 7, b.elsewhere);
+    expect_socket_search(
+        b, words_of(replaced(recipe_block("wwiv.md", "door"), values)), 7, b.elsewhere);
 }
 
 TEST(e2e_recipes, maximus)
 {
     recipe_board b;
     b.node.put("DOOR32.SYS", door32_sys(9));
-    expect_socket_search(b, words_of(replaced(recipe_block("maximus.md", "door"), b.paths())), 9, b.node.path());
+    expect_socket_search(
+        b, words_of(replaced(recipe_block("maximus.md", "door"), b.paths())), 9, b.node.path());
 }
 
 TEST(e2e_recipes, no_bbs_socat_serves_telnet_callers)
@@ -268,7 +346,8 @@ TEST(e2e_recipes, no_bbs_socat_serves_telnet_callers)
     values["2323"] = std::to_string(ntohs(address.sin_port));
     const std::string line = replaced(recipe_block("no-bbs.md", "door"), values);
     const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const pid_t socat = spawn_words({"/bin/sh", "-c", "exec " + line}, b.elsewhere, devnull, devnull, devnull);
+    const pid_t socat =
+        spawn_words({"/bin/sh", "-c", "exec " + line}, b.elsewhere, devnull, devnull, devnull);
     close(devnull);
     int caller = -1;
     for (int waited = 0; waited < settle_timeout_ms && caller < 0; waited += 20) {

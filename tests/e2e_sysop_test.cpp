@@ -44,9 +44,11 @@ TEST(e2e_sysop_log, a_session_is_logged_from_start_to_write_back_and_every_node_
         const std::vector<std::string> lines = logged(log);
         ASSERT_EQ(lines.size(), 3u * session);
         const std::vector<std::string> expected = {
-            "node 1: session start: caller John Smith, drop file .\\door.sys (DOOR.SYS of 5 lines), COM2 is " +
+            "node 1: session start: caller John Smith, drop file .\\door.sys (DOOR.SYS of 5 "
+            "lines), COM2 is " +
                 pty.slave + " (DOOR_COM2), 2400 bps, 45 minutes left",
-            "node 1: search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages 1",
+            "node 1: search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages "
+            "1",
             "node 1: session end: exit code 0 (the door ended), door.sys written back",
         };
         EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), expected);
@@ -62,10 +64,12 @@ TEST(e2e_sysop_log, a_line_that_will_not_open_is_logged_with_its_device_and_erro
     const std::string device = node.root() + "/no-such-tty";
     door_process door = start_door(node, {"DOOR_COM2=" + device, "DOOR_LOG=" + log});
     EXPECT_EQ(door.wait(), 0);
-    EXPECT_EQ(door.out(), "Critical Error [DoorKit]: Fossil driver not installed.\n\nDoorKit: COM2 is " + device +
-                              ": No such file or directory.\n");
-    const std::vector<std::string> expected = {"node 1: Critical Error [DoorKit]: Fossil driver not installed. COM2 is " +
-                                               device + ": No such file or directory."};
+    EXPECT_EQ(door.out(),
+              "Critical Error [DoorKit]: Fossil driver not installed.\n\nDoorKit: COM2 is " +
+                  device + ": No such file or directory.\n");
+    const std::vector<std::string> expected = {
+        "node 1: Critical Error [DoorKit]: Fossil driver not installed. COM2 is " + device +
+        ": No such file or directory."};
     EXPECT_EQ(logged(log), expected);
 
     // With no DOOR_COM2 the log names the serial port the door took in its place.
@@ -75,7 +79,8 @@ TEST(e2e_sysop_log, a_line_that_will_not_open_is_logged_with_its_device_and_erro
     const std::vector<std::string> lines = logged(default_log);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("node 1: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines.front().find("COM2 is /dev/ttyS1 (no DOOR_COM2 set)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines.front().find("COM2 is /dev/ttyS1 (no DOOR_COM2 set)"), std::string::npos)
+        << lines[0];
 }
 
 TEST(e2e_sysop_log, a_write_back_that_fails_is_logged_with_the_file_and_why)
@@ -96,8 +101,9 @@ TEST(e2e_sysop_log, a_write_back_that_fails_is_logged_with_the_file_and_why)
     EXPECT_EQ(door.out(), "DoorKit: door.sys could not be written back.\n");
     const std::vector<std::string> lines = logged(log);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "node 1: session end: exit code 0 (the door ended), door.sys not written back: not a "
-                        "regular file");
+    EXPECT_EQ(lines[1],
+              "node 1: session end: exit code 0 (the door ended), door.sys not written back: not a "
+              "regular file");
 }
 
 TEST(e2e_sysop_log, a_log_the_door_cannot_write_is_told_once_and_the_session_goes_on)
@@ -110,5 +116,6 @@ TEST(e2e_sysop_log, a_log_the_door_cannot_write_is_told_once_and_the_session_goe
     door_process door = start_door(node, {"DOOR_COM2=" + pty.slave, "DOOR_LOG=" + log});
     play_caller(pty.master, chess_search);
     EXPECT_EQ(door.wait(), 0);
-    EXPECT_EQ(door.out(), "DoorKit: the log " + log + " cannot be written: No such file or directory.\n");
+    EXPECT_EQ(door.out(),
+              "DoorKit: the log " + log + " cannot be written: No such file or directory.\n");
 }

@@ -16,13 +16,13 @@ const std::string dorinfo = dos_lines(dorinfo_lines());
 // Starts the kit, lets `during` change the session, and ends with exit code 0.
 scenario_result session_with(const std::string& exitinfo, std::function<void()> during = {})
 {
-    return run_scenario(door_scenario({{"DORINFO1.DEF", dorinfo}, {"EXITINFO.BBS", exitinfo}},
-                                      [during] {
-                                          door_start();
-                                          if (during)
-                                              during();
-                                          door_shutdown(0, 0);
-                                      }));
+    return run_scenario(
+        door_scenario({{"DORINFO1.DEF", dorinfo}, {"EXITINFO.BBS", exitinfo}}, [during] {
+            door_start();
+            if (during)
+                during();
+            door_shutdown(0, 0);
+        }));
 }
 
 std::string written(const scenario_result& r) { return r.files.at("EXITINFO.BBS").data; }

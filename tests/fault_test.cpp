@@ -25,8 +25,9 @@ std::map<std::string, std::string> node_files()
         {"DOOR.SYS", door_sys},
         {"vok_door.cfg", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
         {"ignore.cfg", dos_lines({"D:\\FILES\\SYSOP\\"})},
-        {"DOWNLOAD.LOG", dos_lines({"01/01/1993 D:\\FILES\\GAMES\\CHESS.ZIP - ANNE",
-                                    "01/02/1993 D:\\FILES\\UTILS\\CHESSTUT.TXT - BOB"})},
+        {"DOWNLOAD.LOG",
+         dos_lines({"01/01/1993 D:\\FILES\\GAMES\\CHESS.ZIP - ANNE",
+                    "01/02/1993 D:\\FILES\\UTILS\\CHESSTUT.TXT - BOB"})},
         {"UPLOAD.LOG", dos_lines({"02/01/1993 D:\\UP\\A.ZIP - BOB"})},
     };
 }
@@ -34,13 +35,15 @@ std::map<std::string, std::string> node_files()
 const std::string typed = "Dchess\r ";
 
 // A whole search on the node; `fault` sets the machine up, `during` runs after start-up.
-scenario_result session(std::function<void()> fault, std::function<void()> during = {},
+scenario_result session(std::function<void()> fault,
+                        std::function<void()> during = {},
                         std::map<std::string, std::string> files = node_files())
 {
     scenario scene;
     scene.files = std::move(files);
     for (size_t i = 0; i < typed.size(); ++i)
-        scene.events.push_back(caller_sends(static_cast<uint32_t>(18 * (i + 1)), typed.substr(i, 1)));
+        scene.events.push_back(
+            caller_sends(static_cast<uint32_t>(18 * (i + 1)), typed.substr(i, 1)));
     scene.before = [fault] {
         door_kit_reset();
         total_matches = 0;
@@ -151,9 +154,10 @@ TEST(faults, an_exitinfo_that_cannot_be_written_is_left_whole_and_reported)
     std::map<std::string, std::string> files = node_files();
     const std::string exitinfo = exitinfo_bytes(1493, 2400, 40);
     files["EXITINFO.BBS"] = exitinfo;
-    for (const auto& fault : std::vector<std::function<void()>>{
-             [] { sim().faults.fail_write = 1; }, [] { sim().faults.disk_space = 1000; },
-             [] { sim().faults.read_only = true; }}) {
+    for (const auto& fault :
+         std::vector<std::function<void()>>{[] { sim().faults.fail_write = 1; },
+                                            [] { sim().faults.disk_space = 1000; },
+                                            [] { sim().faults.read_only = true; }}) {
         const scenario_result r = session({}, fault, files);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.files.at("EXITINFO.BBS").data, exitinfo);

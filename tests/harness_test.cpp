@@ -62,13 +62,16 @@ TEST_P(HarnessEnd, UnwindsTheDoorsStack)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, HarnessEnd,
-    testing::Values(ending_case{"door_shutdown", true, {}, 7},
-                    // Ended inside a poll of door_get_key: the kernel's own door_shutdown.
-                    ending_case{"carrier_lost", false, {door_sim::carrier_drops(36)},
-                                door_exit::carrier_lost},
-                    ending_case{"sysop_hang_up", false, {door_sim::sysop_presses(36, door_key::alt_h)},
-                                door_exit::hang_up}),
+    Ends,
+    HarnessEnd,
+    testing::Values(
+        ending_case{"door_shutdown", true, {}, 7},
+        // Ended inside a poll of door_get_key: the kernel's own door_shutdown.
+        ending_case{"carrier_lost", false, {door_sim::carrier_drops(36)}, door_exit::carrier_lost},
+        ending_case{"sysop_hang_up",
+                    false,
+                    {door_sim::sysop_presses(36, door_key::alt_h)},
+                    door_exit::hang_up}),
     [](const testing::TestParamInfo<ending_case>& param) { return std::string(param.param.name); });
 
 // What a door's test reads back: the caller's bytes, the local screen with its colours, the
@@ -94,7 +97,8 @@ TEST(Harness, ReadsBackTheLineTheScreenAndTheFiles)
         // The kit ends a caller who types nothing more, 200 seconds on.
         ASSERT_EQ(r.exit_code, door_exit::inactivity) << r.sysop_text;
         EXPECT_NE(r.line_output.find("\x1b[1;33;44m"), std::string::npos);
-        EXPECT_NE(r.line_output.find("abc\n\r\n\rYou said abc."), std::string::npos) << r.line_output;
+        EXPECT_NE(r.line_output.find("abc\n\r\n\rYou said abc."), std::string::npos)
+            << r.line_output;
         ASSERT_EQ(r.snapshots.size(), 1u);
         const door_sim::screen_image& screen = r.snapshots[0];
         ASSERT_EQ(screen.rows.size(), 25u);

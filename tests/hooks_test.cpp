@@ -12,8 +12,8 @@
 
 namespace {
 
-std::vector<int> exits_seen;      // what door_on_exit was called with
-std::vector<int> warnings_seen;   // what the warning hooks were called with
+std::vector<int> exits_seen;    // what door_on_exit was called with
+std::vector<int> warnings_seen; // what the warning hooks were called with
 int sysop_key_calls;
 
 void save_on_exit(int16_t exit_code)
@@ -169,7 +169,13 @@ TEST(hooks, the_doors_own_hotkey_is_acted_on_like_the_kits_and_never_takes_one_o
     const key_case cases[] = {
         {"the door's key", door_key::alt_x, true, door_key::alt_x, sim_returned, 1, {}},
         {"another key", door_key::alt_x, true, door_key::alt_y, sim_returned, 0, {0}},
-        {"a letter as the door's key", door_key::of('s'), true, door_key::of('s'), sim_returned, 1, {}},
+        {"a letter as the door's key",
+         door_key::of('s'),
+         true,
+         door_key::of('s'),
+         sim_returned,
+         1,
+         {}},
         {"no action set", door_key::alt_x, false, door_key::alt_x, sim_returned, 0, {0}},
         {"the kit's hang-up key", door_key::alt_h, true, door_key::alt_h, 2, 0, {}},
     };

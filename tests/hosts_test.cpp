@@ -17,17 +17,76 @@ namespace {
 // DORINFOx.DEF as ENiGMA writes it: COM1 at 57600 for every caller, a thirteenth line.
 std::vector<std::string> enigma_dorinfo()
 {
-    return {"VOK BBS", "sysop", "sysop", "COM1", "57600", "0", "john", "john", "Leeds", "1", "30", "546", "-1"};
+    return {"VOK BBS",
+            "sysop",
+            "sysop",
+            "COM1",
+            "57600",
+            "0",
+            "john",
+            "john",
+            "Leeds",
+            "1",
+            "30",
+            "546",
+            "-1"};
 }
 
 // ENiGMA's DOOR.SYS: 52 lines, 57600 on lines 2 and 5.
 std::vector<std::string> enigma_door_sys()
 {
-    return {"COM1:", "57600", "8", "2", "57600", "Y", "Y", "Y", "Y", "John Smith", "Leeds",
-            "123-456-7890", "123-456-7890", "NOPE", "30", "12", "01/31/24", "15360", "256", "GR",
-            "24", "N", "1,2,3,4,5,6,7", "1", "01/01/99", "3", "Z", "0", "0", "0", "999999",
-            "01/01/70", "X:\\MAIN\\", "X:\\GEN\\", "sysop", "john", "00:05", "Y", "Y", "Y", "7",
-            "256", "07/07/90", "10:00", "09:00", "9999", "0", "0", "0", "None", "0", "0"};
+    return {"COM1:",
+            "57600",
+            "8",
+            "2",
+            "57600",
+            "Y",
+            "Y",
+            "Y",
+            "Y",
+            "John Smith",
+            "Leeds",
+            "123-456-7890",
+            "123-456-7890",
+            "NOPE",
+            "30",
+            "12",
+            "01/31/24",
+            "15360",
+            "256",
+            "GR",
+            "24",
+            "N",
+            "1,2,3,4,5,6,7",
+            "1",
+            "01/01/99",
+            "3",
+            "Z",
+            "0",
+            "0",
+            "0",
+            "999999",
+            "01/01/70",
+            "X:\\MAIN\\",
+            "X:\\GEN\\",
+            "sysop",
+            "john",
+            "00:05",
+            "Y",
+            "Y",
+            "Y",
+            "7",
+            "256",
+            "07/07/90",
+            "10:00",
+            "09:00",
+            "9999",
+            "0",
+            "0",
+            "0",
+            "None",
+            "0",
+            "0"};
 }
 
 // ENiGMA's DOOR32.SYS: a telnet line with handle -1, for no socket is passed.
@@ -61,7 +120,10 @@ TEST(hosts, enigma_drop_files_start_a_remote_session_at_the_speed_they_give)
         std::string file, bytes;
         uint32_t speed;
     } cases[] = {
-        {"DORINFO2.DEF, alone in its node's directory", "NODE2\\DORINFO2.DEF", dos_lines(enigma_dorinfo()), 57600},
+        {"DORINFO2.DEF, alone in its node's directory",
+         "NODE2\\DORINFO2.DEF",
+         dos_lines(enigma_dorinfo()),
+         57600},
         {"DOOR.SYS", "NODE2\\DOOR.SYS", dos_lines(enigma_door_sys()), 57600},
         {"DOOR32.SYS", "NODE2\\door32.sys", dos_lines(enigma_door32_sys()), 115200},
     };
@@ -85,8 +147,8 @@ TEST(hosts, a_speed_is_written_back_as_read)
 {
     for (const char* speed : {"115200", "28800", "57600", "7200", "14400"}) {
         SCOPED_TRACE(speed);
-        const scenario_result r = run_door({{"DOOR.SYS", dos_lines({"JOHN SMITH", "1", speed, "45", "GR"})}},
-                                           charge_minutes(5));
+        const scenario_result r = run_door(
+            {{"DOOR.SYS", dos_lines({"JOHN SMITH", "1", speed, "45", "GR"})}}, charge_minutes(5));
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(std::to_string(door_session.baud_rate), speed);
         EXPECT_EQ(lines_of(r.files.at("DOOR.SYS").data),
@@ -133,11 +195,12 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
     }
 
     // The formats' own words for a local session stay what they are.
-    const scenario_result kb = start_with({{"CHAIN.TXT", dos_lines(with_line(lines_count({}, 30), 20, "KB"))}});
+    const scenario_result kb =
+        start_with({{"CHAIN.TXT", dos_lines(with_line(lines_count({}, 30), 20, "KB"))}});
     EXPECT_EQ(kb.exit_code, sim_returned) << kb.sysop_text;
     EXPECT_EQ(door_session.baud_rate, 0u);
-    const scenario_result com0 =
-        start_with({{"DOOR.SYS", dos_lines(with_line(with_line(enigma_door_sys(), 1, "COM0:"), 5, "LOCAL"))}});
+    const scenario_result com0 = start_with(
+        {{"DOOR.SYS", dos_lines(with_line(with_line(enigma_door_sys(), 1, "COM0:"), 5, "LOCAL"))}});
     EXPECT_EQ(com0.exit_code, sim_returned) << com0.sysop_text;
     EXPECT_TRUE(com0.fossil_calls.empty());
 }
@@ -161,8 +224,8 @@ TEST(hosts, exitinfo_beside_a_fast_speed)
         SCOPED_TRACE(c.name);
         lines[4] = c.text_speed;
         const std::string record = exitinfo_bytes(476, c.record_speed);
-        const scenario_result r =
-            run_door({{"DORINFO1.DEF", dos_lines(lines)}, {"EXITINFO.BBS", record}}, charge_minutes(1));
+        const scenario_result r = run_door(
+            {{"DORINFO1.DEF", dos_lines(lines)}, {"EXITINFO.BBS", record}}, charge_minutes(1));
         EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(r.sysop_text, "");
         EXPECT_EQ(door_session.baud_rate, c.speed);
@@ -186,8 +249,14 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
         {"node 12", {{"DORINFO12.DEF", bytes}}, "DORINFO12.DEF", 12},
         {"node 10 as ENiGMA names it", {{"DORINFO0.DEF", bytes}}, "DORINFO0.DEF", 1},
         {"a letter for a node past 9", {{"DORINFOb.DEF", bytes}}, "DORINFOb.DEF", 1},
-        {"DORINFO1.DEF comes first", {{"DORINFO1.DEF", bytes}, {"DORINFO2.DEF", "x"}}, "DORINFO1.DEF", 1},
-        {"not a node's name", {{"DORINFOXY.DEF", bytes}, {"DORINFO.DEF", bytes}, {"DORINFO1234.DEF", bytes}}, "", 1},
+        {"DORINFO1.DEF comes first",
+         {{"DORINFO1.DEF", bytes}, {"DORINFO2.DEF", "x"}},
+         "DORINFO1.DEF",
+         1},
+        {"not a node's name",
+         {{"DORINFOXY.DEF", bytes}, {"DORINFO.DEF", bytes}, {"DORINFO1234.DEF", bytes}},
+         "",
+         1},
         {"one of two is not read", {{"DORINFO2.DEF", bytes}, {"DORINFO3.DEF", bytes}}, "", 1},
     };
     for (const auto& c : cases) {
@@ -198,7 +267,8 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(r.sysop_text, std::string(text_info_missing) + "\n");
             for (const std::string& name : r.files_opened)
-                EXPECT_EQ(name.find("DORINFO"), name == ".\\DORINFO1.DEF" ? 2u : std::string::npos) << name;
+                EXPECT_EQ(name.find("DORINFO"), name == ".\\DORINFO1.DEF" ? 2u : std::string::npos)
+                    << name;
             continue;
         }
         ASSERT_EQ(r.exit_code, sim_returned) << r.sysop_text;
@@ -212,12 +282,13 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
 
 TEST(hosts, a_node_the_door_names_is_the_only_dorinfo_read)
 {
-    const scenario_result r = run_scenario(door_scenario({{"DORINFO2.DEF", dos_lines(dorinfo_lines())},
-                                                          {"CHAIN.TXT", dos_lines(with_line(lines_count({}, 30), 20, "KB"))}},
-                                                         [] {
-                                                             door_session.dorinfo_node = 3;
-                                                             door_start();
-                                                         }));
+    const scenario_result r = run_scenario(
+        door_scenario({{"DORINFO2.DEF", dos_lines(dorinfo_lines())},
+                       {"CHAIN.TXT", dos_lines(with_line(lines_count({}, 30), 20, "KB"))}},
+                      [] {
+                          door_session.dorinfo_node = 3;
+                          door_start();
+                      }));
     EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
     EXPECT_EQ(door_session.info_file_type, door_info::chain_txt);
     EXPECT_EQ(r.files_opened.front(), ".\\DORINFO3.DEF");

@@ -88,9 +88,15 @@ TEST(info_file, leading_integer)
         long value;
     };
     constexpr number_case cases[] = {
-        {"2400 BAUD,N,8,1", true, 2400}, {"  -5", true, -5},  {"\t+12x", true, 12},
-        {"BAUD 2400", false, 0},         {"", false, 0},      {"-", false, 0},
-        {"\n", false, 0},                {"007", true, 7},    {"99999999999999999999", true, 1L << 40},
+        {"2400 BAUD,N,8,1", true, 2400},
+        {"  -5", true, -5},
+        {"\t+12x", true, 12},
+        {"BAUD 2400", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"\n", false, 0},
+        {"007", true, 7},
+        {"99999999999999999999", true, 1L << 40},
     };
     for (const number_case& c : cases) {
         long value = 0;

@@ -33,10 +33,30 @@ TEST(input, line_input_takes_what_fits_its_range_and_length)
         {"enter at once", "\r", 30, "", "\n\r"},
         {"a line feed is not enter", "a\nb\r", 30, "ab", "ab\n\r"},
         {"DEL is backspace", "chesx\x7fs\r", 30, "chess", "chesx\b \bs\n\r"},
-        {"DEL with nothing typed", "\x7f" "ab\r", 30, "ab", "ab\n\r"},
-        {"DEL and backspace mixed", "abc\x7f\b\x7f\x7f" "d\r", 30, "d", "abc\b \b\b \b\b \bd\n\r"},
-        {"DEL at the maximum", "abc\x7f" "d\r", 3, "abd", "abc\b \bd\n\r"},
-        {"outside the range", "\x1f\x80\xff" "z\r", 30, "z", "z\n\r"},
+        {"DEL with nothing typed",
+         "\x7f"
+         "ab\r",
+         30,
+         "ab",
+         "ab\n\r"},
+        {"DEL and backspace mixed",
+         "abc\x7f\b\x7f\x7f"
+         "d\r",
+         30,
+         "d",
+         "abc\b \b\b \b\b \bd\n\r"},
+        {"DEL at the maximum",
+         "abc\x7f"
+         "d\r",
+         3,
+         "abd",
+         "abc\b \bd\n\r"},
+        {"outside the range",
+         "\x1f\x80\xff"
+         "z\r",
+         30,
+         "z",
+         "z\n\r"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,13 +84,25 @@ TEST(input, del_is_backspace_from_either_side_and_in_any_range)
         std::string text, echo;
     };
     const del_case cases[] = {
-        {"the sysop's Backspace as the console decodes it", {caller_sends(10, "ab"), sysop_presses(20, 0x0E08),
-                                                            sysop_presses(30, 0x1C0D)}, 0x20, "a", "ab\b \b\n\r"},
-        {"the sysop's Ctrl-Backspace", {caller_sends(10, "ab"), sysop_presses(20, 0x0E7F),
-                                        sysop_presses(30, 0x1C0D)}, 0x20, "a", "ab\b \b\n\r"},
+        {"the sysop's Backspace as the console decodes it",
+         {caller_sends(10, "ab"), sysop_presses(20, 0x0E08), sysop_presses(30, 0x1C0D)},
+         0x20,
+         "a",
+         "ab\b \b\n\r"},
+        {"the sysop's Ctrl-Backspace",
+         {caller_sends(10, "ab"), sysop_presses(20, 0x0E7F), sysop_presses(30, 0x1C0D)},
+         0x20,
+         "a",
+         "ab\b \b\n\r"},
         // Where the range takes 08h, a backspace with nothing typed is a character; so is DEL.
         {"backspace with nothing typed", {caller_sends(10, "\ba\r")}, 0x01, "\ba", "\ba\n\r"},
-        {"DEL with nothing typed", {caller_sends(10, "\x7f" "a\r")}, 0x01, "\ba", "\ba\n\r"},
+        {"DEL with nothing typed",
+         {caller_sends(10,
+                       "\x7f"
+                       "a\r")},
+         0x01,
+         "\ba",
+         "\ba\n\r"},
     };
     for (const del_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +133,8 @@ TEST(input, get_key_without_waiting_polls_once_and_a_wait_passes_over_zero_bytes
         EXPECT_EQ(sim().waits, waits);
         EXPECT_EQ(door_get_key(true), 'x');
     });
-    scene.events = {sysop_presses(5, door_key::f5), sysop_presses(6, door_key::left), caller_sends(10, "x")};
+    scene.events = {
+        sysop_presses(5, door_key::f5), sysop_presses(6, door_key::left), caller_sends(10, "x")};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
 
@@ -131,8 +164,8 @@ TEST(input, sleep_pauses_without_polling)
         const uint32_t start = sim().elapsed;
         door_sleep(2);
         const uint32_t slept = sim().elapsed - start;
-        EXPECT_GE(slept, 18u);  // at least a second
-        EXPECT_LE(slept, 37u);  // at most two
+        EXPECT_GE(slept, 18u); // at least a second
+        EXPECT_LE(slept, 37u); // at most two
         EXPECT_EQ(sim().fossil_calls.size(), calls);
         EXPECT_EQ(sim().line_input.size(), 3u); // the caller's keys wait in the driver
     });

@@ -31,7 +31,10 @@ bool called(uint8_t function)
     return false;
 }
 
-size_t ring_used() { return static_cast<size_t>((input_write + input_ring_size - input_read) % input_ring_size); }
+size_t ring_used()
+{
+    return static_cast<size_t>((input_write + input_ring_size - input_read) % input_ring_size);
+}
 
 void wait_forever()
 {
@@ -135,29 +138,27 @@ TEST(kernel, no_inactivity_check_with_a_timeout_of_0)
 
 TEST(kernel, a_first_poll_after_a_long_pause_ends_without_a_warning)
 {
-    const scenario_result r =
-        run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
-            door_start();
-            sim_advance(5000);
-            door_send_string("late");
-        }));
+    const scenario_result r = run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        sim_advance(5000);
+        door_send_string("late");
+    }));
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_EQ(r.line_output, sleeping);
 }
 
 TEST(kernel, minutes_are_charged_one_per_poll_with_warnings_to_the_end)
 {
-    const scenario_result r =
-        run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo(5)}}, [] {
-            door_start();
-            door_session.inactivity_timeout = 0;
-            sim_advance(5000); // four minutes and more without a poll
-            door_send_string("");
-            EXPECT_EQ(door_session.time_left, 4);
-            EXPECT_EQ(door_session.status_minutes, 4);
-            EXPECT_EQ(last_minute_tick, 5000u);
-            door_get_key(true);
-        }));
+    const scenario_result r = run_scenario(door_scenario({{"DORINFO1.DEF", plain_dorinfo(5)}}, [] {
+        door_start();
+        door_session.inactivity_timeout = 0;
+        sim_advance(5000); // four minutes and more without a poll
+        door_send_string("");
+        EXPECT_EQ(door_session.time_left, 4);
+        EXPECT_EQ(door_session.status_minutes, 4);
+        EXPECT_EQ(last_minute_tick, 5000u);
+        door_get_key(true);
+    }));
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ(r.line_output,
               time_warning(3) + time_warning(2) + time_warning(1) + time_warning(0) + time_up);
@@ -179,19 +180,21 @@ TEST(kernel, either_clock_reaching_0_ends_the_session_and_warnings_follow_time_l
     };
     for (const clock_case& c : cases) {
         SCOPED_TRACE(c.text_minutes);
-        scenario scene = door_scenario(
-            {{"DORINFO1.DEF", plain_dorinfo(c.text_minutes)},
-             {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, static_cast<int16_t>(c.exitinfo_minutes))}},
-            [] {
-                door_start();
-                door_session.inactivity_timeout = 0;
-                door_get_key(true);
-            });
+        scenario scene =
+            door_scenario({{"DORINFO1.DEF", plain_dorinfo(c.text_minutes)},
+                           {"EXITINFO.BBS",
+                            exitinfo_bytes(1493, 2400, static_cast<int16_t>(c.exitinfo_minutes))}},
+                          [] {
+                              door_start();
+                              door_session.inactivity_timeout = 0;
+                              door_get_key(true);
+                          });
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, 3);
         EXPECT_EQ(r.line_output, c.sent);
         EXPECT_EQ(r.elapsed, 2 * 1093u);
-        const int16_t left = static_cast<int16_t>(static_cast<uint8_t>(r.files.at("EXITINFO.BBS").data[435]));
+        const int16_t left =
+            static_cast<int16_t>(static_cast<uint8_t>(r.files.at("EXITINFO.BBS").data[435]));
         EXPECT_EQ(left, c.exitinfo_minutes - 2);
     }
 }
@@ -211,33 +214,102 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
     const hotkey_case cases[] = {
         {"Alt-H hangs up", door_key::alt_h, nothing, 2, {}, [] { return !sim().dtr; }},
         {"Alt-D drops to the BBS", door_key::alt_d, nothing, 5, {}, [] { return sim().dtr; }},
-        {"Alt-L locks out", door_key::alt_l, nothing, 2, {},
+        {"Alt-L locks out",
+         door_key::alt_l,
+         nothing,
+         2,
+         {},
          [] { return door_session.security_level == 0 && !sim().dtr; }},
-        {"Alt-N toggles SN", door_key::alt_n, nothing, sim_returned, {}, [] { return door_session.sn_flag == 1; }},
-        {"Alt-K toggles the keyboard", door_key::alt_k, nothing, sim_returned, {},
+        {"Alt-N toggles SN",
+         door_key::alt_n,
+         nothing,
+         sim_returned,
+         {},
+         [] { return door_session.sn_flag == 1; }},
+        {"Alt-K toggles the keyboard",
+         door_key::alt_k,
+         nothing,
+         sim_returned,
+         {},
          [] { return door_session.remote_keyboard == 0; }},
-        {"Up adds a minute", door_key::up, nothing, sim_returned, {},
+        {"Up adds a minute",
+         door_key::up,
+         nothing,
+         sim_returned,
+         {},
          [] { return door_session.time_left == 61 && door_session.status_minutes == 61; }},
-        {"Up at 1440", door_key::up, [] { door_session.time_left = 1440; }, sim_returned, {0},
+        {"Up at 1440",
+         door_key::up,
+         [] { door_session.time_left = 1440; },
+         sim_returned,
+         {0},
          [] { return door_session.time_left == 1440 && door_session.status_minutes == 60; }},
-        {"Down takes a minute", door_key::down, nothing, sim_returned, {},
+        {"Down takes a minute",
+         door_key::down,
+         nothing,
+         sim_returned,
+         {},
          [] { return door_session.time_left == 59 && door_session.status_minutes == 59; }},
-        {"Down at 1 ends the session", door_key::down, [] { door_session.time_left = 1; }, 3, {},
+        {"Down at 1 ends the session",
+         door_key::down,
+         [] { door_session.time_left = 1; },
+         3,
+         {},
          [] { return door_session.time_left == 0; }},
-        {"Down at 0", door_key::down, [] { door_session.time_left = 0; }, 3, {0},
+        {"Down at 0",
+         door_key::down,
+         [] { door_session.time_left = 0; },
+         3,
+         {0},
          [] { return door_session.time_left == 0 && door_session.status_minutes == 60; }},
-        {"F9 shows help", door_key::f9, nothing, sim_returned, {},
+        {"F9 shows help",
+         door_key::f9,
+         nothing,
+         sim_returned,
+         {},
          [] { return door_session.status_line == 0 && help_page_shown == 1; }},
-        {"F9 during help", door_key::f9, [] { door_session.status_line = 0; help_page_shown = 1; },
-         sim_returned, {0}, [] { return help_page_shown == 1; }},
-        {"F1 during help", door_key::f1, [] { door_session.status_line = 0; help_page_shown = 1; },
-         sim_returned, {}, [] { return door_session.status_line == 1 && help_page_shown == 0; }},
-        {"F1 without help", door_key::f1, nothing, sim_returned, {0},
+        {"F9 during help",
+         door_key::f9,
+         [] {
+             door_session.status_line = 0;
+             help_page_shown = 1;
+         },
+         sim_returned,
+         {0},
+         [] { return help_page_shown == 1; }},
+        {"F1 during help",
+         door_key::f1,
+         [] {
+             door_session.status_line = 0;
+             help_page_shown = 1;
+         },
+         sim_returned,
+         {},
+         [] { return door_session.status_line == 1 && help_page_shown == 0; }},
+        {"F1 without help",
+         door_key::f1,
+         nothing,
+         sim_returned,
+         {0},
          [] { return door_session.status_line == 1; }},
-        {"Esc outside chat", door_key::escape, nothing, sim_returned, {0x1B}, [] { return last_key_local == 1; }},
-        {"a letter", door_key::of('a'), nothing, sim_returned, {'a'}, [] { return last_key_local == 1; }},
+        {"Esc outside chat",
+         door_key::escape,
+         nothing,
+         sim_returned,
+         {0x1B},
+         [] { return last_key_local == 1; }},
+        {"a letter",
+         door_key::of('a'),
+         nothing,
+         sim_returned,
+         {'a'},
+         [] { return last_key_local == 1; }},
         {"F5, no hotkey", door_key::f5, nothing, sim_returned, {0}, fine},
-        {"Esc in chat ends it", door_key::escape, [] { chat_active = 1; }, sim_returned, {},
+        {"Esc in chat ends it",
+         door_key::escape,
+         [] { chat_active = 1; },
+         sim_returned,
+         {},
          [] { return chat_active == 0; }},
     };
     for (const hotkey_case& c : cases) {
@@ -390,7 +462,8 @@ const std::string long_text(3000, 'x');
 int16_t exitinfo_minutes(const scenario_result& r)
 {
     const std::string& data = r.files.at("EXITINFO.BBS").data;
-    return static_cast<int16_t>(static_cast<uint8_t>(data[435]) | static_cast<uint8_t>(data[436]) << 8);
+    return static_cast<int16_t>(static_cast<uint8_t>(data[435]) | static_cast<uint8_t>(data[436])
+                                                                      << 8);
 }
 
 } // namespace
@@ -414,7 +487,12 @@ TEST(kernel, a_caller_who_stops_reading_cannot_hold_the_door)
         {"the inactivity timeout", 60, {}, 4, 3601, true},
         {"carrier loss", 60, {carrier_drops(500)}, 1, 500, false},
         {"the sysop's hang-up key", 60, {sysop_presses(300, 0x2300)}, 2, 300, true},
-        {"the sysop's time key", 60, {sysop_presses(300, 0x5000), sysop_presses(301, 0x2000)}, 5, 301, false},
+        {"the sysop's time key",
+         60,
+         {sysop_presses(300, 0x5000), sysop_presses(301, 0x2000)},
+         5,
+         301,
+         false},
     };
     for (const stall_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,9 +542,11 @@ TEST(kernel, the_local_screen_stays_live_while_the_line_is_full)
     EXPECT_EQ(text(sim().snapshots[0], 1).substr(0, 2), "h ");
     // The minute charged while the door waited for the line shows on the status line, and
     // the warning that the caller could not be sent shows on the local screen.
-    EXPECT_NE(text(sim().snapshots[0], 25).find("2 mins"), std::string::npos) << text(sim().snapshots[0], 25);
+    EXPECT_NE(text(sim().snapshots[0], 25).find("2 mins"), std::string::npos)
+        << text(sim().snapshots[0], 25);
     EXPECT_EQ(text(sim().snapshots[1], 1).substr(0, 40), "h" + time_warning(1).substr(0, 39));
-    EXPECT_NE(text(sim().snapshots[1], 25).find("1 mins"), std::string::npos) << text(sim().snapshots[1], 25);
+    EXPECT_NE(text(sim().snapshots[1], 25).find("1 mins"), std::string::npos)
+        << text(sim().snapshots[1], 25);
 }
 
 TEST(kernel, a_caller_who_reads_again_gets_every_byte_in_order)
@@ -501,9 +581,9 @@ TEST(kernel, the_systems_request_to_end_ends_either_kind_of_session_as_carrier_l
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        scenario scene = door_scenario(
-            {{"DORINFO1.DEF", plain_dorinfo(60, c.baud)}, {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, 60)}},
-            wait_forever);
+        scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo(60, c.baud)},
+                                        {"EXITINFO.BBS", exitinfo_bytes(1493, 2400, 60)}},
+                                       wait_forever);
         scene.events = {end_signalled(c.tick)};
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, 1);

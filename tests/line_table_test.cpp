@@ -9,20 +9,38 @@ using namespace doorkit;
 namespace {
 
 template <class F>
-concept makes_name = requires(F& field) { info_name(1, field); };
+concept makes_name = requires(F& field)
+{
+    info_name(1, field);
+};
 template <class F>
-concept makes_kept = requires(F& field) { info_kept(1, field); };
+concept makes_kept = requires(F& field)
+{
+    info_kept(1, field);
+};
 template <class F>
-concept makes_signed = requires(F& field) { info_signed(1, field); };
+concept makes_signed = requires(F& field)
+{
+    info_signed(1, field);
+};
 template <class F>
-concept makes_unsigned = requires(F& field) { info_unsigned(1, field); };
+concept makes_unsigned = requires(F& field)
+{
+    info_unsigned(1, field);
+};
 template <class F>
-concept makes_port = requires(F& field) { info_port<3>(1, field); };
+concept makes_port = requires(F& field)
+{
+    info_port<3>(1, field);
+};
 
 void take_flag(uint8_t&, char*) {}
 void put_flag(const uint8_t&, char*, size_t) {}
 template <class F>
-concept makes_flag = requires(F& field) { info_own<F, take_flag, put_flag>(1, field); };
+concept makes_flag = requires(F& field)
+{
+    info_own<F, take_flag, put_flag>(1, field);
+};
 
 static_assert(makes_name<char[36]>);
 static_assert(!makes_name<int16_t>);

@@ -48,7 +48,8 @@ std::vector<std::string> read_all(const std::string& log, const std::string& nee
     std::vector<std::string> lines;
     char line[log_line_size];
     long n;
-    while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >= 0) {
+    while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >=
+           0) {
         // A candidate may hold the text only past what its line keeps; the scan checks again.
         const std::string kept(line, static_cast<size_t>(n));
         if (all || folded(kept).find(needle) != std::string::npos)
@@ -122,7 +123,8 @@ needle_plan plan_of(const char* needle, bool pair, size_t first_at, size_t secon
 }
 
 // What a line-by-line read in text mode gives: every line, or those holding the needle.
-std::vector<std::string> text_mode_lines(const std::string& log, const std::string& needle, bool all)
+std::vector<std::string>
+text_mode_lines(const std::string& log, const std::string& needle, bool all)
 {
     sim_reset();
     sim_put_file("TEST.LOG", log);
@@ -154,8 +156,8 @@ std::vector<std::string> text_mode_lines(const std::string& log, const std::stri
     return lines;
 }
 
-std::vector<std::string> raw_read(const std::string& log, const std::string& needle, bool all,
-                                  scan_path path)
+std::vector<std::string>
+raw_read(const std::string& log, const std::string& needle, bool all, scan_path path)
 {
     sim_reset();
     sim_put_file("TEST.LOG", log);
@@ -165,7 +167,8 @@ std::vector<std::string> raw_read(const std::string& log, const std::string& nee
     std::vector<std::string> lines;
     char line[log_line_size];
     long n;
-    while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >= 0)
+    while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >=
+           0)
         lines.emplace_back(line, static_cast<size_t>(n));
     dos_close(handle);
     log_reader_use(best_scan_path());
@@ -204,8 +207,12 @@ TEST(needle_scan, every_path_flags_the_places_the_portable_one_does)
         texts.push_back(text);
     }
     const needle_plan plans[] = {
-        plan_of("QW@Z", false, 0, 0), plan_of("QW@Z", false, 2, 2), plan_of("QW@Z", true, 0, 3),
-        plan_of("QW@Z", true, 3, 0),  plan_of("QW@Z", true, 1, 2),  plan_of("QW@Z", true, 2, 1),
+        plan_of("QW@Z", false, 0, 0),
+        plan_of("QW@Z", false, 2, 2),
+        plan_of("QW@Z", true, 0, 3),
+        plan_of("QW@Z", true, 3, 0),
+        plan_of("QW@Z", true, 1, 2),
+        plan_of("QW@Z", true, 2, 1),
         plan_of("\xC1", false, 0, 0),
     };
     for (const needle_plan& plan : plans)
@@ -261,9 +268,11 @@ TEST(log_reader, raw_bytes_give_the_lines_of_a_text_mode_read)
         std::string log;
     } cases[] = {
         {"CR LF lines", "01 A\\CHESS.ZIP - ME\r\n02 A\\B.ZIP - chess\r\n03 none\r\n"},
-        {"a carriage return inside the needle", "01 A\\CH\rESS.ZIP - ME\r\n02 C\rH\rE\rS\rS\r\n03 x\r\n"},
+        {"a carriage return inside the needle",
+         "01 A\\CH\rESS.ZIP - ME\r\n02 C\rH\rE\rS\rS\r\n03 x\r\n"},
         {"carriage returns alone and doubled", "\r\r\nCHESS\r\r\r\n\r\n\rCHESS\n\r"},
-        {"a Ctrl-Z inside the second line", "01 first\r\n02 A\\UP\x1a.ZIP - X\r\n03 A\\CHESS - Y\r\n"},
+        {"a Ctrl-Z inside the second line",
+         "01 first\r\n02 A\\UP\x1a.ZIP - X\r\n03 A\\CHESS - Y\r\n"},
         {"a Ctrl-Z before a carriage return inside a line", "CH\x1a\rESS\r\nCHESS\r\n"},
         {"a closing Ctrl-Z and its tail", "CHESS 1\r\nCHESS 2\x1a\r\n\x1a\r\n\x1a\x1a"},
         {"a closing Ctrl-Z at a line's start", "CHESS 1\r\n\x1a"},
@@ -271,9 +280,12 @@ TEST(log_reader, raw_bytes_give_the_lines_of_a_text_mode_read)
         {"the last line without its end", "CHESS 1\r\nCHESS 2"},
         {"a last line of a carriage return only", "CHESS 1\nCH\r"},
         {"a carriage return at a block's edge", block_edge + "CH\rESS\r\n" + "CHESS\r\n"},
-        {"a Ctrl-Z at a block's edge", block_edge + "012345\x1a\r\n\r\n" + std::string(300'000, '\n') + "CHESS\r\n"},
-        {"a closing Ctrl-Z past a block", block_edge + "CHESS\r\n" + std::string(300'000, '\r') + "\x1a\r\n"},
-        {"a line longer than a block with carriage returns", std::string(300'000, '\r') + "CHESS\r\n" + "after CHESS\r\n"},
+        {"a Ctrl-Z at a block's edge",
+         block_edge + "012345\x1a\r\n\r\n" + std::string(300'000, '\n') + "CHESS\r\n"},
+        {"a closing Ctrl-Z past a block",
+         block_edge + "CHESS\r\n" + std::string(300'000, '\r') + "\x1a\r\n"},
+        {"a line longer than a block with carriage returns",
+         std::string(300'000, '\r') + "CHESS\r\n" + "after CHESS\r\n"},
         {"carriage returns inside the needle where its letters are common",
          common + "CH\rESS\r\nC\rH\rE\rS\rS\r\nCHE\r\nSS\r\n\rCHESS\r\n" + common + "chess\r\n"},
         {"a long line cut before its needle", std::string(2000, 'y') + "CHESS\r\nCHESS\r\n"},
@@ -284,6 +296,7 @@ TEST(log_reader, raw_bytes_give_the_lines_of_a_text_mode_read)
                 continue;
             SCOPED_TRACE(std::string(c.what) + ", path " + std::to_string(static_cast<int>(path)));
             EXPECT_EQ(raw_read(c.log, "CHESS", true, path), text_mode_lines(c.log, "CHESS", true));
-            EXPECT_EQ(raw_read(c.log, "CHESS", false, path), text_mode_lines(c.log, "CHESS", false));
+            EXPECT_EQ(raw_read(c.log, "CHESS", false, path),
+                      text_mode_lines(c.log, "CHESS", false));
         }
 }

@@ -18,7 +18,8 @@ std::vector<std::string> words;
 std::vector<char*> argv;
 
 // Runs door_parse_options on `arguments` (after the program's name), then start-up.
-scenario_result parse_and_start(std::map<std::string, std::string> files, const std::vector<std::string>& arguments,
+scenario_result parse_and_start(std::map<std::string, std::string> files,
+                                const std::vector<std::string>& arguments,
                                 std::vector<sim_event> events = {})
 {
     words = {"/bbs/doors/mydoor"};
@@ -70,9 +71,15 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
     const path_case cases[] = {
         {"no arguments", {}, "Home", {}},
         {"a directory", {"-d", "NODE3"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
-        {"a directory ending in its separator", {"-d", "NODE3\\"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
+        {"a directory ending in its separator",
+         {"-d", "NODE3\\"},
+         "Nodedir",
+         {"NODE3\\DORINFO1.DEF"}},
         {"a file, read alone", {"-d", "NODE3\\door.sys"}, "Doorsys", {"NODE3\\door.sys"}},
-        {"a DORINFO file names the node", {"-d", "node3\\DORINFO7.DEF"}, "Seven", {"node3\\DORINFO7.DEF"}},
+        {"a DORINFO file names the node",
+         {"-d", "node3\\DORINFO7.DEF"},
+         "Seven",
+         {"node3\\DORINFO7.DEF"}},
         {"a directory without a drop file", {"-d", "EMPTY"}, nullptr, {}},
     };
     for (const path_case& c : cases) {
@@ -80,22 +87,26 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
         const scenario_result r = parse_and_start(files, c.arguments);
         if (c.first_name == nullptr) {
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text, "Critical Error [DoorKit]: Door caller information file missing.\n\n");
+            EXPECT_EQ(r.sysop_text,
+                      "Critical Error [DoorKit]: Door caller information file missing.\n\n");
             continue;
         }
         EXPECT_EQ(r.exit_code, sim_returned);
-        EXPECT_EQ(std::string(door_session.user_name).substr(0, std::string(c.first_name).size()), c.first_name);
+        EXPECT_EQ(std::string(door_session.user_name).substr(0, std::string(c.first_name).size()),
+                  c.first_name);
         for (const std::string& name : c.opened)
-            EXPECT_NE(std::find(r.files_opened.begin(), r.files_opened.end(), name), r.files_opened.end())
+            EXPECT_NE(std::find(r.files_opened.begin(), r.files_opened.end(), name),
+                      r.files_opened.end())
                 << testing::PrintToString(r.files_opened);
     }
 }
 
 TEST(options, n_looks_for_that_nodes_dorinfo_first_at_any_node_a_host_numbers)
 {
-    const std::map<std::string, std::string> files = {
-        {"DORINFO1.DEF", dorinfo_for("ONE")}, {"DORINFO2.DEF", dorinfo_for("TWO")}, {"DORINFO12.DEF", dorinfo_for("TWELVE")},
-        {"CHAIN.TXT", "x"}};
+    const std::map<std::string, std::string> files = {{"DORINFO1.DEF", dorinfo_for("ONE")},
+                                                      {"DORINFO2.DEF", dorinfo_for("TWO")},
+                                                      {"DORINFO12.DEF", dorinfo_for("TWELVE")},
+                                                      {"CHAIN.TXT", "x"}};
     for (const auto& [node, name] : std::vector<std::pair<std::string, std::string>>{
              {"2", "Two"}, {"12", "Twelve"}, {"1", "One"}}) {
         SCOPED_TRACE(node);
@@ -111,7 +122,8 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
     std::vector<sim_event> typed;
     for (char c : std::string("sue storm\r"))
         typed.push_back(sysop_presses(10, door_key::of(c)));
-    const scenario_result r = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-L"}, typed);
+    const scenario_result r =
+        parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-L"}, typed);
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_STREQ(door_session.user_name, "Sue Storm");
     EXPECT_EQ(door_session.baud_rate, 0u);
@@ -153,18 +165,23 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         {{"-n", "256"}, "DoorKit: -n 256: the node is a number from 1 to 255.\n"},
         {{"-n", "2x"}, "DoorKit: -n 2x: the node is a number from 1 to 255.\n"},
         {{"-d", std::string(60, 'p')},
-         "DoorKit: -d " + std::string(60, 'p') + ": the path is longer than the 59 characters a drop file's may be.\n"},
+         "DoorKit: -d " + std::string(60, 'p') +
+             ": the path is longer than the 59 characters a drop file's may be.\n"},
         {{"-d", std::string(60, 'p') + "\\DOOR.SYS"},
-         "DoorKit: -d " + std::string(60, 'p') + "\\DOOR.SYS: the path is longer than the 59 characters a drop file's may be.\n"},
-        {{"-d", "NODE3\\notes.txt"}, "DoorKit: -d NODE3\\notes.txt: not a drop file the kit reads.\n"},
+         "DoorKit: -d " + std::string(60, 'p') +
+             "\\DOOR.SYS: the path is longer than the 59 characters a drop file's may be.\n"},
+        {{"-d", "NODE3\\notes.txt"},
+         "DoorKit: -d NODE3\\notes.txt: not a drop file the kit reads.\n"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const scenario_result r =
-            parse_and_start({{"DOOR.SYS", short_door_sys_bytes("X")}, {"NODE3\\notes.txt", "hello"}}, c.arguments);
+        const scenario_result r = parse_and_start(
+            {{"DOOR.SYS", short_door_sys_bytes("X")}, {"NODE3\\notes.txt", "hello"}}, c.arguments);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.sysop_text.substr(0, c.said.size() + usage_head.size()), c.said + usage_head);
-        EXPECT_NE(r.sysop_text.find("  -d PATH        the drop file, or the directory that holds it\n"), std::string::npos);
+        EXPECT_NE(
+            r.sysop_text.find("  -d PATH        the drop file, or the directory that holds it\n"),
+            std::string::npos);
         EXPECT_NE(r.sysop_text.find("  -h, --help     this text\n"), std::string::npos);
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(r.line_output, "");
@@ -192,9 +209,14 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
             return 0;
         };
         door_options_usage = "  --level N      the game's level\n";
-        char* argv[] = {const_cast<char*>("game"), const_cast<char*>("--level"), const_cast<char*>("5"),
-                        const_cast<char*>("-q"), const_cast<char*>("-n"), const_cast<char*>("1"),
-                        const_cast<char*>("-z"), nullptr};
+        char* argv[] = {const_cast<char*>("game"),
+                        const_cast<char*>("--level"),
+                        const_cast<char*>("5"),
+                        const_cast<char*>("-q"),
+                        const_cast<char*>("-n"),
+                        const_cast<char*>("1"),
+                        const_cast<char*>("-z"),
+                        nullptr};
         door_parse_options(7, argv);
     });
     const scenario_result r = run_scenario(scene);
@@ -206,14 +228,17 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
 
 TEST(options, l_names_the_sysop_log_and_version_says_the_kits)
 {
-    const scenario_result logged = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-l", "LOGS\\NODES.LOG"});
+    const scenario_result logged =
+        parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-l", "LOGS\\NODES.LOG"});
     const auto log = logged.files.find("LOGS\\NODES.LOG");
     ASSERT_NE(log, logged.files.end());
-    EXPECT_NE(log->second.data.find(" node 1: session start: caller Home Smith, drop file .\\DORINFO1.DEF"),
+    EXPECT_NE(log->second.data.find(
+                  " node 1: session start: caller Home Smith, drop file .\\DORINFO1.DEF"),
               std::string::npos)
         << log->second.data;
 
-    const scenario_result version = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"--version"});
+    const scenario_result version =
+        parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_TRUE(version.sysop_text.starts_with("mydoor, built on DoorKit ")) << version.sysop_text;
     EXPECT_EQ(std::count(version.sysop_text.begin(), version.sysop_text.end(), '\n'), 1);
@@ -221,10 +246,13 @@ TEST(options, l_names_the_sysop_log_and_version_says_the_kits)
 
     // A letter-less row is never taken for a lone dash, and a log name too long is refused.
     const scenario_result dash = parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-"});
-    EXPECT_EQ(dash.sysop_text.find("DoorKit: unknown option -.\n" + usage_head), 0u) << dash.sysop_text;
+    EXPECT_EQ(dash.sysop_text.find("DoorKit: unknown option -.\n" + usage_head), 0u)
+        << dash.sysop_text;
     const scenario_result long_log =
         parse_and_start({{"DORINFO1.DEF", dorinfo_for("HOME")}}, {"-l", std::string(256, 'l')});
-    EXPECT_EQ(long_log.sysop_text.find("DoorKit: -l FILE: the path is longer than 255 characters.\n" + usage_head), 0u)
+    EXPECT_EQ(long_log.sysop_text.find(
+                  "DoorKit: -l FILE: the path is longer than 255 characters.\n" + usage_head),
+              0u)
         << long_log.sysop_text;
     EXPECT_TRUE(long_log.files_opened.empty());
 }

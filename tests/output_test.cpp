@@ -161,7 +161,9 @@ TEST_F(output_test, avatar_clear_screen_keeps_the_callers_colour)
     terminal.feed(sim().line_output);
     EXPECT_EQ(terminal.row_text(0), "after");
     EXPECT_EQ(terminal.attribute(0, 0), 0x0A);
-    EXPECT_EQ(sim().line_output, std::string("\x16\x01\x0A\x0C\x16\x01\x0A" "after"));
+    EXPECT_EQ(sim().line_output,
+              std::string("\x16\x01\x0A\x0C\x16\x01\x0A"
+                          "after"));
 }
 
 TEST_F(output_test, a_local_session_makes_no_fossil_call_and_still_shows_the_text)

@@ -18,7 +18,8 @@ TEST(cp437, the_upper_half_matches_the_system_conversion_table)
         char* out_at = reinterpret_cast<char*>(out);
         size_t in_left = 1, out_left = 4;
         ASSERT_NE(iconv(convert, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1));
-        const auto expected = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+        const auto expected =
+            static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
         EXPECT_EQ(cp437_to_unicode(static_cast<uint8_t>(byte)), expected) << std::hex << byte;
     }
     iconv_close(convert);
@@ -30,10 +31,20 @@ TEST(cp437, the_control_range_shows_the_pc_glyphs)
         uint8_t byte;
         char32_t glyph;
     } cases[] = {
-        {0x00, U' '},      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x07, U'\u2022'},
-        {0x0A, U'\u25D9'}, {0x0D, U'\u266A'}, {0x10, U'\u25BA'}, {0x1A, U'\u2192'},
-        {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},
-        {0x7E, U'~'},      {0x7F, U'\u2302'},
+        {0x00, U' '},
+        {0x01, U'\u263A'},
+        {0x03, U'\u2665'},
+        {0x07, U'\u2022'},
+        {0x0A, U'\u25D9'},
+        {0x0D, U'\u266A'},
+        {0x10, U'\u25BA'},
+        {0x1A, U'\u2192'},
+        {0x1B, U'\u2190'},
+        {0x1F, U'\u25BC'},
+        {0x20, U' '},
+        {0x41, U'A'},
+        {0x7E, U'~'},
+        {0x7F, U'\u2302'},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cp437_to_unicode(c.byte), c.glyph) << std::hex << int{c.byte};
@@ -45,9 +56,15 @@ TEST(cp437, typed_glyphs_map_back_to_their_byte)
         char32_t glyph;
         int byte;
     } cases[] = {
-        {U'A', 0x41}, {U'\u2591', 0xB0}, {U'\u00E9', 0x82}, {U'\u263A', 0x01},
-        {U'\u20AC', -1}, {U' ', 0x20},  {U'\u00A0', 0xFF},
+        {U'A', 0x41},
+        {U'\u2591', 0xB0},
+        {U'\u00E9', 0x82},
+        {U'\u263A', 0x01},
+        {U'\u20AC', -1},
+        {U' ', 0x20},
+        {U'\u00A0', 0xFF},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cp437_from_unicode(c.glyph), c.byte) << std::hex << static_cast<uint32_t>(c.glyph);
+        EXPECT_EQ(cp437_from_unicode(c.glyph), c.byte)
+            << std::hex << static_cast<uint32_t>(c.glyph);
 }

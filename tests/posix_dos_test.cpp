@@ -43,7 +43,8 @@ protected:
 
     static void put(const std::string& name, const std::string& data)
     {
-        fs::create_directories(fs::path(name).parent_path().empty() ? "." : fs::path(name).parent_path());
+        fs::create_directories(fs::path(name).parent_path().empty() ? "."
+                                                                    : fs::path(name).parent_path());
         std::ofstream(name, std::ios::binary) << data;
     }
     static std::string get(const std::string& name)
@@ -112,7 +113,9 @@ TEST_F(dos_dir, an_exact_name_wins_over_other_cases_and_the_rest_choose_alike)
 
 TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
 {
-    const std::string data("BOARD\r\nJOHN\r\r\nA\0B\r\n\x1a" "after\r\n\x1a\r\n\x1a", 29);
+    const std::string data("BOARD\r\nJOHN\r\r\nA\0B\r\n\x1a"
+                           "after\r\n\x1a\r\n\x1a",
+                           29);
     put("DORINFO1.DEF", data);
     const int handle = dos_open("dorinfo1.def", dos_open_mode::read_text);
     ASSERT_NE(handle, dos_no_handle);
@@ -126,7 +129,9 @@ TEST_F(dos_dir, text_mode_reading_drops_carriage_returns_and_stops_at_ctrl_z)
     ASSERT_EQ(dos_read_line(handle, line, sizeof line), 4u); // a NUL is a byte of the line
     EXPECT_EQ(std::string(line, 4), std::string("A\0B\n", 4));
     ASSERT_EQ(dos_read_line(handle, line, sizeof line), 7u); // a Ctrl-Z a line follows is a byte
-    EXPECT_STREQ(line, "\x1a" "after\n");
+    EXPECT_STREQ(line,
+                 "\x1a"
+                 "after\n");
     EXPECT_EQ(dos_read_line(handle, line, sizeof line), 0u); // the closing one ends the file
     EXPECT_TRUE(dos_close(handle));
 
@@ -142,7 +147,8 @@ using dos_text::read_text;
 
 TEST_F(dos_dir, text_mode_reads_every_shared_case_as_the_simulated_platform_does)
 {
-    dos_text::check_cases([this](const std::string& name, const std::string& data) { put(name, data); });
+    dos_text::check_cases(
+        [this](const std::string& name, const std::string& data) { put(name, data); });
 }
 
 TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)
@@ -169,10 +175,12 @@ TEST_F(dos_dir, a_ctrl_z_ends_the_file_only_where_nothing_but_ctrl_z_cr_and_lf_f
     // The Ctrl-Z on either side of the file buffer's and the log reader's block boundaries,
     // and the run of Ctrl-Z, CR and LF after it ending in the same block or blocks later.
     const size_t block = 256 * 1024;
-    for (const size_t at : {size_t{100}, size_t{8191}, size_t{8192}, block - 1, block, block + 8192}) {
+    for (const size_t at :
+         {size_t{100}, size_t{8191}, size_t{8192}, block - 1, block, block + 8192}) {
         for (const size_t run : {size_t{0}, size_t{2}, size_t{9000}, block + 5}) {
             for (const bool line_after : {false, true}) {
-                SCOPED_TRACE("Ctrl-Z at " + std::to_string(at) + ", a run of " + std::to_string(run) +
+                SCOPED_TRACE("Ctrl-Z at " + std::to_string(at) + ", a run of " +
+                             std::to_string(run) +
                              (line_after ? ", then a line" : ", then the end"));
                 std::string data;
                 while (data.size() < at)
@@ -206,8 +214,11 @@ TEST_F(dos_dir, text_mode_holds_for_reads_of_any_size)
     for (int i = 0; i < 200'000; ++i) {
         seed = seed * 1103515245 + 12345;
         const int pick = static_cast<int>((seed >> 16) % 40);
-        data += pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\0' : pick == 3 ? '\x1a'
-                                                                     : static_cast<char>('a' + pick);
+        data += pick == 0   ? '\r'
+                : pick == 1 ? '\n'
+                : pick == 2 ? '\0'
+                : pick == 3 ? '\x1a'
+                            : static_cast<char>('a' + pick);
     }
     data += 'z'; // the closing run below is the only one
     put("noise.log", data + "\x1a\r\n\x1a");
@@ -338,7 +349,8 @@ TEST_F(dos_dir, a_pattern_finds_files_of_any_case_in_byte_order)
     const auto found = [](const char* pattern, size_t size = 32) {
         std::vector<std::string> names;
         char name[32];
-        for (bool more = dos_find_first(pattern, name, size); more; more = dos_find_next(name, size))
+        for (bool more = dos_find_first(pattern, name, size); more;
+             more = dos_find_next(name, size))
             names.push_back(name);
         return names;
     };

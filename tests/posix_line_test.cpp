@@ -155,15 +155,26 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
     ASSERT_EQ(fossil_initialise(5), fossil_signature);
     EXPECT_EQ(read_far(pair.far, 6), "\xff\xfb\x01\xff\xfb\x03"); // WILL ECHO, WILL SGA at once
-    write_far(pair.far, std::string("\xff\xfd\x01" "a\r\n" "\xff\xff" "b\r", 10));
+    write_far(pair.far,
+              std::string("\xff\xfd\x01"
+                          "a\r\n"
+                          "\xff\xff"
+                          "b\r",
+                          10));
     write_far(pair.far, std::string("\0c", 2));
     // CR LF and CR NUL come as they were sent: the kit folds them on every kind of line.
-    EXPECT_EQ(receive(5, 6), "a\r\n\xff" "b\r");
+    EXPECT_EQ(receive(5, 6),
+              "a\r\n\xff"
+              "b\r");
     EXPECT_EQ(receive(5, 2), std::string("\0c", 2));
     // The DO ECHO agreed to the offer: it gets no answer, only the door's text follows.
-    transmit(5, "\xff" "z");
+    transmit(5,
+             "\xff"
+             "z");
     EXPECT_TRUE(carrier(5));
-    EXPECT_EQ(read_far(pair.far, 3), "\xff\xff" "z");
+    EXPECT_EQ(read_far(pair.far, 3),
+              "\xff\xff"
+              "z");
     fossil_deinitialise(5);
 }
 
@@ -177,8 +188,14 @@ TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_th
     const struct {
         uint8_t code;
         speed_t speed;
-    } rates[] = {{0x43, B300},  {0x63, B600},  {0x83, B1200},  {0xA3, B2400},
-                 {0xC3, B4800}, {0xE3, B9600}, {0x03, B19200}, {0x23, B38400}};
+    } rates[] = {{0x43, B300},
+                 {0x63, B600},
+                 {0x83, B1200},
+                 {0xA3, B2400},
+                 {0xC3, B4800},
+                 {0xE3, B9600},
+                 {0x03, B19200},
+                 {0x23, B38400}};
     termios settings{};
     for (const auto& rate : rates) {
         fossil_set_line(1, rate.code);
@@ -330,10 +347,16 @@ TEST(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
         uint32_t speed;
         speed_t set;
     } cases[] = {
-        {57600, B57600}, {115200, B115200}, {110, B110},
-        {12000, B9600},  {16800, B19200},   {33600, B38400},
+        {57600, B57600},
+        {115200, B115200},
+        {110, B110},
+        {12000, B9600},
+        {16800, B19200},
+        {33600, B38400},
         // Halfway between two: the faster, as the rate codes set 14400 as 19200.
-        {28800, B38400}, {7200, B9600},     {4294967295u, B4000000},
+        {28800, B38400},
+        {7200, B9600},
+        {4294967295u, B4000000},
     };
     termios settings{};
     for (const auto& c : cases) {
@@ -452,7 +475,8 @@ TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
             size_t at = 0;
             while (std::chrono::steady_clock::now() < until) {
-                const ssize_t n = send(pair.far, flood.data() + at, flood.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+                const ssize_t n = send(
+                    pair.far, flood.data() + at, flood.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
                 if (n > 0)
                     at = (at + static_cast<size_t>(n)) % flood.size();
                 else

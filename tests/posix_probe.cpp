@@ -157,6 +157,7 @@ int main(int argc, char** argv)
         console_sysop_text("for the sysop\n");
         dos_exit(0);
     }
-    std::fprintf(stderr, "usage: posix_probe line PORT | console KEYFILE | late-line | headless | sysop\n");
+    std::fprintf(stderr,
+                 "usage: posix_probe line PORT | console KEYFILE | late-line | headless | sysop\n");
     return 64;
 }

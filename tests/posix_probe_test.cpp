@@ -79,9 +79,15 @@ TEST(posix_probe, a_telnet_socket_line_answers_commands_and_doubles_0xff)
     probe_options o{{"line", "0"}, {"DOOR_COM1=telnet:fd:3"}};
     o.fd3 = line.near;
     const pid_t pid = spawn_probe(o);
-    EXPECT_EQ(read_some(line.far, 15), "\xff\xfb\x01\xff\xfb\x03" "ready\xff\xff\r\n");
-    put(line.far, "\xff\xfb\x1f" "x");
-    EXPECT_EQ(read_some(line.far, 4), "\xff\xfe\x1f" "x"); // DONT NAWS, then the echo
+    EXPECT_EQ(read_some(line.far, 15),
+              "\xff\xfb\x01\xff\xfb\x03"
+              "ready\xff\xff\r\n");
+    put(line.far,
+        "\xff\xfb\x1f"
+        "x");
+    EXPECT_EQ(read_some(line.far, 4),
+              "\xff\xfe\x1f"
+              "x"); // DONT NAWS, then the echo
     put(line.far, "q");
     EXPECT_EQ(wait_exit(pid), 0);
 }
@@ -122,8 +128,11 @@ TEST(posix_probe, sysop_texts_go_to_standard_output_unless_it_is_the_line)
         const char* line;
         bool on_stdout;
     } cases[] = {
-        {nullptr, true},        {"DOOR_COM1=/dev/ttyS0", true}, {"DOOR_COM1=stdio", false},
-        {"DOOR_COM2=telnet:stdio", false}, {"DOOR_COM1=fd:1", false},
+        {nullptr, true},
+        {"DOOR_COM1=/dev/ttyS0", true},
+        {"DOOR_COM1=stdio", false},
+        {"DOOR_COM2=telnet:stdio", false},
+        {"DOOR_COM1=fd:1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line == nullptr ? "no line" : c.line);
@@ -198,8 +207,8 @@ protected:
     }
     void use_server(int number)
     {
-        tmux_ = "tmux -S " + shell_quoted(dir_ + "/socket" + std::to_string(number)) +
-                " -f /dev/null ";
+        tmux_ =
+            "tmux -S " + shell_quoted(dir_ + "/socket" + std::to_string(number)) + " -f /dev/null ";
     }
     void TearDown() override
     {
@@ -217,10 +226,12 @@ protected:
     // it (shell words).
     void start(const std::string& settings, const std::string& mode = "console")
     {
-        const std::string command = "env LANG=C.UTF-8 " + settings + " " + shell_quoted(POSIX_PROBE) +
-                                    " " + mode + " " + shell_quoted(keys_file()) + "; echo $? > " +
-                                    shell_quoted(status_file());
-        ASSERT_EQ(std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()), 0);
+        const std::string command =
+            "env LANG=C.UTF-8 " + settings + " " + shell_quoted(POSIX_PROBE) + " " + mode + " " +
+            shell_quoted(keys_file()) + "; echo $? > " + shell_quoted(status_file());
+        ASSERT_EQ(
+            std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()),
+            0);
     }
     std::string screen(bool colours = false)
     {
@@ -303,11 +314,11 @@ TEST_F(tmux_console, a_local_session_is_drawn_in_colour_and_real_keys_arrive_as_
         const char* tmux_key;
         const char* word;
     } cases[] = {
-        {"F9", "4300"},     {"F1", "3b00"},   {"F10", "4400"},  {"Up", "4800"},
-        {"Down", "5000"},   {"Left", "4b00"}, {"Right", "4d00"}, {"Escape", "011b"},
-        {"a", "1e61"},      {"Z", "2c5a"},    {"Enter", "1c0d"}, {"BSpace", "0e08"},
-        {"M-c", "2e00"},    {"M-n", "3100"},  {"M-l", "2600"},  {"M-k", "2500"},
-        {"M-d", "2000"},    {"M-j", "2400"},  {"M-h", "2300"},
+        {"F9", "4300"},   {"F1", "3b00"},   {"F10", "4400"},   {"Up", "4800"},
+        {"Down", "5000"}, {"Left", "4b00"}, {"Right", "4d00"}, {"Escape", "011b"},
+        {"a", "1e61"},    {"Z", "2c5a"},    {"Enter", "1c0d"}, {"BSpace", "0e08"},
+        {"M-c", "2e00"},  {"M-n", "3100"},  {"M-l", "2600"},   {"M-k", "2500"},
+        {"M-d", "2000"},  {"M-j", "2400"},  {"M-h", "2300"},
     };
     size_t count = 0;
     for (const auto& c : cases) {
@@ -336,7 +347,7 @@ TEST_F(tmux_console, an_allowed_shell_runs_on_the_console_and_the_screen_comes_b
     start("DOOR_SHELL=1 COMSPEC=/bin/sh DOOR_CONSOLE= PS1='shell> '");
     ASSERT_TRUE(wait_for_screen("READY row one"));
     send("M-j");
-    ASSERT_TRUE(wait_for_screen("shell>")); // the pane drops trailing blanks
+    ASSERT_TRUE(wait_for_screen("shell>"));                       // the pane drops trailing blanks
     EXPECT_EQ(screen().find("READY row one"), std::string::npos); // curses stepped aside
     const std::string ran = dir_ + "/ran";
     send(shell_quoted("echo shell ran > " + shell_quoted(ran) + "; exit") + " Enter");

@@ -13,8 +13,8 @@ using namespace doorkit;
 namespace {
 
 constexpr char iac = '\xff';
-constexpr char sb = '\xfa', se = '\xf0', will = '\xfb', wont = '\xfc', do_ = '\xfd',
-               dont = '\xfe', nop = '\xf1';
+constexpr char sb = '\xfa', se = '\xf0', will = '\xfb', wont = '\xfc', do_ = '\xfd', dont = '\xfe',
+               nop = '\xf1';
 constexpr char echo = 1, sga = 3, naws = 31;
 
 std::string bytes(std::initializer_list<char> list) { return std::string(list); }
@@ -45,8 +45,14 @@ TEST(telnet_filter, what_reaches_the_door)
         std::string data;
     } cases[] = {
         {"plain text", {"hello"}, "hello"},
-        {"IAC IAC is one 0xFF", {bytes({'a', iac, iac, 'b'})}, "a\xff" "b"},
-        {"IAC IAC split", {bytes({'a', iac}), bytes({iac, 'b'})}, "a\xff" "b"},
+        {"IAC IAC is one 0xFF",
+         {bytes({'a', iac, iac, 'b'})},
+         "a\xff"
+         "b"},
+        {"IAC IAC split",
+         {bytes({'a', iac}), bytes({iac, 'b'})},
+         "a\xff"
+         "b"},
         // The kit folds CR LF and CR NUL on every kind of line; here they pass as sent.
         {"CR LF as sent", {"a\r\nb"}, "a\r\nb"},
         {"CR NUL as sent", {std::string("a\r\0b", 4)}, std::string("a\r\0b", 4)},
@@ -54,14 +60,19 @@ TEST(telnet_filter, what_reaches_the_door)
         {"CR NUL split", {"a\r", std::string("\0b", 2)}, std::string("a\r\0b", 4)},
         {"CR CR LF", {"\r\r\n"}, "\r\r\n"},
         {"a lone LF stays", {"a\nb"}, "a\nb"},
-        {"a command between CR and LF leaves them side by side", {bytes({'\r', iac, nop, '\n', 'x'})}, "\r\nx"},
+        {"a command between CR and LF leaves them side by side",
+         {bytes({'\r', iac, nop, '\n', 'x'})},
+         "\r\nx"},
         {"negotiation swallowed", {bytes({iac, do_, echo, 'x', iac, will, naws, 'y'})}, "xy"},
         {"negotiation split", {bytes({'x', iac}), bytes({do_}), bytes({sga, 'y'})}, "xy"},
         {"subnegotiation swallowed",
-         {bytes({'x', iac, sb, naws, 0, 80, 0, 25, iac, se, 'y'})}, "xy"},
+         {bytes({'x', iac, sb, naws, 0, 80, 0, 25, iac, se, 'y'})},
+         "xy"},
         {"subnegotiation split",
-         {bytes({'x', iac, sb, naws, 0}), bytes({80, 0, 25, iac}), bytes({se, 'y'})}, "xy"},
-        {"0xFF inside a subnegotiation", {bytes({iac, sb, naws, 0, iac, iac, 0, 25, iac, se, 'z'})},
+         {bytes({'x', iac, sb, naws, 0}), bytes({80, 0, 25, iac}), bytes({se, 'y'})},
+         "xy"},
+        {"0xFF inside a subnegotiation",
+         {bytes({iac, sb, naws, 0, iac, iac, 0, 25, iac, se, 'z'})},
          "z"},
         {"no-op swallowed", {bytes({iac, nop, 'z'})}, "z"},
     };
@@ -74,8 +85,8 @@ TEST(telnet_filter, what_reaches_the_door)
 TEST(telnet_filter, a_broken_subnegotiation_gives_the_same_data_however_it_is_cut)
 {
     // IAC and a byte that is not SE inside a subnegotiation: a broken client's bytes.
-    const std::string broken = bytes({0, iac, sb, 'V', iac, iac, iac, '-', iac, '+', iac, iac,
-                                      '\xd8', 0, iac, iac, 0});
+    const std::string broken =
+        bytes({0, iac, sb, 'V', iac, iac, iac, '-', iac, '+', iac, iac, '\xd8', 0, iac, iac, 0});
     std::vector<std::string> single;
     for (char c : broken)
         single.push_back(std::string(1, c));
@@ -104,9 +115,12 @@ TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
 TEST(telnet_filter, a_0xff_sent_is_doubled_and_nothing_else_changes)
 {
     telnet_filter filter;
-    const std::string text = "a\xff" "b\r\n\x00\x1b[0m";
+    const std::string text = "a\xff"
+                             "b\r\n\x00\x1b[0m";
     filter.send(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(filter.take_output(), "a\xff\xff" "b\r\n\x00\x1b[0m");
+    EXPECT_EQ(filter.take_output(),
+              "a\xff\xff"
+              "b\r\n\x00\x1b[0m");
     EXPECT_EQ(filter.take_output(), "");
 }
 
@@ -114,7 +128,10 @@ namespace {
 
 // A telnet client as libtelnet plays one, with the options it will take.
 struct telnet_client {
-    explicit telnet_client(const telnet_telopt_t* options) : telnet(telnet_init(options, on_event, 0, this)) {}
+    explicit telnet_client(const telnet_telopt_t* options)
+        : telnet(telnet_init(options, on_event, 0, this))
+    {
+    }
     ~telnet_client() { telnet_free(telnet); }
     telnet_client(const telnet_client&) = delete;
     telnet_client& operator=(const telnet_client&) = delete;
@@ -139,7 +156,7 @@ struct telnet_client {
 
     telnet_t* telnet;
     std::string output;
-    bool door_echoes = false;            // the client stopped echoing for itself
+    bool door_echoes = false;              // the client stopped echoing for itself
     bool door_suppresses_go_ahead = false; // the client sends each key as it is typed
 };
 
@@ -154,7 +171,8 @@ conversation talk(telnet_filter& door, telnet_client& client)
     conversation c;
     std::string data;
     for (std::string to_client = door.take_output(), to_door = client.take_output();
-         (!to_client.empty() || !to_door.empty()) && c.rounds < 20; ++c.rounds) {
+         (!to_client.empty() || !to_door.empty()) && c.rounds < 20;
+         ++c.rounds) {
         c.from_door += to_client;
         c.from_client += to_door;
         client.receive(to_client);

@@ -128,8 +128,11 @@ TEST_F(screen_test, places_off_the_window_or_screen_are_ignored)
     EXPECT_EQ(screen.column, 3);
     EXPECT_EQ(screen.row, 4);
 
-    for (auto [l, t, r, b] : {std::array{0, 1, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26},
-                              {10, 1, 9, 25}, {1, 10, 80, 9}}) {
+    for (auto [l, t, r, b] : {std::array{0, 1, 80, 25},
+                              {1, 1, 81, 25},
+                              {1, 1, 80, 26},
+                              {10, 1, 9, 25},
+                              {1, 10, 80, 9}}) {
         screen_set_window(screen, l, t, r, b);
         EXPECT_EQ(screen.left, 1);
         EXPECT_EQ(screen.bottom, 23);
@@ -171,7 +174,8 @@ TEST(console_test, text_info_gives_the_cursor_relative_to_the_window)
     console_set_attribute(0x1F);
     console_move_cursor(3, 2);
     const console_text_info info = console_read_text_info();
-    EXPECT_EQ((std::array{info.left, info.top, info.right, info.bottom}), (std::array<uint8_t, 4>{5, 2, 14, 4}));
+    EXPECT_EQ((std::array{info.left, info.top, info.right, info.bottom}),
+              (std::array<uint8_t, 4>{5, 2, 14, 4}));
     EXPECT_EQ(info.attribute, 0x1F);
     EXPECT_EQ(info.column, 3);
     EXPECT_EQ(info.row, 2);

@@ -15,10 +15,37 @@ namespace {
 std::vector<std::string> sfdoors_lines()
 {
     return {
-        "17",    "JOHN SMITH", "SeCrEt", "JOHN",  "2400",          "2",     "30",    "43200",
-        "C:\\SF\\", "TRUE",   "100",    "3",     "9",             "1024",  "60",    "0  ",
-        "FALSE", "0",          "0",      "COLOR", "TRUE",          "0",     "0",     "",
-        "N",     "0",          "0",      "120",   "500",           "800",   "0113 555 0101",
+        "17",
+        "JOHN SMITH",
+        "SeCrEt",
+        "JOHN",
+        "2400",
+        "2",
+        "30",
+        "43200",
+        "C:\\SF\\",
+        "TRUE",
+        "100",
+        "3",
+        "9",
+        "1024",
+        "60",
+        "0  ",
+        "FALSE",
+        "0",
+        "0",
+        "COLOR",
+        "TRUE",
+        "0",
+        "0",
+        "",
+        "N",
+        "0",
+        "0",
+        "120",
+        "500",
+        "800",
+        "0113 555 0101",
         "NEW YORK, NY",
     };
 }
@@ -35,10 +62,22 @@ std::vector<std::string> sfdoors_fields()
 {
     const door_session_record& s = door_session;
     std::vector<std::string> fields = {
-        str(s.user_number), s.user_name,        s.password,        str(s.baud_rate),
-        str(s.port),        str(s.time_left),   str(s.ansi),       str(s.security_level),
-        str(s.uploads),     str(s.downloads),   str(s.sn_flag),    str(s.sfdoors_flag_21),
-        str(s.today_kb),    str(s.upload_kb),   str(s.download_kb), s.home_phone,
+        str(s.user_number),
+        s.user_name,
+        s.password,
+        str(s.baud_rate),
+        str(s.port),
+        str(s.time_left),
+        str(s.ansi),
+        str(s.security_level),
+        str(s.uploads),
+        str(s.downloads),
+        str(s.sn_flag),
+        str(s.sfdoors_flag_21),
+        str(s.today_kb),
+        str(s.upload_kb),
+        str(s.download_kb),
+        s.home_phone,
         s.location,
     };
     for (const char* slot : s.raw_lines)
@@ -69,15 +108,19 @@ TEST(sfdoors_dat, the_three_flags_are_false_only_for_false)
         const char* written;
     };
     const flag_case cases[] = {
-        {"FALSE", 0, "FALSE"}, {"TRUE", 1, "TRUE"},   {"False", 1, "TRUE"},
-        {"false", 1, "TRUE"},  {"", 1, "TRUE"},       {"FALSE ", 1, "TRUE"},
+        {"FALSE", 0, "FALSE"},
+        {"TRUE", 1, "TRUE"},
+        {"False", 1, "TRUE"},
+        {"false", 1, "TRUE"},
+        {"", 1, "TRUE"},
+        {"FALSE ", 1, "TRUE"},
         {"FALSEHOOD", 1, "TRUE"},
     };
     for (const flag_case& c : cases) {
         for (const int line : {10, 17, 21}) {
             SCOPED_TRACE(testing::Message() << "line " << line << " \"" << c.word << "\"");
-            const scenario_result r = run_door(
-                {{"SFDOORS.DAT", dos_lines(with_line(sfdoors_lines(), line, c.word))}});
+            const scenario_result r =
+                run_door({{"SFDOORS.DAT", dos_lines(with_line(sfdoors_lines(), line, c.word))}});
             ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
             const uint8_t flag = line == 10   ? door_session.ansi
                                  : line == 17 ? door_session.sn_flag
@@ -91,8 +134,8 @@ TEST(sfdoors_dat, the_three_flags_are_false_only_for_false)
 TEST(sfdoors_dat, what_the_kit_writes_reads_as_the_same_session)
 {
     std::vector<std::string> lines = sfdoors_lines();
-    lines[5] = "0";      // COM0
-    lines[9] = "false";  // a flag the kit writes as TRUE
+    lines[5] = "0";     // COM0
+    lines[9] = "false"; // a flag the kit writes as TRUE
     lines[16] = "TRUE";
     lines[20] = "FALSE";
     const scenario_result first = run_door({{"SFDOORS.DAT", dos_lines(lines)}});
@@ -121,23 +164,56 @@ TEST(sfdoors_dat, lines_read_and_go_back)
         {"port 10 is not COM1", 6, "10", [] { return str(door_session.port); }, "9", "10"},
         {"no port", 6, "", [] { return str(door_session.port); }, "0", "1"},
         {"38400 baud", 5, "38400", [] { return str(door_session.baud_rate); }, "38400", "38400"},
-        {"115200 baud", 5, "115200", [] { return str(door_session.baud_rate); }, "115200", "115200"},
-        {"a name of 40 characters", 2, forty, [] { return std::string(door_session.user_name); },
-         "Abcdefghij Abcdefghij Abcdefghij Ab", "Abcdefghij Abcdefghij Abcdefghij Ab"},
-        {"password as typed", 3, "MiXeD cAsE", [] { return std::string(door_session.password); },
-         "MiXeD cAsE", "MiXeD cAsE"},
-        {"password cut to its field", 3, "ABCDEFGHIJKLMNOPQ",
-         [] { return std::string(door_session.password); }, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
-        {"location", 32, "NEW YORK, NY", [] { return std::string(door_session.location); },
-         "New York, Ny", "New York, Ny"},
-        {"home phone cut", 31, "0113 555 0101", [] { return std::string(door_session.home_phone); },
-         "0113 555 010", "0113 555 010"},
+        {"115200 baud",
+         5,
+         "115200",
+         [] { return str(door_session.baud_rate); },
+         "115200",
+         "115200"},
+        {"a name of 40 characters",
+         2,
+         forty,
+         [] { return std::string(door_session.user_name); },
+         "Abcdefghij Abcdefghij Abcdefghij Ab",
+         "Abcdefghij Abcdefghij Abcdefghij Ab"},
+        {"password as typed",
+         3,
+         "MiXeD cAsE",
+         [] { return std::string(door_session.password); },
+         "MiXeD cAsE",
+         "MiXeD cAsE"},
+        {"password cut to its field",
+         3,
+         "ABCDEFGHIJKLMNOPQ",
+         [] { return std::string(door_session.password); },
+         "ABCDEFGHIJKLMNO",
+         "ABCDEFGHIJKLMNO"},
+        {"location",
+         32,
+         "NEW YORK, NY",
+         [] { return std::string(door_session.location); },
+         "New York, Ny",
+         "New York, Ny"},
+        {"home phone cut",
+         31,
+         "0113 555 0101",
+         [] { return std::string(door_session.home_phone); },
+         "0113 555 010",
+         "0113 555 010"},
         {"uploads", 12, "-4", [] { return str(door_session.uploads); }, "-4", "-4"},
         {"kilobytes today", 28, "77", [] { return str(door_session.today_kb); }, "77", "77"},
-        {"verbatim blanks kept", 16, "  0  ", [] { return std::string(door_session.raw_lines[3]); },
-         "  0  \n", "  0  "},
-        {"verbatim slot 13", 8, "43200", [] { return std::string(door_session.raw_lines[13]); },
-         "43200\n", "43200"},
+        {"verbatim blanks kept",
+         16,
+         "  0  ",
+         [] { return std::string(door_session.raw_lines[3]); },
+         "  0  \n",
+         "  0  "},
+        {"verbatim slot 13",
+         8,
+         "43200",
+         [] { return std::string(door_session.raw_lines[13]); },
+         "43200\n",
+         "43200"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,8 +28,13 @@ const char comspec[] = "C:\\COMMAND.COM";
 void messy_shell()
 {
     const screen_model& screen = console_screen();
-    EXPECT_EQ(std::vector<int>({screen.left, screen.top, screen.right, screen.bottom,
-                                screen.column, screen.row, screen.attribute}),
+    EXPECT_EQ(std::vector<int>({screen.left,
+                                screen.top,
+                                screen.right,
+                                screen.bottom,
+                                screen.column,
+                                screen.row,
+                                screen.attribute}),
               std::vector<int>({1, 1, 80, 25, 1, 1, door_colour::light_grey}));
     for (const auto& row : screen.cells)
         for (const screen_cell& cell : row)
@@ -82,10 +87,11 @@ void expect_same_screen(const screen_model& got, const screen_model& want)
             ASSERT_EQ(got.cells[row][column].character, want.cells[row][column].character);
             ASSERT_EQ(got.cells[row][column].attribute, want.cells[row][column].attribute);
         }
-    EXPECT_EQ(std::vector<int>({got.left, got.top, got.right, got.bottom, got.column, got.row,
-                                got.attribute}),
-              std::vector<int>({want.left, want.top, want.right, want.bottom, want.column,
-                                want.row, want.attribute}));
+    EXPECT_EQ(
+        std::vector<int>(
+            {got.left, got.top, got.right, got.bottom, got.column, got.row, got.attribute}),
+        std::vector<int>(
+            {want.left, want.top, want.right, want.bottom, want.column, want.row, want.attribute}));
 }
 
 } // namespace
@@ -103,7 +109,8 @@ TEST(shell, the_door_comes_back_as_it_was_whether_or_not_a_shell_ran)
     };
     const shell_case cases[] = {
         {"COMSPEC unset: nothing runs", false, {}},
-        {"COMSPEC set: it runs itself with /c", true,
+        {"COMSPEC set: it runs itself with /c",
+         true,
          {std::string(comspec) + " /c " + comspec + "\r"}},
     };
     for (const shell_case& c : cases) {

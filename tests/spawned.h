@@ -121,7 +121,10 @@ inline std::string read_to_end(int fd)
 
 // Reads into `got` until it holds `text` after `from`, the other side is closed, or the
 // deadline passes; whether the text came.
-inline bool read_until(int fd, const std::string& text, std::string& got, size_t from = 0,
+inline bool read_until(int fd,
+                       const std::string& text,
+                       std::string& got,
+                       size_t from = 0,
                        int timeout_ms = settle_timeout_ms)
 {
     for (int waited = 0; got.find(text, from) == std::string::npos; waited += 50) {
@@ -260,14 +263,15 @@ public:
     // Runs a shell command line in a new pane; whether tmux started it.
     bool start(const std::string& command, int columns = 80, int rows = 25)
     {
-        return std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-                            " " + shell_quoted(command))
+        return std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " +
+                            std::to_string(rows) + " " + shell_quoted(command))
                                .c_str()) == 0;
     }
     // The pane's terminal takes a new size, as when the sysop drags the window's corner.
     bool resize(int columns, int rows) const
     {
-        return std::system((tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows))
+        return std::system((tmux_ + "resize-window -x " + std::to_string(columns) + " -y " +
+                            std::to_string(rows))
                                .c_str()) == 0;
     }
     void kill_server() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
@@ -296,7 +300,8 @@ public:
         return false;
     }
     // Waits until row `number` reads `text`; what it read last.
-    std::string wait_for_row(int number, const std::string& text, int timeout_ms = settle_timeout_ms) const
+    std::string
+    wait_for_row(int number, const std::string& text, int timeout_ms = settle_timeout_ms) const
     {
         std::string last;
         for (int waited = 0; waited < timeout_ms; waited += 20) {

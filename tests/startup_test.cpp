@@ -46,9 +46,12 @@ TEST(startup, the_first_caller_information_file_found_wins)
     const search_case cases[] = {
         {"dorinfo beside door.sys",
          {{"DORINFO1.DEF", dos_lines(dorinfo_lines())}, {"DOOR.SYS", "COM1:\r\n"}},
-         sim_returned, ""},
+         sim_returned,
+         ""},
         {"dorinfo of eleven lines beside a chain.txt",
-         {{"DORINFO1.DEF", dos_lines(eleven)}, {"CHAIN.TXT", std::string(40, '\n')}}, 0, invalid},
+         {{"DORINFO1.DEF", dos_lines(eleven)}, {"CHAIN.TXT", std::string(40, '\n')}},
+         0,
+         invalid},
         {"an empty dorinfo", {{"DORINFO1.DEF", ""}}, 0, invalid},
         {"only exitinfo.bbs", {{"EXITINFO.BBS", exitinfo_bytes(1493)}}, 0, missing},
         {"nothing at all", {}, 0, missing},
@@ -81,36 +84,78 @@ TEST(startup, dorinfo_lines_fill_the_session)
     const line_case cases[] = {
         {7, "JOHN", "user_name", [] { return std::string(door_session.user_name); }, "John Smith"},
         {7, "", "user_name", [] { return std::string(door_session.user_name); }, " Smith"},
-        {7, twenty, "user_name", [] { return std::string(door_session.user_name); },
+        {7,
+         twenty,
+         "user_name",
+         [] { return std::string(door_session.user_name); },
          "Abcdefghijklmnopq Smith"},
-        {2, "jANE  " + twenty, "sysop_name", [] { return std::string(door_session.sysop_name); },
+        {2,
+         "jANE  " + twenty,
+         "sysop_name",
+         [] { return std::string(door_session.sysop_name); },
          "Jane  Abcdefghijklm Sysop"},
-        {1, "the BIG board", "system_name", [] { return std::string(door_session.system_name); },
+        {1,
+         "the BIG board",
+         "system_name",
+         [] { return std::string(door_session.system_name); },
          "The Big Board"},
-        {1, long_line, "system_name", [] { return std::string(door_session.system_name); },
+        {1,
+         long_line,
+         "system_name",
+         [] { return std::string(door_session.system_name); },
          "X" + std::string(38, 'x')},
-        {9, "new york, ny", "location", [] { return std::string(door_session.location); },
+        {9,
+         "new york, ny",
+         "location",
+         [] { return std::string(door_session.location); },
          "New York, Ny"},
-        {6, "  untouched LINE", "raw line 6", [] { return std::string(door_session.raw_lines[1]); },
+        {6,
+         "  untouched LINE",
+         "raw line 6",
+         [] { return std::string(door_session.raw_lines[1]); },
          "  untouched LINE\n"},
-        {6, long_line, "raw line 6", [] { return std::string(door_session.raw_lines[1]); },
+        {6,
+         long_line,
+         "raw line 6",
+         [] { return std::string(door_session.raw_lines[1]); },
          std::string(78, 'x') + "\n"},
         {4, "COM1", "port", [] { return std::to_string(door_session.port); }, "0"},
         {4, "COM", "port", [] { return std::to_string(door_session.port); }, "-39"},
-        {5, "9600 BAUD", "baud_rate", [] { return std::to_string(door_session.baud_rate); }, "9600"},
+        {5,
+         "9600 BAUD",
+         "baud_rate",
+         [] { return std::to_string(door_session.baud_rate); },
+         "9600"},
         {10, "2", "ansi", [] { return std::to_string(door_session.ansi); }, "1"},
         {10, "0", "ansi", [] { return std::to_string(door_session.ansi); }, "0"},
-        {11, "  +250xyz", "security_level",
-         [] { return std::to_string(door_session.security_level); }, "250"},
-        {11, "-1", "security_level", [] { return std::to_string(door_session.security_level); },
+        {11,
+         "  +250xyz",
+         "security_level",
+         [] { return std::to_string(door_session.security_level); },
+         "250"},
+        {11,
+         "-1",
+         "security_level",
+         [] { return std::to_string(door_session.security_level); },
          "65535"},
-        {11, "\t65546", "security_level",
-         [] { return std::to_string(door_session.security_level); }, "10"},
-        {11, "level 5", "security_level",
-         [] { return std::to_string(door_session.security_level); }, "0"},
-        {12, " 45 minutes", "time_left",
-         [] { return std::to_string(door_session.time_left) + "/" +
-                     std::to_string(door_session.status_minutes); }, "45/45"},
+        {11,
+         "\t65546",
+         "security_level",
+         [] { return std::to_string(door_session.security_level); },
+         "10"},
+        {11,
+         "level 5",
+         "security_level",
+         [] { return std::to_string(door_session.security_level); },
+         "0"},
+        {12,
+         " 45 minutes",
+         "time_left",
+         [] {
+             return std::to_string(door_session.time_left) + "/" +
+                    std::to_string(door_session.status_minutes);
+         },
+         "45/45"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << " \"" << c.value << "\"");
@@ -161,7 +206,8 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.baud);
-        scenario scene = door_scenario({{"DORINFO1.DEF", dorinfo_with(5, c.baud)}}, [] { door_start(); });
+        scenario scene =
+            door_scenario({{"DORINFO1.DEF", dorinfo_with(5, c.baud)}}, [] { door_start(); });
         scene.driver_present = c.driver;
         scene.before = [] {
             door_kit_reset();
@@ -217,8 +263,8 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
 
 TEST(startup, runs_once_however_often_it_is_called_or_reached)
 {
-    const scenario_result r = run_scenario(door_scenario(
-        {{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
+    const scenario_result r =
+        run_scenario(door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
             door_send_string("hi");
             door_start();
             door_clear_screen();
@@ -235,8 +281,8 @@ TEST(startup, runs_once_however_often_it_is_called_or_reached)
 
 TEST(startup, another_node_and_directory_are_honoured)
 {
-    const scenario_result r = run_scenario(door_scenario(
-        {{"NODE3\\DORINFO3.DEF", dos_lines(dorinfo_lines())}}, [] {
+    const scenario_result r =
+        run_scenario(door_scenario({{"NODE3\\DORINFO3.DEF", dos_lines(dorinfo_lines())}}, [] {
             info_copy(door_session.info_path, sizeof door_session.info_path, "NODE3");
             door_session.dorinfo_node = 3;
             door_start();

@@ -37,7 +37,9 @@ std::string attributes_of(const screen_model& screen, int row)
     constexpr uint8_t status = door_colour::on(door_colour::black, door_colour::light_grey);
     std::string text;
     for (const screen_cell& cell : screen.cells[row - 1])
-        text += cell.attribute == status ? 's' : cell.attribute == door_colour::blinking(status) ? 'A' : '?';
+        text += cell.attribute == status                          ? 's'
+                : cell.attribute == door_colour::blinking(status) ? 'A'
+                                                                  : '?';
     return text;
 }
 
@@ -81,10 +83,12 @@ TEST(status_line, start_up_draws_the_normal_page_with_each_field_at_its_column)
     };
     const std::string all_lines = dos_lines(dorinfo_lines());
     const page_case cases[] = {
-        {"remote ANSI caller", all_lines,
+        {"remote ANSI caller",
+         all_lines,
          overlay(fixed_24, 1, "John Smith of Leeds, Uk at 2400 baud"),
          overlay(overlay(overlay(fixed_25, 11, "100"), 24, "45 mins"), 40, "[ANSI]")},
-        {"local plain session", plain_dorinfo(7, "0 BAUD"),
+        {"local plain session",
+         plain_dorinfo(7, "0 BAUD"),
          overlay(fixed_24, 1, "John Smith of Leeds, Uk at 0 baud"),
          overlay(overlay(fixed_25, 11, "100"), 24, "7 mins")},
     };
@@ -116,14 +120,29 @@ TEST(status_line, the_full_draw_shows_flags_and_alerts_only_when_set)
     const std::string plain(80, 's');
     const flag_case cases[] = {
         {"no flags", [] {}, name_24, base_25, plain, plain},
-        {"SN", [] { door_session.sn_flag = 1; }, name_24, overlay(base_25, 35, "[SN]"), plain,
+        {"SN",
+         [] { door_session.sn_flag = 1; },
+         name_24,
+         overlay(base_25, 35, "[SN]"),
+         plain,
          plain},
-        {"AVATAR", [] { door_session.avatar = 1; }, name_24, overlay(base_25, 47, "[AVT]"), plain,
+        {"AVATAR",
+         [] { door_session.avatar = 1; },
+         name_24,
+         overlay(base_25, 47, "[AVT]"),
+         plain,
          plain},
-        {"wants chat", [] { door_session.wants_chat = 1; }, name_24,
-         overlay(base_25, 57, "[Want-Chat]"), plain, overlay(plain, 57, std::string(11, 'A'))},
-        {"keyboard off", [] { door_session.remote_keyboard = 0; },
-         overlay(name_24, 58, "[Keyboard]"), base_25, overlay(plain, 58, std::string(10, 'A')),
+        {"wants chat",
+         [] { door_session.wants_chat = 1; },
+         name_24,
+         overlay(base_25, 57, "[Want-Chat]"),
+         plain,
+         overlay(plain, 57, std::string(11, 'A'))},
+        {"keyboard off",
+         [] { door_session.remote_keyboard = 0; },
+         overlay(name_24, 58, "[Keyboard]"),
+         base_25,
+         overlay(plain, 58, std::string(10, 'A')),
          plain},
         {"everything, with a name line that covers [Line: 1]",
          [] {
@@ -132,42 +151,67 @@ TEST(status_line, the_full_draw_shows_flags_and_alerts_only_when_set)
              door_session.remote_keyboard = 0;
              door_session.security_level = 65535;
              door_session.status_minutes = 1440;
-             std::snprintf(door_session.user_name, sizeof door_session.user_name, "%s",
+             std::snprintf(door_session.user_name,
+                           sizeof door_session.user_name,
+                           "%s",
                            std::string(35, 'N').c_str());
-             std::snprintf(door_session.location, sizeof door_session.location, "%s",
+             std::snprintf(door_session.location,
+                           sizeof door_session.location,
+                           "%s",
                            std::string(25, 'L').c_str());
          },
-         overlay(overlay(fixed_24, 1,
+         overlay(overlay(fixed_24,
+                         1,
                          std::string(35, 'N') + " of " + std::string(25, 'L') + " at 2400 baud"),
-                 58, "[Keyboard]"),
-         overlay(overlay(overlay(overlay(overlay(overlay(fixed_25, 11, "65535"), 24, "1440 mins"), 35,
+                 58,
+                 "[Keyboard]"),
+         overlay(overlay(overlay(overlay(overlay(overlay(fixed_25, 11, "65535"), 24, "1440 mins"),
+                                         35,
                                          "[SN]"),
-                                 40, "[ANSI]"),
-                         47, "[AVT]"),
-                 57, "[Want-Chat]"),
-         overlay(plain, 58, std::string(10, 'A')), overlay(plain, 57, std::string(11, 'A'))},
+                                 40,
+                                 "[ANSI]"),
+                         47,
+                         "[AVT]"),
+                 57,
+                 "[Want-Chat]"),
+         overlay(plain, 58, std::string(10, 'A')),
+         overlay(plain, 57, std::string(11, 'A'))},
         // Today's hosts write 115200: the longest name line then still ends in column 79.
         {"a speed of six digits beside the longest name and location",
          [] {
              door_session.baud_rate = 115200;
-             std::snprintf(door_session.user_name, sizeof door_session.user_name, "%s",
+             std::snprintf(door_session.user_name,
+                           sizeof door_session.user_name,
+                           "%s",
                            std::string(35, 'N').c_str());
-             std::snprintf(door_session.location, sizeof door_session.location, "%s",
+             std::snprintf(door_session.location,
+                           sizeof door_session.location,
+                           "%s",
                            std::string(25, 'L').c_str());
          },
-         overlay(fixed_24, 1, std::string(35, 'N') + " of " + std::string(25, 'L') + " at 115200 baud"),
-         base_25, plain, plain},
+         overlay(
+             fixed_24, 1, std::string(35, 'N') + " of " + std::string(25, 'L') + " at 115200 baud"),
+         base_25,
+         plain,
+         plain},
         // The widest speed the record holds runs past row 24; row 25 is drawn after it.
         {"a speed of ten digits",
          [] {
              door_session.baud_rate = 4294967295u;
-             std::snprintf(door_session.user_name, sizeof door_session.user_name, "%s",
+             std::snprintf(door_session.user_name,
+                           sizeof door_session.user_name,
+                           "%s",
                            std::string(35, 'N').c_str());
-             std::snprintf(door_session.location, sizeof door_session.location, "%s",
+             std::snprintf(door_session.location,
+                           sizeof door_session.location,
+                           "%s",
                            std::string(25, 'L').c_str());
          },
-         (std::string(35, 'N') + " of " + std::string(25, 'L') + " at 4294967295 baud").substr(0, 80),
-         base_25, plain, plain},
+         (std::string(35, 'N') + " of " + std::string(25, 'L') + " at 4294967295 baud")
+             .substr(0, 80),
+         base_25,
+         plain,
+         plain},
     };
     for (const flag_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,10 +267,20 @@ TEST(status_line, every_drawing_leaves_the_doors_window_colour_and_cursor_as_the
                 const console_text_info before = console_read_text_info();
                 draw();
                 const console_text_info after = console_read_text_info();
-                EXPECT_EQ(std::vector<int>({after.left, after.top, after.right, after.bottom,
-                                            after.attribute, after.column, after.row}),
-                          std::vector<int>({before.left, before.top, before.right, before.bottom,
-                                            before.attribute, before.column, before.row}));
+                EXPECT_EQ(std::vector<int>({after.left,
+                                            after.top,
+                                            after.right,
+                                            after.bottom,
+                                            after.attribute,
+                                            after.column,
+                                            after.row}),
+                          std::vector<int>({before.left,
+                                            before.top,
+                                            before.right,
+                                            before.bottom,
+                                            before.attribute,
+                                            before.column,
+                                            before.row}));
                 door_send_string("d");
             }));
         EXPECT_EQ(field(r.screen, 1, 2, 5), "abcd ");
@@ -236,26 +290,25 @@ TEST(status_line, every_drawing_leaves_the_doors_window_colour_and_cursor_as_the
 
 TEST(status_line, the_doors_scrolling_and_clearing_never_touch_rows_24_and_25)
 {
-    const scenario_result r =
-        run_scenario(status_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
-            door_start();
-            const screen_model before = console_screen();
-            for (int i = 0; i < 40; ++i)
-                door_printf("line %d of a long listing\n\r", i);
-            door_send_string("last");
-            for (int row = 24; row <= 25; ++row)
-                for (int column = 0; column < 80; ++column) {
-                    EXPECT_EQ(console_screen().cells[row - 1][column].character,
-                              before.cells[row - 1][column].character);
-                    EXPECT_EQ(console_screen().cells[row - 1][column].attribute,
-                              before.cells[row - 1][column].attribute);
-                }
-            EXPECT_EQ(field(console_screen(), 1, 23, 4), "last");
-            EXPECT_EQ(field(console_screen(), 1, 22, 27), "line 39 of a long listing  ");
-            door_clear_screen();
-            EXPECT_EQ(row_of(console_screen(), 24), row_of(before, 24));
-            EXPECT_EQ(row_of(console_screen(), 25), row_of(before, 25));
-        }));
+    const scenario_result r = run_scenario(status_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        const screen_model before = console_screen();
+        for (int i = 0; i < 40; ++i)
+            door_printf("line %d of a long listing\n\r", i);
+        door_send_string("last");
+        for (int row = 24; row <= 25; ++row)
+            for (int column = 0; column < 80; ++column) {
+                EXPECT_EQ(console_screen().cells[row - 1][column].character,
+                          before.cells[row - 1][column].character);
+                EXPECT_EQ(console_screen().cells[row - 1][column].attribute,
+                          before.cells[row - 1][column].attribute);
+            }
+        EXPECT_EQ(field(console_screen(), 1, 23, 4), "last");
+        EXPECT_EQ(field(console_screen(), 1, 22, 27), "line 39 of a long listing  ");
+        door_clear_screen();
+        EXPECT_EQ(row_of(console_screen(), 24), row_of(before, 24));
+        EXPECT_EQ(row_of(console_screen(), 25), row_of(before, 25));
+    }));
     EXPECT_EQ(r.exit_code, sim_returned);
 }
 
@@ -304,7 +357,14 @@ TEST(status_line, hotkeys_that_change_a_shown_value_refresh_at_once)
         {"Alt-K", door_key::alt_k, 60, 58, 24, "[Keyboard]", "          ", 'A'},
         {"Up", door_key::up, 60, 24, 25, "61 mins", "62 mins", 's'},
         {"Down", door_key::down, 60, 24, 25, "59 mins", "58 mins", 's'},
-        {"Down from 100 leaves no stray letter", door_key::down, 100, 24, 25, "99 mins   ", "98 mins   ", 's'},
+        {"Down from 100 leaves no stray letter",
+         door_key::down,
+         100,
+         24,
+         25,
+         "99 mins   ",
+         "98 mins   ",
+         's'},
     };
     for (const key_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +417,8 @@ TEST(status_line, f9_shows_the_help_line_and_f1_brings_the_whole_normal_page_bac
         EXPECT_EQ(row_of(console_screen(), 25),
                   overlay(overlay(row_of(normal, 25), 24, "33 mins"), 35, "[SN]"));
     });
-    scene.events = {sysop_presses(10, door_key::f9), sysop_presses(20, door_key::alt_n),
+    scene.events = {sysop_presses(10, door_key::f9),
+                    sysop_presses(20, door_key::alt_n),
                     sysop_presses(1000, door_key::f1)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
@@ -382,7 +443,9 @@ TEST(status_line, a_time_hotkey_on_the_help_page_shows_the_new_minutes_at_once)
         EXPECT_EQ(row_of(console_screen(), 25), overlay(row_of(normal, 25), 24, "59 mins"));
         EXPECT_EQ(attributes_of(console_screen(), 25), attributes_of(normal, 25));
     });
-    scene.events = {sysop_presses(10, door_key::f9), sysop_presses(20, door_key::up), sysop_presses(30, door_key::down),
+    scene.events = {sysop_presses(10, door_key::f9),
+                    sysop_presses(20, door_key::up),
+                    sysop_presses(30, door_key::down),
                     sysop_presses(40, door_key::down)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }

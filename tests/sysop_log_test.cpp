@@ -20,9 +20,36 @@ const std::string stamp = "1994-03-07 21:05:09 node 1: ";
 // CHAIN.TXT for John Smith on COM2 at 2400, 45 minutes left, whose password is SECRET.
 std::string chain_txt()
 {
-    return dos_lines({"17", "JOHNNY", "JOHN SMITH", "KA1XYZ", "25", "M", "1200", "01/02/93", "80", "24",
-                      "100", "0", "0", "1", "1", "    2700.00", "C:\\BBS\\GFILES\\", "C:\\BBS\\DATA\\",
-                      "SYSOP.LOG", "2400", "2", "VOK BBS", "SECRET", "0", "0", "0", "0", "0", "8N1", "0  "});
+    return dos_lines({"17",
+                      "JOHNNY",
+                      "JOHN SMITH",
+                      "KA1XYZ",
+                      "25",
+                      "M",
+                      "1200",
+                      "01/02/93",
+                      "80",
+                      "24",
+                      "100",
+                      "0",
+                      "0",
+                      "1",
+                      "1",
+                      "    2700.00",
+                      "C:\\BBS\\GFILES\\",
+                      "C:\\BBS\\DATA\\",
+                      "SYSOP.LOG",
+                      "2400",
+                      "2",
+                      "VOK BBS",
+                      "SECRET",
+                      "0",
+                      "0",
+                      "0",
+                      "0",
+                      "0",
+                      "8N1",
+                      "0  "});
 }
 
 std::map<std::string, std::string> board(const std::string& drop_name, const std::string& drop)
@@ -30,14 +57,16 @@ std::map<std::string, std::string> board(const std::string& drop_name, const std
     return {{drop_name, drop},
             {"vok_door.cfg", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
             {"ignore.cfg", ""},
-            {"DOWNLOAD.LOG", dos_lines({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
-                                        "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
-                                        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}};
+            {"DOWNLOAD.LOG",
+             dos_lines({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+                        "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
+                        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}};
 }
 
 // The door on a fresh machine whose sysop named a log (unless `log` is empty) and whose
 // driver tells what the line is.
-scenario door_with_log(std::map<std::string, std::string> files, const std::string& log = "NODES.LOG",
+scenario door_with_log(std::map<std::string, std::string> files,
+                       const std::string& log = "NODES.LOG",
                        const std::string& line = "COM2 is /dev/ttyS1 (no DOOR_COM2 set)")
 {
     scenario scene = door_scenario(std::move(files), door_main);
@@ -77,12 +106,14 @@ std::vector<std::string> log_lines(const scenario_result& r, const std::string& 
 TEST(sysop_log, a_whole_session_is_three_lines_and_never_the_password)
 {
     scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()));
-    for (const auto& [tick, text] : std::vector<std::pair<uint32_t, std::string>>{{18, "D"}, {36, "chess\r"}, {54, " "}})
+    for (const auto& [tick, text] :
+         std::vector<std::pair<uint32_t, std::string>>{{18, "D"}, {36, "chess\r"}, {54, " "}})
         scene.events.push_back(caller_sends(tick, text));
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
     const std::vector<std::string> expected = {
-        stamp + "session start: caller John Smith, drop file .\\chain.txt (CHAIN.TXT), COM2 is /dev/ttyS1 "
+        stamp + "session start: caller John Smith, drop file .\\chain.txt (CHAIN.TXT), COM2 is "
+                "/dev/ttyS1 "
                 "(no DOOR_COM2 set), 2400 bps, 45 minutes left",
         stamp + "search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages 1",
         stamp + "session end: exit code 0 (the door ended), chain.txt written back",
@@ -101,10 +132,22 @@ TEST(sysop_log, every_end_of_the_kit_says_why)
         const char* end;
     } cases[] = {
         {"carrier lost", carrier_drops(100), 1, "exit code 1 (carrier lost)"},
-        {"hang-up signal", end_signalled(100), 1, "exit code 1 (the system asked the door to end (hang-up signal))"},
-        {"sysop hang-up", sysop_presses(100, door_key::alt_h), 2, "exit code 2 (the sysop hung up)"},
-        {"lock-out", sysop_presses(100, door_key::alt_l), 2, "exit code 2 (the sysop locked the caller out)"},
-        {"drop to BBS", sysop_presses(100, door_key::alt_d), 5, "exit code 5 (the sysop dropped the caller to the BBS)"},
+        {"hang-up signal",
+         end_signalled(100),
+         1,
+         "exit code 1 (the system asked the door to end (hang-up signal))"},
+        {"sysop hang-up",
+         sysop_presses(100, door_key::alt_h),
+         2,
+         "exit code 2 (the sysop hung up)"},
+        {"lock-out",
+         sysop_presses(100, door_key::alt_l),
+         2,
+         "exit code 2 (the sysop locked the caller out)"},
+        {"drop to BBS",
+         sysop_presses(100, door_key::alt_d),
+         5,
+         "exit code 5 (the sysop dropped the caller to the BBS)"},
         {"inactivity", caller_sends(100, ""), 4, "exit code 4 (inactivity)"},
     };
     for (const auto& c : cases) {
@@ -129,20 +172,24 @@ TEST(sysop_log, time_used_up_is_a_reason_of_its_own)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 3);
     ASSERT_EQ(log_lines(r).size(), 2u);
-    EXPECT_EQ(log_lines(r)[1], stamp + "session end: exit code 3 (time used up), chain.txt written back");
+    EXPECT_EQ(log_lines(r)[1],
+              stamp + "session end: exit code 3 (time used up), chain.txt written back");
 }
 
 TEST(sysop_log, a_line_that_cannot_be_opened_says_which_device_and_why)
 {
-    scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()), "NODES.LOG",
+    scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()),
+                                   "NODES.LOG",
                                    "COM2 is /dev/ttyS99: No such file or directory");
     scene.driver_present = false;
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
-                            "DoorKit: COM2 is /dev/ttyS99: No such file or directory.\n");
+    EXPECT_EQ(r.sysop_text,
+              "Critical Error [DoorKit]: Fossil driver not installed.\n\n"
+              "DoorKit: COM2 is /dev/ttyS99: No such file or directory.\n");
     const std::vector<std::string> expected = {
-        stamp + "Critical Error [DoorKit]: Fossil driver not installed. COM2 is /dev/ttyS99: No such file or directory."};
+        stamp + "Critical Error [DoorKit]: Fossil driver not installed. COM2 is /dev/ttyS99: No "
+                "such file or directory."};
     EXPECT_EQ(log_lines(r), expected);
     EXPECT_EQ(r.files.at("CHAIN.TXT").data, chain_txt()); // nothing written back
 }
@@ -154,10 +201,15 @@ TEST(sysop_log, start_up_failures_log_their_cause_and_show_only_the_message)
         std::map<std::string, std::string> files;
         const char* logged;
     } cases[] = {
-        {"no drop file", {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}},
-         "Critical Error [DoorKit]: Door caller information file missing. no caller information file is in .\\."},
-        {"a short CHAIN.TXT", {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}, {"CHAIN.TXT", dos_lines({"17", "JOHNNY"})}},
-         "Critical Error [DoorKit]: Invalid door caller information file .\\chain.txt ends before a line its format needs."},
+        {"no drop file",
+         {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}},
+         "Critical Error [DoorKit]: Door caller information file missing. no caller information "
+         "file is in .\\."},
+        {"a short CHAIN.TXT",
+         {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})},
+          {"CHAIN.TXT", dos_lines({"17", "JOHNNY"})}},
+         "Critical Error [DoorKit]: Invalid door caller information file .\\chain.txt ends before "
+         "a line its format needs."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +233,9 @@ TEST(sysop_log, a_write_back_that_fails_says_which_file_and_why)
     EXPECT_EQ(r.sysop_text, "DoorKit: chain.txt could not be written back.\n");
     const std::vector<std::string> lines = log_lines(r);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], stamp + "session end: exit code 0 (the door ended), chain.txt not written back: "
-                                "No space left on device");
+    EXPECT_EQ(lines[1],
+              stamp + "session end: exit code 0 (the door ended), chain.txt not written back: "
+                      "No space left on device");
 }
 
 TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
@@ -195,17 +248,21 @@ TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
     const scenario_result r = run_scenario(scene);
     const std::vector<std::string> lines = log_lines(r);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], stamp + "session start: caller John Smith, drop file .\\DORINFO1.DEF (DORINFO), COM2 is "
-                                "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left");
-    EXPECT_EQ(lines[1], stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
+    EXPECT_EQ(lines[0],
+              stamp +
+                  "session start: caller John Smith, drop file .\\DORINFO1.DEF (DORINFO), COM2 is "
+                  "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left");
+    EXPECT_EQ(lines[1],
+              stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
     EXPECT_EQ(lines[2], stamp + "session end: exit code 0 (the door ended), nothing to write back");
 
     files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
     files.erase("vok_door.cfg");
     const scenario_result no_config = run_scenario(door_with_log(files));
     EXPECT_EQ(no_config.exit_code, 1);
-    const std::vector<std::string> expected = {"1994-03-07 21:05:09 node 0: vok_door.cfg cannot be opened: No such "
-                                               "file or directory"};
+    const std::vector<std::string> expected = {
+        "1994-03-07 21:05:09 node 0: vok_door.cfg cannot be opened: No such "
+        "file or directory"};
     EXPECT_EQ(log_lines(no_config), expected);
 }
 
@@ -224,8 +281,9 @@ TEST(sysop_log, no_log_named_writes_no_file_and_a_log_that_cannot_be_written_is_
     };
     refused.events.push_back(caller_sends(18, "x"));
     const scenario_result told = run_scenario(refused);
-    EXPECT_EQ(told.sysop_text, "DoorKit: the log NODES.LOG cannot be written: Read-only file system.\n"
-                               "DoorKit: chain.txt could not be written back.\n");
+    EXPECT_EQ(told.sysop_text,
+              "DoorKit: the log NODES.LOG cannot be written: Read-only file system.\n"
+              "DoorKit: chain.txt could not be written back.\n");
 }
 
 TEST(sysop_log, escape_codes_from_a_drop_file_or_a_caller_never_reach_the_log)
@@ -233,7 +291,11 @@ TEST(sysop_log, escape_codes_from_a_drop_file_or_a_caller_never_reach_the_log)
     std::string named = chain_txt();
     named.replace(named.find("JOHN SMITH"), 10, "JOHN\x1b[2JSMITH");
     scenario scene = door_with_log(board("CHAIN.TXT", named));
-    scene.events = {caller_sends(18, "D"), caller_sends(36, "a\x7f" "b\r"), caller_sends(54, " ")};
+    scene.events = {caller_sends(18, "D"),
+                    caller_sends(36,
+                                 "a\x7f"
+                                 "b\r"),
+                    caller_sends(54, " ")};
     const scenario_result r = run_scenario(scene);
     const std::string& log = r.files.at("NODES.LOG").data;
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;

@@ -15,29 +15,29 @@ struct door_session_record {
     static constexpr int raw_line_size = 81;  // one such line, its line feed and NUL included
 
     char raw_lines[raw_line_count][raw_line_size]; // lines kept verbatim, slots per format
-    char info_path[60];          // directory of the caller information files; "" = current
-    int8_t port;                 // FOSSIL port, 0 for COM1; -1 for COM0
-    uint32_t baud_rate;          // connect speed as the file gave it; 0 = local, no FOSSIL call
-    char system_name[40];        // the BBS's name
-    char sysop_name[40];         // sysop's first and last name, one blank between
-    uint32_t system_calls;       // carried
-    char last_caller[36];        // carried
-    char timelog_start[9];       // carried
-    uint16_t timelog_busy[31];   // carried: 24 by hour of day, then 7 by day of week
-    char user_name[36];          // the caller, in the kit's name form from text files
-    char location[26];           // where the caller calls from
-    char password[16];           // the caller's password
-    char data_phone[13];         // data or business phone
-    char home_phone[13];         // home or voice phone
-    char last_time[6];           // carried
-    char last_date[9];           // date of the caller's last call
-    uint8_t user_attributes;     // bit 1 (value 2): the caller's screen may be cleared
-    uint16_t credit;             // carried
-    uint16_t pending;            // carried
-    uint16_t messages_posted;    // carried
-    uint16_t last_read;          // carried
-    uint16_t security_level;     // shown unsigned; lock-out sets 0
-    uint16_t times_called;       // calls by this caller
+    char info_path[60];        // directory of the caller information files; "" = current
+    int8_t port;               // FOSSIL port, 0 for COM1; -1 for COM0
+    uint32_t baud_rate;        // connect speed as the file gave it; 0 = local, no FOSSIL call
+    char system_name[40];      // the BBS's name
+    char sysop_name[40];       // sysop's first and last name, one blank between
+    uint32_t system_calls;     // carried
+    char last_caller[36];      // carried
+    char timelog_start[9];     // carried
+    uint16_t timelog_busy[31]; // carried: 24 by hour of day, then 7 by day of week
+    char user_name[36];        // the caller, in the kit's name form from text files
+    char location[26];         // where the caller calls from
+    char password[16];         // the caller's password
+    char data_phone[13];       // data or business phone
+    char home_phone[13];       // home or voice phone
+    char last_time[6];         // carried
+    char last_date[9];         // date of the caller's last call
+    uint8_t user_attributes;   // bit 1 (value 2): the caller's screen may be cleared
+    uint16_t credit;           // carried
+    uint16_t pending;          // carried
+    uint16_t messages_posted;  // carried
+    uint16_t last_read;        // carried
+    uint16_t security_level;   // shown unsigned; lock-out sets 0
+    uint16_t times_called;     // calls by this caller
     int16_t uploads;
     int16_t downloads;
     int16_t upload_kb;
@@ -103,22 +103,22 @@ struct door_session_record {
     uint16_t hotkey_keyboard;
     uint16_t hotkey_more_time;
     uint16_t hotkey_less_time;
-    int16_t status_minutes;      // minutes on the status line; moves with time_left
+    int16_t status_minutes; // minutes on the status line; moves with time_left
 };
 
 // Codes of door_session.info_file_type: which caller information file start-up read. Stored
 // files and doors rely on the values.
 namespace door_info {
-constexpr uint8_t dorinfo = 0;            // DORINFOx.DEF
-constexpr uint8_t exitinfo = 1;           // EXITINFO.BBS, the 476-byte record
-constexpr uint8_t exitinfo_extended = 2;  // EXITINFO.BBS, the record and its 1017-byte extension
-constexpr uint8_t chain_txt = 3;          // CHAIN.TXT
-constexpr uint8_t sfdoors_dat = 4;        // SFDOORS.DAT
-constexpr uint8_t callinfo_bbs = 5;       // CALLINFO.BBS
-constexpr uint8_t door_sys_long = 6;      // DOOR.SYS, first line COM, the port digit, a colon
-constexpr uint8_t door_sys_short = 7;     // DOOR.SYS, the five-line form
-constexpr uint8_t door32_sys = 8;         // DOOR32.SYS, read only
-constexpr uint8_t command_line = 9;       // none: a local session the command line asked for
+constexpr uint8_t dorinfo = 0;           // DORINFOx.DEF
+constexpr uint8_t exitinfo = 1;          // EXITINFO.BBS, the 476-byte record
+constexpr uint8_t exitinfo_extended = 2; // EXITINFO.BBS, the record and its 1017-byte extension
+constexpr uint8_t chain_txt = 3;         // CHAIN.TXT
+constexpr uint8_t sfdoors_dat = 4;       // SFDOORS.DAT
+constexpr uint8_t callinfo_bbs = 5;      // CALLINFO.BBS
+constexpr uint8_t door_sys_long = 6;     // DOOR.SYS, first line COM, the port digit, a colon
+constexpr uint8_t door_sys_short = 7;    // DOOR.SYS, the five-line form
+constexpr uint8_t door32_sys = 8;        // DOOR32.SYS, read only
+constexpr uint8_t command_line = 9;      // none: a local session the command line asked for
 } // namespace door_info
 
 // The one session record: the BBS's values after door_start, the door's settings before it.
@@ -199,10 +199,7 @@ constexpr uint8_t on(uint8_t foreground, uint8_t background)
 {
     return static_cast<uint8_t>((background & 0x07) << 4 | (foreground & 0x0F));
 }
-constexpr uint8_t blinking(uint8_t attribute)
-{
-    return static_cast<uint8_t>(attribute | blink);
-}
+constexpr uint8_t blinking(uint8_t attribute) { return static_cast<uint8_t>(attribute | blink); }
 constexpr uint8_t background_of(uint8_t attribute)
 {
     return static_cast<uint8_t>((attribute & background_bits) >> 4);

@@ -25,9 +25,9 @@ namespace door_sim {
 
 // What an event does to the simulated machine.
 enum class event_kind : uint8_t {
-    caller_bytes,  // `bytes` arrive from the caller
-    local_key,     // `key`, a door_key word, is pressed on the local keyboard
-    carrier_lost,  // the caller hangs up
+    caller_bytes, // `bytes` arrive from the caller
+    local_key,    // `key`, a door_key word, is pressed on the local keyboard
+    carrier_lost, // the caller hangs up
     carrier_back,
     snapshot,      // the local screen is kept as it is now
     stops_reading, // the caller's terminal takes no more bytes: the line has no room
@@ -36,7 +36,7 @@ enum class event_kind : uint8_t {
 };
 
 struct event {
-    uint32_t tick;   // timer ticks (about 18.2 a second) after the start of the run
+    uint32_t tick; // timer ticks (about 18.2 a second) after the start of the run
     event_kind kind;
     std::string bytes;
     uint16_t key;
@@ -72,14 +72,14 @@ struct screen_image {
 };
 
 struct result {
-    int exit_code;                             // the program's exit code, or one of the above
-    std::string line_output;                   // every byte sent to the caller, in order
-    std::map<std::string, std::string> files;  // every file at the end, by name: its bytes
-    std::vector<std::string> files_written;    // names, in the order they were written
-    std::string sysop_text;                    // what went to the sysop alone
-    screen_image screen;                       // the local screen at the end
-    std::vector<screen_image> snapshots;       // at each screen_snapshot event
-    uint32_t elapsed;                          // ticks the run took
+    int exit_code;                            // the program's exit code, or one of the above
+    std::string line_output;                  // every byte sent to the caller, in order
+    std::map<std::string, std::string> files; // every file at the end, by name: its bytes
+    std::vector<std::string> files_written;   // names, in the order they were written
+    std::string sysop_text;                   // what went to the sysop alone
+    screen_image screen;                      // the local screen at the end
+    std::vector<screen_image> snapshots;      // at each screen_snapshot event
+    uint32_t elapsed;                         // ticks the run took
 };
 
 // Runs the scenario on a fresh machine, with the kit as it is when a program is loaded.

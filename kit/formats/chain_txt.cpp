@@ -26,22 +26,19 @@ void put_gender(char* out, size_t size)
 }
 
 // Screen width and the ANSI flag are held as signed 8-bit numbers.
-template <class T>
-void take_small(T& field, char* line)
+template <class T> void take_small(T& field, char* line)
 {
     long value;
     if (info_leading_integer(line, value))
         field = static_cast<T>(info_small(value));
 }
 
-template <class T>
-void put_small(const T& field, char* out, size_t size)
+template <class T> void put_small(const T& field, char* out, size_t size)
 {
     info_put_number(out, size, static_cast<int8_t>(field));
 }
 
-template <class T>
-constexpr info_row small(uint8_t line, T& field)
+template <class T> constexpr info_row small(uint8_t line, T& field)
 {
     return info_own<T, take_small<T>, put_small<T>>(line, field);
 }
@@ -132,6 +129,9 @@ static_assert(info_rows_in_order(rows));
 
 void door_read_chain_txt(int handle) { info_read_rows(handle, rows, std::size(rows)); }
 
-void door_write_chain_txt(const char* file_name) { info_write_rows(file_name, rows, std::size(rows)); }
+void door_write_chain_txt(const char* file_name)
+{
+    info_write_rows(file_name, rows, std::size(rows));
+}
 
 } // namespace doorkit

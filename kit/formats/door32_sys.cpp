@@ -15,7 +15,13 @@ namespace {
 constexpr door_session_record& s = door_session;
 
 enum : long { comm_local = 0, comm_serial = 1, comm_telnet = 2 };
-enum : long { emulation_ascii = 0, emulation_ansi, emulation_avatar, emulation_rip, emulation_full };
+enum : long {
+    emulation_ascii = 0,
+    emulation_ansi,
+    emulation_avatar,
+    emulation_rip,
+    emulation_full
+};
 
 constexpr long& comm_type = kit.door32_comm_type;
 constexpr long& comm_handle = kit.door32_comm_handle;
@@ -29,7 +35,8 @@ void take_emulation(char* line)
     if (!info_leading_integer(line, emulation))
         return;
     s.avatar = emulation == emulation_avatar;
-    s.ansi = emulation == emulation_ansi || emulation == emulation_rip || emulation == emulation_full;
+    s.ansi =
+        emulation == emulation_ansi || emulation == emulation_rip || emulation == emulation_full;
 }
 
 constexpr info_row rows[] = {
@@ -61,8 +68,10 @@ void door_read_door32_sys(int handle)
     constexpr size_t line_rows = 2;
     info_read_rows(handle, rows, line_rows);
     if (comm_type != comm_local)
-        fossil_offer_line(s.port, comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
-                          comm_handle >= 0 && comm_handle <= 0x7FFFFFFF ? static_cast<int>(comm_handle) : -1);
+        fossil_offer_line(
+            s.port,
+            comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
+            comm_handle >= 0 && comm_handle <= 0x7FFFFFFF ? static_cast<int>(comm_handle) : -1);
     info_read_rows(handle, rows + line_rows, std::size(rows) - line_rows);
 
     // The comm type says whether there is a line; the speed is only what the BBS says of it.

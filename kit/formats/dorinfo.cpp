@@ -40,7 +40,8 @@ long leading_integer_or(const char* line, long fallback)
 bool same_name(const char* text, const char* upper, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
-        const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+        const char c =
+            text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
         if (c != upper[i])
             return false;
     }
@@ -53,11 +54,13 @@ bool dorinfo_name(const char* name, long& node)
 {
     constexpr size_t prefix = 7; // DORINFO
     const size_t length = std::strlen(name);
-    if (length < prefix + 5 || !same_name(name, "DORINFO", prefix) || !same_name(name + length - 4, ".DEF", 4))
+    if (length < prefix + 5 || !same_name(name, "DORINFO", prefix) ||
+        !same_name(name + length - 4, ".DEF", 4))
         return false;
     const char* x = name + prefix;
     const size_t x_length = length - prefix - 4;
-    const bool letter = x_length == 1 && ((x[0] >= 'A' && x[0] <= 'Z') || (x[0] >= 'a' && x[0] <= 'z'));
+    const bool letter =
+        x_length == 1 && ((x[0] >= 'A' && x[0] <= 'Z') || (x[0] >= 'a' && x[0] <= 'z'));
     if (letter) {
         node = 0;
         return true;
@@ -130,7 +133,8 @@ const char* door_lone_dorinfo_name()
     char lone[sizeof found];
     long node = 0;
     int count = 0;
-    bool more = dos_find_first(door_join_path(door_session.info_path, "DORINFO*.DEF"), found, sizeof found);
+    bool more =
+        dos_find_first(door_join_path(door_session.info_path, "DORINFO*.DEF"), found, sizeof found);
     for (; more; more = dos_find_next(found, sizeof found)) {
         long found_node;
         if (std::strlen(found) + 1 < sizeof found && dorinfo_name(found, found_node)) {

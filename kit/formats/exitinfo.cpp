@@ -12,14 +12,14 @@ namespace doorkit {
 namespace {
 
 enum class kind : uint8_t {
-    u8,       // one byte
-    i8,       // one byte, into a signed field
-    u16,      // little-endian
-    i16,      // little-endian, into a signed field
-    u32,      // little-endian
-    bytes,    // `size` bytes copied as they are
-    counted,  // a length byte and at most `size` characters, into a text of size + 1
-    speed,    // the connect speed: 16 bits in the file, `baud_rate`'s 32 in the session
+    u8,      // one byte
+    i8,      // one byte, into a signed field
+    u16,     // little-endian
+    i16,     // little-endian, into a signed field
+    u32,     // little-endian
+    bytes,   // `size` bytes copied as they are
+    counted, // a length byte and at most `size` characters, into a text of size + 1
+    speed,   // the connect speed: 16 bits in the file, `baud_rate`'s 32 in the session
 };
 
 // The session field of a row, held as the type its kind reads and writes.
@@ -31,7 +31,7 @@ union target {
     constexpr target(uint32_t* field) : u32(field) {}
     constexpr target(char* field) : text(field) {}
 
-    uint8_t* u8;   // kind u8, and bytes
+    uint8_t* u8; // kind u8, and bytes
     int8_t* i8;
     uint16_t* u16;
     int16_t* i16;
@@ -41,12 +41,12 @@ union target {
 
 // Made only by the makers below, which pair each kind with its field's type.
 struct field {
-    uint16_t offset;  // in the image
+    uint16_t offset; // in the image
     kind type;
-    uint8_t size;     // bytes, or a counted string's maximum
-    uint8_t count;    // fields of this shape side by side, in the file and in the session
-    target session;   // the first one, in door_session
-    bool read_only;   // taken from the file, never written into it
+    uint8_t size;   // bytes, or a counted string's maximum
+    uint8_t count;  // fields of this shape side by side, in the file and in the session
+    target session; // the first one, in door_session
+    bool read_only; // taken from the file, never written into it
 };
 
 constexpr field byte(uint16_t offset, uint8_t& f) { return {offset, kind::u8, 1, 1, &f, false}; }
@@ -55,25 +55,25 @@ constexpr field word(uint16_t offset, uint16_t& f) { return {offset, kind::u16, 
 constexpr field word(uint16_t offset, int16_t& f) { return {offset, kind::i16, 2, 1, &f, false}; }
 constexpr field dword(uint16_t offset, uint32_t& f) { return {offset, kind::u32, 4, 1, &f, false}; }
 // Read only: the record keeps the speed the BBS wrote, which always fits.
-constexpr field speed(uint16_t offset, uint32_t& f) { return {offset, kind::speed, 2, 1, &f, true}; }
+constexpr field speed(uint16_t offset, uint32_t& f)
+{
+    return {offset, kind::speed, 2, 1, &f, true};
+}
 
-template <size_t count>
-constexpr field words(uint16_t offset, uint16_t (&f)[count])
+template <size_t count> constexpr field words(uint16_t offset, uint16_t (&f)[count])
 {
     static_assert(count <= UINT8_MAX);
     return {offset, kind::u16, 2, static_cast<uint8_t>(count), f, false};
 }
 
-template <size_t size>
-constexpr field bytes(uint16_t offset, uint8_t (&f)[size])
+template <size_t size> constexpr field bytes(uint16_t offset, uint8_t (&f)[size])
 {
     static_assert(size <= UINT8_MAX);
     return {offset, kind::bytes, static_cast<uint8_t>(size), 1, f, false};
 }
 
 // A text of N bytes holds a counted string of at most N - 1 characters.
-template <size_t size>
-constexpr field counted(uint16_t offset, char (&f)[size])
+template <size_t size> constexpr field counted(uint16_t offset, char (&f)[size])
 {
     static_assert(size >= 2 && size <= UINT8_MAX);
     return {offset, kind::counted, static_cast<uint8_t>(size - 1), 1, f, false};
@@ -83,49 +83,29 @@ template <size_t count, size_t size>
 constexpr field counted(uint16_t offset, char (&f)[count][size])
 {
     static_assert(count <= UINT8_MAX && size >= 2 && size <= UINT8_MAX);
-    return {offset, kind::counted, static_cast<uint8_t>(size - 1), static_cast<uint8_t>(count),
-            f[0], false};
+    return {offset,
+            kind::counted,
+            static_cast<uint8_t>(size - 1),
+            static_cast<uint8_t>(count),
+            f[0],
+            false};
 }
 
 constexpr door_session_record& s = door_session;
 
 constexpr field record_fields[] = {
-    speed(0, s.baud_rate),
-    dword(2, s.system_calls),
-    counted(6, s.last_caller),
-    counted(170, s.timelog_start),
-    words(179, s.timelog_busy),
-    counted(241, s.user_name),
-    counted(277, s.location),
-    counted(303, s.password),
-    counted(319, s.data_phone),
-    counted(332, s.home_phone),
-    counted(345, s.last_time),
-    counted(351, s.last_date),
-    byte(360, s.user_attributes),
-    word(365, s.credit),
-    word(367, s.pending),
-    word(369, s.messages_posted),
-    word(371, s.last_read),
-    word(373, s.security_level),
-    word(375, s.times_called),
-    word(377, s.uploads),
-    word(379, s.downloads),
-    word(381, s.upload_kb),
-    word(383, s.download_kb),
-    word(385, s.today_kb),
-    word(387, s.elapsed),
-    word(389, s.screen_length),
-    byte(399, s.event_status),
-    counted(400, s.event_start),
-    bytes(406, s.event_data),
-    counted(409, s.event_last_run),
-    bytes(418, s.mail_flags),
-    counted(420, s.login_time),
-    counted(426, s.login_date),
-    word(435, s.time_left),
-    counted(453, s.exit_text_453),
-    counted(459, s.exit_text_459),
+    speed(0, s.baud_rate),         dword(2, s.system_calls),      counted(6, s.last_caller),
+    counted(170, s.timelog_start), words(179, s.timelog_busy),    counted(241, s.user_name),
+    counted(277, s.location),      counted(303, s.password),      counted(319, s.data_phone),
+    counted(332, s.home_phone),    counted(345, s.last_time),     counted(351, s.last_date),
+    byte(360, s.user_attributes),  word(365, s.credit),           word(367, s.pending),
+    word(369, s.messages_posted),  word(371, s.last_read),        word(373, s.security_level),
+    word(375, s.times_called),     word(377, s.uploads),          word(379, s.downloads),
+    word(381, s.upload_kb),        word(383, s.download_kb),      word(385, s.today_kb),
+    word(387, s.elapsed),          word(389, s.screen_length),    byte(399, s.event_status),
+    counted(400, s.event_start),   bytes(406, s.event_data),      counted(409, s.event_last_run),
+    bytes(418, s.mail_flags),      counted(420, s.login_time),    counted(426, s.login_date),
+    word(435, s.time_left),        counted(453, s.exit_text_453), counted(459, s.exit_text_459),
     byte(475, s.wants_chat),
 };
 

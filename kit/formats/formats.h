@@ -14,12 +14,12 @@ using info_format_reader = void (*)(int handle);
 using info_format_writer = void (*)(const char* file_name);
 
 struct info_format {
-    uint8_t type;                // info_file_type once the file is read; its reader may refine it
-    const char* file_name;       // in info_path
-    const char* (*name_file)();  // instead of file_name: a name the session decides; nullptr
-                                 // from it skips the row
-    info_format_reader read;     // nullptr: the row before, of the same file, reads it
-    info_format_writer write;    // nullptr: never written back
+    uint8_t type;               // info_file_type once the file is read; its reader may refine it
+    const char* file_name;      // in info_path
+    const char* (*name_file)(); // instead of file_name: a name the session decides; nullptr
+                                // from it skips the row
+    info_format_reader read;    // nullptr: the row before, of the same file, reads it
+    info_format_writer write;   // nullptr: never written back
 };
 
 const char* door_dorinfo_name();

@@ -10,7 +10,8 @@
 
 namespace doorkit {
 
-const char text_info_missing[] = "Critical Error [DoorKit]: Door caller information file missing.\n";
+const char text_info_missing[] =
+    "Critical Error [DoorKit]: Door caller information file missing.\n";
 const char text_info_invalid[] = "Critical Error [DoorKit]: Invalid door caller information file\n";
 const char text_no_fossil[] = "Critical Error [DoorKit]: Fossil driver not installed.\n";
 const char text_bad_baud[] = "Critical Error [DoorKit]: Invalid Baud rate\n";
@@ -105,8 +106,11 @@ void info_report_unwritten(const char* file_name)
     char message[joined_path_size + 48];
     std::snprintf(message, sizeof message, "DoorKit: %s could not be written back.\n", file_name);
     console_sysop_text(message);
-    std::snprintf(doorkit::write_back_failure, sizeof doorkit::write_back_failure,
-                  "%s not written back: %s", file_name, dos_failure_text());
+    std::snprintf(doorkit::write_back_failure,
+                  sizeof doorkit::write_back_failure,
+                  "%s not written back: %s",
+                  file_name,
+                  dos_failure_text());
 }
 
 void door_critical_error(const char* message)
@@ -120,7 +124,8 @@ void door_critical_error(const char* message)
 int info_open(const char* file_name)
 {
     first_line_next = 1;
-    const int handle = dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
+    const int handle =
+        dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
     if (handle != dos_no_handle)
         info_copy(kit.info_file_read, sizeof kit.info_file_read, file_name);
     return handle;

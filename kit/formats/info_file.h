@@ -8,8 +8,8 @@
 
 namespace doorkit {
 
-constexpr int info_read_size = 255;       // a converted line: at most 254 characters with its LF
-constexpr int raw_read_size = 80;         // a verbatim line: at most 79 characters with its LF
+constexpr int info_read_size = 255; // a converted line: at most 254 characters with its LF
+constexpr int raw_read_size = 80;   // a verbatim line: at most 79 characters with its LF
 
 extern const char text_info_missing[];
 extern const char text_info_invalid[];

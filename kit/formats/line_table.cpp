@@ -150,13 +150,19 @@ void info_put_text(const info_row& row, char* out, size_t size)
     std::snprintf(out, size, "%s\n", row.field.text);
 }
 
-void info_put_number(char* out, size_t size, long value) { std::snprintf(out, size, "%ld\n", value); }
+void info_put_number(char* out, size_t size, long value)
+{
+    std::snprintf(out, size, "%ld\n", value);
+}
 
 void info_put_speed(const uint32_t& speed, char* out, size_t size)
 {
     info_put_number(out, size, long{speed});
 }
 
-void info_put_port(const int8_t& port, char* out, size_t size) { info_put_number(out, size, port + 1); }
+void info_put_port(const int8_t& port, char* out, size_t size)
+{
+    info_put_number(out, size, port + 1);
+}
 
 } // namespace doorkit

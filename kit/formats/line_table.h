@@ -42,19 +42,18 @@ union info_target {
 };
 
 struct info_row {
-    uint8_t line;       // counted from 1, as BBS documents count
-    info_target field;  // in door_session or beside it
-    uint8_t size;       // a text field's bytes
-    info_reader read;   // nullptr for a line that is only counted
-    info_writer write;  // nullptr for a line that is never written back
+    uint8_t line;      // counted from 1, as BBS documents count
+    info_target field; // in door_session or beside it
+    uint8_t size;      // a text field's bytes
+    info_reader read;  // nullptr for a line that is only counted
+    info_writer write; // nullptr for a line that is never written back
 };
 
 // The field types a row can hold, and the one each of them is held as.
 template <class T>
 concept info_field_type = std::constructible_from<info_target, T*> && !std::same_as<T, char>;
 
-template <info_field_type T>
-T& info_field(const info_row& row)
+template <info_field_type T> T& info_field(const info_row& row)
 {
     if constexpr (std::same_as<T, int8_t>)
         return *row.field.small;
@@ -78,10 +77,8 @@ concept info_number_type = std::same_as<T, int16_t> || std::same_as<T, uint16_t>
 void info_put_number(char* out, size_t size, long value);
 
 // Readers and writers of a field of type T, as a format writes its own.
-template <class T>
-using info_typed_reader = void (*)(T& field, char* line);
-template <class T>
-using info_typed_writer = void (*)(const T& field, char* out, size_t size);
+template <class T> using info_typed_reader = void (*)(T& field, char* line);
+template <class T> using info_typed_writer = void (*)(const T& field, char* out, size_t size);
 
 template <info_field_type T, info_typed_reader<T> read>
 void info_read_typed(const info_row& row, char* line)
@@ -95,8 +92,7 @@ void info_write_typed(const info_row& row, char* out, size_t size)
     write(info_field<T>(row), out, size);
 }
 
-template <void (*read)(char* line)>
-void info_read_fieldless(const info_row&, char* line)
+template <void (*read)(char* line)> void info_read_fieldless(const info_row&, char* line)
 {
     read(line);
 }
@@ -122,8 +118,7 @@ void info_put_text(const info_row& row, char* out, size_t size);
 
 // The COM port counted from 1, at character `at` of the line, into the port counted from 0.
 void info_take_port_at(int8_t& port, const char* line, size_t at);
-template <size_t at>
-void info_take_port(int8_t& port, char* line)
+template <size_t at> void info_take_port(int8_t& port, char* line)
 {
     info_take_port_at(port, line, at);
 }
@@ -131,8 +126,7 @@ void info_take_port(int8_t& port, char* line)
 void info_put_port(const int8_t& port, char* out, size_t size);
 
 // The line's leading integer, its low 16 bits, into the field; no number leaves it as it was.
-template <info_number_type T>
-void info_take_number(T& field, char* line)
+template <info_number_type T> void info_take_number(T& field, char* line)
 {
     long value;
     if (info_leading_integer(line, value))
@@ -145,14 +139,12 @@ void info_take_speed(uint32_t& speed, char* line);
 void info_put_speed(const uint32_t& speed, char* out, size_t size); // as read
 
 // Either 16-bit field, written as a signed or as an unsigned number as the format wants it.
-template <info_number_type T>
-void info_put_signed(const T& field, char* out, size_t size)
+template <info_number_type T> void info_put_signed(const T& field, char* out, size_t size)
 {
     info_put_number(out, size, static_cast<int16_t>(field));
 }
 
-template <info_number_type T>
-void info_put_unsigned(const T& field, char* out, size_t size)
+template <info_number_type T> void info_put_unsigned(const T& field, char* out, size_t size)
 {
     info_put_number(out, size, long{static_cast<uint16_t>(field)});
 }
@@ -166,8 +158,7 @@ constexpr info_row info_ignored(uint8_t line) { return {line, {}, 0, nullptr, nu
 // takes (char* line), `write` (char* out, size_t size); a nullptr reader ignores the line.
 // (Whether a function is nullptr is told by its type: comparing its address is not constant
 // in every build.)
-template <auto read, auto write = nullptr>
-constexpr info_row info_own_line(uint8_t line)
+template <auto read, auto write = nullptr> constexpr info_row info_own_line(uint8_t line)
 {
     info_row row = info_ignored(line);
     if constexpr (!std::is_null_pointer_v<decltype(read)>)
@@ -196,30 +187,26 @@ constexpr info_row info_kept(uint8_t line, char (&slot)[raw_line_size])
 
 // A name, cut to its field and capitalised; written as it is held.
 template <size_t size>
-    requires(size <= UINT8_MAX)
-constexpr info_row info_name(uint8_t line, char (&field)[size])
+requires(size <= UINT8_MAX) constexpr info_row info_name(uint8_t line, char (&field)[size])
 {
     return {line, field, static_cast<uint8_t>(size), info_take_name, info_put_text};
 }
 
 // A text, cut to its field; written as it is held.
 template <size_t size>
-    requires(size <= UINT8_MAX)
-constexpr info_row info_text(uint8_t line, char (&field)[size])
+requires(size <= UINT8_MAX) constexpr info_row info_text(uint8_t line, char (&field)[size])
 {
     return {line, field, static_cast<uint8_t>(size), info_take_text, info_put_text};
 }
 
 // A 16-bit number, written back signed ("%d").
-template <info_number_type T>
-constexpr info_row info_signed(uint8_t line, T& field)
+template <info_number_type T> constexpr info_row info_signed(uint8_t line, T& field)
 {
     return info_own<T, info_take_number<T>, info_put_signed<T>>(line, field);
 }
 
 // A 16-bit number, written back unsigned ("%u").
-template <info_number_type T>
-constexpr info_row info_unsigned(uint8_t line, T& field)
+template <info_number_type T> constexpr info_row info_unsigned(uint8_t line, T& field)
 {
     return info_own<T, info_take_number<T>, info_put_unsigned<T>>(line, field);
 }
@@ -231,15 +218,13 @@ constexpr info_row info_speed(uint8_t line, uint32_t& speed)
 }
 
 // The COM port counted from 1, read from character `at` of the line; written counted from 1.
-template <size_t at = 0>
-constexpr info_row info_port(uint8_t line, int8_t& port)
+template <size_t at = 0> constexpr info_row info_port(uint8_t line, int8_t& port)
 {
     return info_own<int8_t, info_take_port<at>, info_put_port>(line, port);
 }
 
 // Rows numbered 1, 2, 3... in order: a table that skips or repeats a line shifts the file.
-template <size_t count>
-constexpr bool info_rows_in_order(const info_row (&rows)[count])
+template <size_t count> constexpr bool info_rows_in_order(const info_row (&rows)[count])
 {
     for (size_t i = 0; i < count; ++i)
         if (rows[i].line != i + 1)

@@ -41,9 +41,11 @@ void move_left(int count)
 void write_from(int column)
 {
     int filled = 0;
-    for (int c = column; c < kit.edit_width - 1 || (c < kit.edit_width && kit.edit_width == 1); ++c) {
+    for (int c = column; c < kit.edit_width - 1 || (c < kit.edit_width && kit.edit_width == 1);
+         ++c) {
         const int i = kit.edit_shown_from + c;
-        field_bytes[filled++] = i < kit.edit_length ? (kit.edit_mask != 0 ? kit.edit_mask : kit.edit_text[i]) : ' ';
+        field_bytes[filled++] =
+            i < kit.edit_length ? (kit.edit_mask != 0 ? kit.edit_mask : kit.edit_text[i]) : ' ';
         if (filled == edit_chunk) {
             door_send(field_bytes, static_cast<size_t>(filled), true);
             filled = 0;
@@ -159,4 +161,3 @@ uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed
         }
     }
 }
-

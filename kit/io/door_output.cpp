@@ -57,7 +57,8 @@ bool room_on_line()
 
 void send_avatar_colour(uint8_t attribute)
 {
-    const char code[] = {static_cast<char>(avatar_colour[0]), static_cast<char>(avatar_colour[1]),
+    const char code[] = {static_cast<char>(avatar_colour[0]),
+                         static_cast<char>(avatar_colour[1]),
                          static_cast<char>(attribute)};
     door_send(code, sizeof code, false);
 }

@@ -47,7 +47,8 @@ int clamp(int value, int low, int high) { return value < low ? low : value > hig
 void move_local(int row, int column)
 {
     const console_text_info info = console_read_text_info();
-    console_move_cursor(clamp(column, 1, info.right - info.left + 1), clamp(row, 1, info.bottom - info.top + 1));
+    console_move_cursor(clamp(column, 1, info.right - info.left + 1),
+                        clamp(row, 1, info.bottom - info.top + 1));
 }
 
 void send_codes(const char* codes, size_t count) { door_send(codes, count, false); }
@@ -149,7 +150,8 @@ void door_cursor_move(door_direction direction, int count)
         }
     } else {
         constexpr char finals[] = {'A', 'B', 'D', 'C'};
-        const int n = std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d%c", count, finals[direction]);
+        const int n =
+            std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d%c", count, finals[direction]);
         send_codes(cursor_codes, static_cast<size_t>(n));
     }
     const console_text_info info = console_read_text_info();
@@ -196,7 +198,8 @@ bool door_send_file(const char* name, bool key_stops)
 
     // The local screen takes the codes the caller's terminal takes.
     screen_codes codes;
-    screen_codes_begin(codes, kind != terminal_kind::plain || ansi_file, kind == terminal_kind::avatar);
+    screen_codes_begin(
+        codes, kind != terminal_kind::plain || ansi_file, kind == terminal_kind::avatar);
     screen_model& local = console_screen();
     bool ended = false;
     while (!ended && !(key_stops && key_waiting())) {
@@ -239,4 +242,3 @@ void door_print_coded(const char* text)
         text += 3;
     }
 }
-

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/session/door_session.h"
 #include "kit/formats/formats.h"
 #include "kit/formats/info_file.h"
+#include "kit/session/door_session.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -18,8 +18,14 @@ namespace {
 
 // Indexed by info_file_type.
 constexpr const char* format_names[] = {
-    "DORINFO",         "EXITINFO.BBS",           "EXITINFO.BBS extended", "CHAIN.TXT",
-    "SFDOORS.DAT",     "CALLINFO.BBS",           "DOOR.SYS of 52 lines",  "DOOR.SYS of 5 lines",
+    "DORINFO",
+    "EXITINFO.BBS",
+    "EXITINFO.BBS extended",
+    "CHAIN.TXT",
+    "SFDOORS.DAT",
+    "CALLINFO.BBS",
+    "DOOR.SYS of 52 lines",
+    "DOOR.SYS of 5 lines",
     "DOOR32.SYS",
 };
 
@@ -57,7 +63,8 @@ void add(line_buffer& line, const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(line.text + line.length, sizeof line.text - line.length, format, args);
+    const int n =
+        std::vsnprintf(line.text + line.length, sizeof line.text - line.length, format, args);
     va_end(args);
     if (n > 0)
         line.length += static_cast<size_t>(n);
@@ -89,8 +96,15 @@ void write_line(const char* text)
         return;
     const clock_date d = clock_local_date();
     line_buffer line{};
-    add(line, "%04u-%02u-%02u %02u:%02u:%02u node %u: ", d.year, d.month, d.day, d.hour, d.minute,
-        d.second, door_session.dorinfo_node);
+    add(line,
+        "%04u-%02u-%02u %02u:%02u:%02u node %u: ",
+        d.year,
+        d.month,
+        d.day,
+        d.hour,
+        d.minute,
+        d.second,
+        door_session.dorinfo_node);
     // A text with a line end of its own would read as two events, and a drop file's or a
     // caller's escape codes must not drive the terminal the sysop reads the log on.
     for (const char* c = text; *c != '\0'; ++c) {
@@ -101,7 +115,10 @@ void write_line(const char* text)
     if (!dos_append_line(name, line.text) && !kit.log_failure_told) {
         kit.log_failure_told = 1;
         char message[log_path_size + log_note_size];
-        std::snprintf(message, sizeof message, "DoorKit: the log %s cannot be written: %s.\n", name,
+        std::snprintf(message,
+                      sizeof message,
+                      "DoorKit: the log %s cannot be written: %s.\n",
+                      name,
                       dos_failure_text());
         console_sysop_text(message);
     }
@@ -117,9 +134,12 @@ void log_session_start()
     if (info_file_read[0] == '\0')
         add(line, "no drop file, ");
     else
-        add(line, "drop file %s (%s), ", door_join_path(s.info_path, info_file_read),
-            s.info_file_type < sizeof format_names / sizeof format_names[0] ? format_names[s.info_file_type]
-                                                                           : "unknown");
+        add(line,
+            "drop file %s (%s), ",
+            door_join_path(s.info_path, info_file_read),
+            s.info_file_type < sizeof format_names / sizeof format_names[0]
+                ? format_names[s.info_file_type]
+                : "unknown");
     if (s.baud_rate == 0) {
         add(line, "local session");
     } else {
@@ -141,7 +161,9 @@ void log_session_start()
 void log_session_end(int exit_code)
 {
     line_buffer line{};
-    add(line, "session end: exit code %d (%s), ", exit_code,
+    add(line,
+        "session end: exit code %d (%s), ",
+        exit_code,
         end_reason != nullptr ? end_reason : meaning_of(exit_code));
     const door_session_record& s = door_session;
     if (write_back_failure[0] != '\0')
@@ -160,15 +182,20 @@ void log_critical_cause(const char* message)
     const door_session_record& s = door_session;
     line_buffer cause{};
     char described[log_note_size];
-    const bool line_described = message == text_no_fossil && fossil_describe_line(s.port, described, sizeof described);
+    const bool line_described =
+        message == text_no_fossil && fossil_describe_line(s.port, described, sizeof described);
     if (line_described) {
         add(cause, "%s", described);
     } else if (message == text_no_fossil) {
         add(cause, "COM%d cannot be opened", s.port + 1);
     } else if (message == text_info_missing) {
-        add(cause, "no caller information file is in %s", s.info_path[0] != '\0' ? s.info_path : ".\\");
+        add(cause,
+            "no caller information file is in %s",
+            s.info_path[0] != '\0' ? s.info_path : ".\\");
     } else if (message == text_info_invalid) {
-        add(cause, "%s ends before a line its format needs", door_join_path(s.info_path, info_file_read));
+        add(cause,
+            "%s ends before a line its format needs",
+            door_join_path(s.info_path, info_file_read));
     } else if (message == text_bad_baud) {
         add(cause, "%s gives no number for the speed", door_join_path(s.info_path, info_file_read));
     }

@@ -31,7 +31,8 @@ bool same_blind(const char* text, const char* other)
 const info_format* format_named(const char* name)
 {
     for (const info_format& format : info_formats)
-        if (format.read != nullptr && format.file_name != nullptr && same_blind(name, format.file_name))
+        if (format.read != nullptr && format.file_name != nullptr &&
+            same_blind(name, format.file_name))
             return &format;
     return nullptr;
 }
@@ -100,13 +101,16 @@ bool take_drop_path(const char* path)
     // A directory, or a name that is neither a file nor a drop file's, is searched as
     // start-up searches the current one.
     const int handle = dos_open(path, dos_open_mode::read_binary);
-    const bool directory = handle == dos_no_handle && (dos_open_failure() == dos_error::not_a_file || reader == nullptr);
+    const bool directory = handle == dos_no_handle &&
+                           (dos_open_failure() == dos_error::not_a_file || reader == nullptr);
     if (handle != dos_no_handle)
         dos_close(handle);
 
     if (directory) {
         if (std::strlen(path) >= sizeof s.info_path)
-            refuse("DoorKit: -d ", path, ": the path is longer than the 59 characters a drop file's may be.\n");
+            refuse("DoorKit: -d ",
+                   path,
+                   ": the path is longer than the 59 characters a drop file's may be.\n");
         info_copy(s.info_path, sizeof s.info_path, path);
         kit.command_line_format = nullptr;
         return true;
@@ -115,7 +119,9 @@ bool take_drop_path(const char* path)
         refuse("DoorKit: -d ", path, ": not a drop file the kit reads.\n");
     const size_t directory_length = static_cast<size_t>(name - path);
     if (directory_length >= sizeof s.info_path)
-        refuse("DoorKit: -d ", path, ": the path is longer than the 59 characters a drop file's may be.\n");
+        refuse("DoorKit: -d ",
+               path,
+               ": the path is longer than the 59 characters a drop file's may be.\n");
     std::memcpy(s.info_path, path, directory_length);
     s.info_path[directory_length] = '\0';
     kit.command_line_format = reader;
@@ -158,7 +164,9 @@ bool take_log(const char* path)
 
 [[noreturn]] bool take_version(const char*)
 {
-    say(kit.program_name[0] != '\0' ? kit.program_name : "door", ", built on DoorKit " DOORKIT_VERSION, "\n");
+    say(kit.program_name[0] != '\0' ? kit.program_name : "door",
+        ", built on DoorKit " DOORKIT_VERSION,
+        "\n");
     dos_exit(0);
 }
 
@@ -187,7 +195,8 @@ const option_row* kit_option(const char* argument)
     for (const option_row& row : kit_options) {
         if (row.letter != '\0' && argument[1] == row.letter && argument[2] == '\0')
             return &row;
-        if (row.long_name != nullptr && argument[1] == '-' && std::strcmp(argument + 2, row.long_name) == 0)
+        if (row.long_name != nullptr && argument[1] == '-' &&
+            std::strcmp(argument + 2, row.long_name) == 0)
             return &row;
     }
     return nullptr;
@@ -201,8 +210,13 @@ void show_usage()
         if (row.letter == '\0')
             std::snprintf(name, sizeof name, "--%s", row.long_name);
         else
-            std::snprintf(name, sizeof name, "-%c%s%s%s%s", row.letter, row.value_name != nullptr ? " " : "",
-                          row.value_name != nullptr ? row.value_name : "", row.long_name != nullptr ? ", --" : "",
+            std::snprintf(name,
+                          sizeof name,
+                          "-%c%s%s%s%s",
+                          row.letter,
+                          row.value_name != nullptr ? " " : "",
+                          row.value_name != nullptr ? row.value_name : "",
+                          row.long_name != nullptr ? ", --" : "",
                           row.long_name != nullptr ? row.long_name : "");
         std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
         console_sysop_text(kit.option_text);
@@ -250,4 +264,3 @@ void door_parse_options(int argc, char* argv[])
         refuse("DoorKit: unknown option ", argument, ".\n");
     }
 }
-

@@ -9,7 +9,6 @@
 
 using namespace doorkit;
 
-
 void door_shutdown(int16_t exit_code, uint8_t hang_up)
 {
     door_session_record& s = door_session;

@@ -24,8 +24,15 @@ struct rate {
 };
 
 constexpr rate rate_table[] = {
-    {300, 0x43},  {600, 0x63},  {1200, 0x83},  {2400, 0xA3},  {4800, 0xC3},
-    {9600, 0xE3}, {14400, 0x03}, {19200, 0x03}, {38400, 0x23},
+    {300, 0x43},
+    {600, 0x63},
+    {1200, 0x83},
+    {2400, 0xA3},
+    {4800, 0xC3},
+    {9600, 0xE3},
+    {14400, 0x03},
+    {19200, 0x03},
+    {38400, 0x23},
 };
 
 const char text_shell_wait[] = "\n\rPlease wait a moment...\n\r";
@@ -135,7 +142,8 @@ void door_start()
     if (s.info_path[0] == '\0')
         info_copy(s.info_path, sizeof s.info_path, ".\\");
     // A node from the command line may be any a host numbers.
-    kit.dorinfo_node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) || (kit.command_line_node && s.dorinfo_node >= 1);
+    kit.dorinfo_node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) ||
+                             (kit.command_line_node && s.dorinfo_node >= 1);
     if (!kit.dorinfo_node_named)
         s.dorinfo_node = 1;
 

@@ -14,19 +14,19 @@ namespace doorkit {
 constexpr int raw_line_count = door_session_record::raw_line_count;
 constexpr int raw_line_size = door_session_record::raw_line_size;
 
-constexpr int info_line_size = 256;            // a bounded read takes at most 254 characters
-constexpr int joined_path_size = 80;           // door_join_path's result: at most 79 characters
+constexpr int info_line_size = 256;  // a bounded read takes at most 254 characters
+constexpr int joined_path_size = 80; // door_join_path's result: at most 79 characters
 constexpr int exitinfo_record_size = 476;
 constexpr int exitinfo_extension_size = 1017;
 
-constexpr uint8_t no_colour = 0xFF;            // current_colour before any colour was set
-constexpr int printf_buffer_size = 255;        // door_printf sends at most 254 characters
-constexpr int colour_sequence_size = 40;       // room for the longest colour sequence
-constexpr int input_ring_size = 64;            // one slot stays free, so 63 bytes wait at most
+constexpr uint8_t no_colour = 0xFF;      // current_colour before any colour was set
+constexpr int printf_buffer_size = 255;  // door_printf sends at most 254 characters
+constexpr int colour_sequence_size = 40; // room for the longest colour sequence
+constexpr int input_ring_size = 64;      // one slot stays free, so 63 bytes wait at most
 
-constexpr int kernel_message_size = 80;        // the formatted time warning
-constexpr int chat_word_max = 70;              // longest word that wraps; more is not kept
-constexpr int chat_echo_size = 160; // room for a wrap's 69 backspaces, 69 blanks and the end
+constexpr int kernel_message_size = 80; // the formatted time warning
+constexpr int chat_word_max = 70;       // longest word that wraps; more is not kept
+constexpr int chat_echo_size = 160;     // room for a wrap's 69 backspaces, 69 blanks and the end
 constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
 // Today's systems have no drive letters: the whole current directory is kept instead of a
 // drive and its directory. A longer one is not kept, and the shell's stays current.
@@ -34,99 +34,99 @@ constexpr int shell_directory_size = 4096;
 // The command tail: the switch character, "c ", the command processor's name, CR and an
 // end mark. A name too long for it runs nothing.
 constexpr int shell_tail_size = shell_directory_size + 8;
-constexpr int log_path_size = 256;             // the sysop log's name: at most 255 characters
-constexpr int log_note_size = 160;             // a cause or a result kept for a later log line
-constexpr int info_name_size = 80;             // a caller information file's name
+constexpr int log_path_size = 256; // the sysop log's name: at most 255 characters
+constexpr int log_note_size = 160; // a cause or a result kept for a later log line
+constexpr int info_name_size = 80; // a caller information file's name
 
-constexpr int screen_file_name_size = 80;  // a screen's file name with its extension
-constexpr int screen_file_chunk = 256;     // bytes of a screen file sent per send
-constexpr int cursor_code_size = 64;       // room for the codes of one cursor call
-constexpr int edit_field_most = 255;       // the longest text door_edit_str edits
-constexpr int edit_chunk = 64;             // bytes of a field redrawn per send
-constexpr int option_text_size = 160;      // one line of the usage text or of a refusal
-constexpr int program_name_most = 32;      // characters of the program's name in the usage
+constexpr int screen_file_name_size = 80; // a screen's file name with its extension
+constexpr int screen_file_chunk = 256;    // bytes of a screen file sent per send
+constexpr int cursor_code_size = 64;      // room for the codes of one cursor call
+constexpr int edit_field_most = 255;      // the longest text door_edit_str edits
+constexpr int edit_chunk = 64;            // bytes of a field redrawn per send
+constexpr int option_text_size = 160;     // one line of the usage text or of a refusal
+constexpr int program_name_most = 32;     // characters of the program's name in the usage
 
 struct info_format;
 
 struct kit_state {
     // Start-up.
-    uint8_t door_started = 0;                  // start-up has begun; set first by door_start
-    char info_line[info_line_size]{};          // line buffer of the text formats
-    size_t info_line_length = 0;  // bytes info_read_line last read, line feed included; NULs count
-    uint8_t info_first_line_next = 0;          // the file just opened has had no line read yet
-    char joined_path[joined_path_size]{};      // door_join_path's result
+    uint8_t door_started = 0;         // start-up has begun; set first by door_start
+    char info_line[info_line_size]{}; // line buffer of the text formats
+    size_t info_line_length = 0; // bytes info_read_line last read, line feed included; NULs count
+    uint8_t info_first_line_next = 0;     // the file just opened has had no line read yet
+    char joined_path[joined_path_size]{}; // door_join_path's result
 
     // The caller information formats.
-    uint8_t dorinfo_node_named = 0;  // the door named its node (1 to 9) before start-up
-    long dorinfo_lone_node = 0;      // the node of the one DORINFOx.DEF found; 0 for a letter
+    uint8_t dorinfo_node_named = 0; // the door named its node (1 to 9) before start-up
+    long dorinfo_lone_node = 0;     // the node of the one DORINFOx.DEF found; 0 for a letter
     uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
     uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
     // The record and the extension side by side, as they are written back.
     uint8_t exitinfo_file[exitinfo_record_size + exitinfo_extension_size]{};
-    int16_t chain_flag_12 = 0;                 // two CHAIN.TXT values kept for write-back
+    int16_t chain_flag_12 = 0; // two CHAIN.TXT values kept for write-back
     int16_t chain_flag_13 = 0;
     // The caller information file's speed line held no number, so the line's speed is
     // unknown: start-up refuses it once the driver is there.
     uint8_t speed_unreadable = 0;
-    long door32_comm_type = 0;                 // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
-    long door32_comm_handle = -1;              // its line 2: the descriptor; -1 none
+    long door32_comm_type = 0;    // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+    long door32_comm_handle = -1; // its line 2: the descriptor; -1 none
 
     // Door output.
-    uint8_t current_colour = no_colour;        // the attribute last set
+    uint8_t current_colour = no_colour; // the attribute last set
     char printf_buffer[printf_buffer_size]{};
     char colour_sequence[colour_sequence_size]{};
-    uint8_t ansi_started = 0;                  // the sequence has its first number
-    uint8_t line_full = 0;         // the driver's last answer: no room for another byte
-    uint8_t line_given_up = 0;     // a send from inside a poll gave up on the full line
+    uint8_t ansi_started = 0;  // the sequence has its first number
+    uint8_t line_full = 0;     // the driver's last answer: no room for another byte
+    uint8_t line_given_up = 0; // a send from inside a poll gave up on the full line
 
     // Door input.
     uint8_t input_ring[input_ring_size]{};
-    uint8_t input_write = 0;                   // where the next byte goes
+    uint8_t input_write = 0; // where the next byte goes
     uint8_t input_read = 0;  // where the oldest byte waits; equal to input_write when empty
-    int input_length = 0;                      // characters door_input_str has taken so far
+    int input_length = 0;    // characters door_input_str has taken so far
 
     // The supervisor's poll.
-    uint8_t kernel_busy = 0;                   // a poll runs; a nested poll returns at once
-    uint8_t idle_warned = 0;      // the inactivity warning was given since the last key
-    uint32_t last_activity_tick = 0;           // tick marks: the last key from either side,
-    uint32_t last_minute_tick = 0;             // the last minute charged,
-    uint32_t last_status_tick = 0;             // the last status line refresh
-    uint8_t status_was_on = 0;                 // status_line as the previous poll left it
-    uint8_t help_page_shown = 0;               // the status line shows the help page
-    uint8_t chat_active = 0;                   // sysop chat runs
-    uint8_t last_key_local = 0; // the last byte into the ring came from the local keyboard
-    uint8_t caller_after_cr = 0;               // the caller's last byte was a CR
+    uint8_t kernel_busy = 0;         // a poll runs; a nested poll returns at once
+    uint8_t idle_warned = 0;         // the inactivity warning was given since the last key
+    uint32_t last_activity_tick = 0; // tick marks: the last key from either side,
+    uint32_t last_minute_tick = 0;   // the last minute charged,
+    uint32_t last_status_tick = 0;   // the last status line refresh
+    uint8_t status_was_on = 0;       // status_line as the previous poll left it
+    uint8_t help_page_shown = 0;     // the status line shows the help page
+    uint8_t chat_active = 0;         // sysop chat runs
+    uint8_t last_key_local = 0;      // the last byte into the ring came from the local keyboard
+    uint8_t caller_after_cr = 0;     // the caller's last byte was a CR
     char kernel_message[kernel_message_size]{};
 
     // The status line.
-    console_text_info saved_window{};          // door_save_window's slot
+    console_text_info saved_window{}; // door_save_window's slot
 
     // Chat and the DOS shell.
-    char chat_word[chat_word_max + 1]{};  // the word being typed, since the last blank or break
-    uint8_t chat_word_length = 0;              // characters in chat_word, 0 to 70
-    uint8_t chat_column = 0;                   // characters on the current chat line, 0 to 75
-    uint8_t chat_last_local = 0;    // last_key_local as the colour was last set for it
-    char chat_echo[chat_echo_size]{};          // one echoed character, or a wrap's wipe
-    uint8_t shell_image[screen_image_size]{};  // the screen under the shell
+    char chat_word[chat_word_max + 1]{};      // the word being typed, since the last blank or break
+    uint8_t chat_word_length = 0;             // characters in chat_word, 0 to 70
+    uint8_t chat_column = 0;                  // characters on the current chat line, 0 to 75
+    uint8_t chat_last_local = 0;              // last_key_local as the colour was last set for it
+    char chat_echo[chat_echo_size]{};         // one echoed character, or a wrap's wipe
+    uint8_t shell_image[screen_image_size]{}; // the screen under the shell
     char shell_directory[shell_directory_size]{};
     char shell_tail[shell_tail_size]{};
 
     // The sysop log.
-    char log_path[log_path_size]{};            // its name; "" takes DOOR_LOG, and none when unset
-    const char* end_reason = nullptr;          // why the session ends; nullptr: the door ended it
-    char info_file_read[info_name_size]{};     // the caller information file start-up read
-    char write_back_failure[log_note_size]{};  // "" while every write-back went well
-    uint8_t log_failure_told = 0;              // the sysop heard that the log cannot be written
+    char log_path[log_path_size]{};           // its name; "" takes DOOR_LOG, and none when unset
+    const char* end_reason = nullptr;         // why the session ends; nullptr: the door ended it
+    char info_file_read[info_name_size]{};    // the caller information file start-up read
+    char write_back_failure[log_note_size]{}; // "" while every write-back went well
+    uint8_t log_failure_told = 0;             // the sysop heard that the log cannot be written
     // Screens from files, the cursor calls and edited fields.
     char screen_file_name[screen_file_name_size]{};
     char screen_chunk[screen_file_chunk]{};
     char cursor_codes[cursor_code_size]{};
-    char* edit_text = nullptr;     // the field door_edit_str edits
-    int edit_length = 0;           // its characters
-    int edit_width = 0;            // the columns it shows them in
-    int edit_shown_from = 0;       // the character in its first column
-    int edit_cursor = 0;           // columns from its start to the caller's cursor
-    char edit_mask = 0;            // shown for each character; 0: the characters themselves
+    char* edit_text = nullptr; // the field door_edit_str edits
+    int edit_length = 0;       // its characters
+    int edit_width = 0;        // the columns it shows them in
+    int edit_shown_from = 0;   // the character in its first column
+    int edit_cursor = 0;       // columns from its start to the caller's cursor
+    char edit_mask = 0;        // shown for each character; 0: the characters themselves
     char edit_default[edit_field_most + 1]{};
     char edit_bytes[edit_chunk]{};
 
@@ -134,15 +134,15 @@ struct kit_state {
     void (*door_on_exit)(int16_t exit_code) = nullptr;
     bool (*door_on_time_warning)(int minutes) = nullptr;
     bool (*door_on_idle_warning)(int seconds) = nullptr;
-    uint16_t door_sysop_key = 0;               // the door's own hotkey, a key word; 0: none
+    uint16_t door_sysop_key = 0; // the door's own hotkey, a key word; 0: none
     void (*door_on_sysop_key)() = nullptr;
-    uint8_t exit_hook_called = 0;  // door_on_exit has run: a later end does not call it again
+    uint8_t exit_hook_called = 0; // door_on_exit has run: a later end does not call it again
 
     // The command line.
     int (*door_on_option)(const char* option, const char* next) = nullptr;
-    const char* door_options_usage = nullptr;  // the door's lines of the usage text
-    uint8_t command_line_local = 0;   // -L: no drop file; the caller's name is asked locally
-    uint8_t command_line_node = 0;    // -n or -d named the node, which may then be up to 255
+    const char* door_options_usage = nullptr; // the door's lines of the usage text
+    uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
+    uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     char option_text[option_text_size]{};
     char program_name[program_name_most + 1]{};

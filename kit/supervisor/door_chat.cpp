@@ -16,7 +16,8 @@ namespace doorkit {
 
 namespace {
 
-constexpr uint8_t shell_attribute = door_colour::light_grey; // the command processor starts on a plain screen
+constexpr uint8_t shell_attribute =
+    door_colour::light_grey; // the command processor starts on a plain screen
 
 constexpr uint8_t& chat_last_local = kit.chat_last_local;
 constexpr auto& chat_echo = kit.chat_echo;
@@ -92,8 +93,8 @@ void run_command_processor()
     const char* comspec = dos_getenv("COMSPEC");
     if (comspec == nullptr)
         return;
-    const int length = std::snprintf(shell_tail, sizeof shell_tail, "%cc %s\r",
-                                     dos_switch_character(), comspec);
+    const int length =
+        std::snprintf(shell_tail, sizeof shell_tail, "%cc %s\r", dos_switch_character(), comspec);
     if (length < 0 || length >= shell_tail_size)
         return;
     // A processor that could not start counts as one that ended at once.

@@ -25,8 +25,8 @@ constexpr uint8_t& idle_warned = kit.idle_warned;
 constexpr uint8_t& caller_after_cr = kit.caller_after_cr;
 constexpr auto& kernel_message = kit.kernel_message;
 
-constexpr int64_t idle_factor = 18;       // ticks per second of the inactivity limit
-constexpr int64_t idle_warning = 90;      // the warning comes this many ticks before
+constexpr int64_t idle_factor = 18;  // ticks per second of the inactivity limit
+constexpr int64_t idle_warning = 90; // the warning comes this many ticks before
 constexpr int64_t minute_ticks = 1092;
 constexpr int64_t status_ticks = 100;
 // Bytes one poll moves from the line at most: a caller who never stops sending cannot keep a
@@ -171,7 +171,8 @@ constexpr uint8_t esc = 0x1B;
 bool local_key(uint16_t key)
 {
     for (const hotkey_row& row : hotkey_rows) {
-        const bool matches = row.key == nullptr ? door_key::character(key) == esc : key == s.*row.key;
+        const bool matches =
+            row.key == nullptr ? door_key::character(key) == esc : key == s.*row.key;
         if (matches && row.condition())
             return row.action();
     }
@@ -212,7 +213,8 @@ void charge_minute()
     last_minute_tick = now;
     --s.status_minutes;
     --s.time_left;
-    if (s.time_left <= 3 && (door_on_time_warning == nullptr || !door_on_time_warning(s.time_left))) {
+    if (s.time_left <= 3 &&
+        (door_on_time_warning == nullptr || !door_on_time_warning(s.time_left))) {
         std::snprintf(kernel_message, sizeof kernel_message, text_time_warning, s.time_left);
         door_send_string(kernel_message);
     }
@@ -244,7 +246,8 @@ bool same_enter(uint8_t byte)
 
 void take_caller_bytes()
 {
-    for (int n = 0; n < caller_bytes_per_poll && (fossil_status(s.port) & fossil_data_waiting); ++n) {
+    for (int n = 0; n < caller_bytes_per_poll && (fossil_status(s.port) & fossil_data_waiting);
+         ++n) {
         last_activity_tick = clock_ticks();
         const uint8_t byte = fossil_receive(s.port);
         const bool folded = same_enter(byte);
@@ -324,4 +327,3 @@ void door_kernel_wait()
     }
     wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }
-

@@ -54,9 +54,12 @@ clock_date clock_local_date()
     const time_t now = time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
-    return clock_date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
-                      static_cast<uint8_t>(local.tm_mday),        static_cast<uint8_t>(local.tm_hour),
-                      static_cast<uint8_t>(local.tm_min),         static_cast<uint8_t>(local.tm_sec)};
+    return clock_date{static_cast<uint16_t>(local.tm_year + 1900),
+                      static_cast<uint8_t>(local.tm_mon + 1),
+                      static_cast<uint8_t>(local.tm_mday),
+                      static_cast<uint8_t>(local.tm_hour),
+                      static_cast<uint8_t>(local.tm_min),
+                      static_cast<uint8_t>(local.tm_sec)};
 }
 
 } // namespace doorkit

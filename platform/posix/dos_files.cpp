@@ -25,12 +25,12 @@ struct dos_file {
     bool in_use;
     dos_open_mode mode;
     int fd;
-    bool failed;            // a write went wrong: close answers false
-    std::string final_path; // replace_text: the file the temporary becomes at close
-    std::string temp_path;  // replace_text: the temporary beside it
-    dos_reader reader;      // reading
+    bool failed;                      // a write went wrong: close answers false
+    std::string final_path;           // replace_text: the file the temporary becomes at close
+    std::string temp_path;            // replace_text: the temporary beside it
+    dos_reader reader;                // reading
     uint8_t buffer[file_buffer_size]; // replace_text: gathered
-    size_t length;          // replace_text: the bytes of buffer gathered
+    size_t length;                    // replace_text: the bytes of buffer gathered
 };
 
 dos_file files[max_files];
@@ -272,8 +272,8 @@ size_t dos_write(int handle, const void* data, size_t count)
     }
     for (size_t done = 0; done < count;) {
         size_t taken = 0;
-        f->length += dos_text_out(bytes + done, count - done, f->buffer + f->length,
-                                  file_buffer_size - f->length, taken);
+        f->length += dos_text_out(
+            bytes + done, count - done, f->buffer + f->length, file_buffer_size - f->length, taken);
         done += taken;
         if (done < count)
             flush(*f);
@@ -294,7 +294,8 @@ bool dos_close(int handle)
         // On disk before the rename, or a crash could leave an empty caller information file.
         kept = !f->failed && (fsync(f->fd) == 0 || failed_with(errno));
         kept = (close(f->fd) == 0 || failed_with(errno)) && kept;
-        kept = kept && (rename(f->temp_path.c_str(), f->final_path.c_str()) == 0 || failed_with(errno));
+        kept = kept &&
+               (rename(f->temp_path.c_str(), f->final_path.c_str()) == 0 || failed_with(errno));
         if (!kept)
             unlink(f->temp_path.c_str());
     } else {

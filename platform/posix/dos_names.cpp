@@ -112,7 +112,8 @@ bool dos_find_first(const char* pattern, char* name, size_t size)
             while (const dirent* entry = readdir(dir)) {
                 struct stat st {};
                 // Files only, as DOS finds them with no attribute asked for.
-                if (stat((directory + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                if (stat((directory + "/" + entry->d_name).c_str(), &st) == 0 &&
+                    S_ISREG(st.st_mode))
                     files.push_back(entry->d_name);
             }
             closedir(dir);

@@ -99,11 +99,13 @@ bool dos_run(const char* program, const char*)
         return false;
     const int terminal_fd = terminal_suspend();
     // The sysop's own terminal only: a bare prompt would not say how the door comes back.
-    static const char way_back[] = "\r\nDoorKit: a shell for the sysop; type exit to come back to the door.\r\n";
+    static const char way_back[] =
+        "\r\nDoorKit: a shell for the sysop; type exit to come back to the door.\r\n";
     if (terminal_fd >= 0 && write(terminal_fd, way_back, sizeof way_back - 1) < 0) {
         // The shell runs all the same.
     }
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     // Ctrl-C in the shell is the shell's, not the door's.

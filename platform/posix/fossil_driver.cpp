@@ -84,16 +84,22 @@ bool names_descriptor(const line_value& value)
 void tell_no_socket(const line_value& value, const char* variable)
 {
     char text[256];
-    std::snprintf(text, sizeof text,
+    std::snprintf(text,
+                  sizeof text,
                   "DoorKit: the drop file names no socket for the caller (handle %d). %s can say "
                   "where the caller is: stdio, tcp:HOST:PORT, fd:N or a device.\n",
-                  value.descriptor, variable);
+                  value.descriptor,
+                  variable);
     console_sysop_text(text);
 }
 
 // Opens `value` and keeps, for the sysop, what the line is and what chose it: the sysop's
 // own setting is named by its value alone, as the sysop wrote it.
-bool open_described(line& l, int16_t port, const line_value& value, const char* shown, const char* setting,
+bool open_described(line& l,
+                    int16_t port,
+                    const line_value& value,
+                    const char* shown,
+                    const char* setting,
                     const char* chosen_by)
 {
     char* description = described[port - lowest_port];
@@ -104,8 +110,8 @@ bool open_described(line& l, int16_t port, const line_value& value, const char* 
         return true;
     }
     const char* why = *line_open_failure() != '\0' ? line_open_failure()
-                      : errno != 0                  ? std::strerror(errno)
-                                                    : "not a line DOOR_COM can name";
+                      : errno != 0                 ? std::strerror(errno)
+                                                   : "not a line DOOR_COM can name";
     if (chosen_by == nullptr || std::strncmp(chosen_by, "DOOR_COM", 8) == 0)
         std::snprintf(description, size, "COM%d is %s: %s", port + 1, shown, why);
     else
@@ -125,14 +131,17 @@ bool open_port(line& l, int16_t port)
     if (o.made) {
         if (!names_descriptor(o.value)) {
             // ENiGMA writes handle -1: the caller is on no serial port of this machine.
-            std::snprintf(described[port - lowest_port], sizeof described[0],
-                          "COM%d has no line: the drop file names no socket (handle %d)", port + 1,
+            std::snprintf(described[port - lowest_port],
+                          sizeof described[0],
+                          "COM%d has no line: the drop file names no socket (handle %d)",
+                          port + 1,
                           o.value.descriptor);
             tell_no_socket(o.value, name);
             return false;
         }
         char shown[32];
-        std::snprintf(shown, sizeof shown, "%sfd:%d", o.value.telnet ? "telnet:" : "", o.value.descriptor);
+        std::snprintf(
+            shown, sizeof shown, "%sfd:%d", o.value.telnet ? "telnet:" : "", o.value.descriptor);
         return open_described(l, port, o.value, shown, name, "the drop file");
     }
     char device[32];
@@ -225,7 +234,8 @@ void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
     // A serial line that names no descriptor may well be the port's own device.
     if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
         return;
-    offered[port - lowest_port] = offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
+    offered[port - lowest_port] =
+        offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
 }
 
 void lines_flush()

@@ -23,16 +23,16 @@ constexpr size_t line_output_limit = 16384;
 struct line {
     bool open;
     line_kind kind;
-    int in_fd, out_fd;    // the same descriptor, except for stdio
-    bool modem_lines;     // the tty answers TIOCMGET: carrier is DCD, hang-up is DTR
-    bool restore_tty;     // `saved` is put back at release (a tty that belongs to the BBS)
+    int in_fd, out_fd; // the same descriptor, except for stdio
+    bool modem_lines;  // the tty answers TIOCMGET: carrier is DCD, hang-up is DTR
+    bool restore_tty;  // `saved` is put back at release (a tty that belongs to the BBS)
     termios saved;
-    bool broken;          // end of file or a broken connection: the carrier is gone for good
-    bool hung_up;         // DTR was lowered or the connection shut down
+    bool broken;  // end of file or a broken connection: the carrier is gone for good
+    bool hung_up; // DTR was lowered or the connection shut down
     std::unique_ptr<telnet_filter> telnet; // null on a raw line
     uint8_t input[line_input_size];
     size_t input_start, input_count; // the ring of received bytes
-    std::string output;   // transmitted, not yet written; at most about line_output_limit
+    std::string output;      // transmitted, not yet written; at most about line_output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
     int64_t quiet_since_us;  // the first status call since the last transmit; 0: none yet
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
@@ -71,18 +71,18 @@ void line_set(line& l, uint8_t bits, uint32_t speed);
 
 bool line_carrier(line& l);
 bool line_has_room(const line& l);
-bool line_takes_input(const line& l); // the line is worth reading now
-void line_flush(line& l);             // writes what the line takes now; the rest waits
-bool line_drain(line& l);             // writes all, unless the caller takes nothing for long
-void line_fill(line& l);              // reads what the line holds now, without waiting
-uint16_t line_room_bits(line& l);     // function 03h's AH bits 5 and 6, and bit 3
-uint16_t line_status(line& l);        // function 03h
-uint16_t line_receive(line& l);       // function 02h
+bool line_takes_input(const line& l);      // the line is worth reading now
+void line_flush(line& l);                  // writes what the line takes now; the rest waits
+bool line_drain(line& l);                  // writes all, unless the caller takes nothing for long
+void line_fill(line& l);                   // reads what the line holds now, without waiting
+uint16_t line_room_bits(line& l);          // function 03h's AH bits 5 and 6, and bit 3
+uint16_t line_status(line& l);             // function 03h
+uint16_t line_receive(line& l);            // function 02h
 void line_transmit(line& l, uint8_t byte); // function 01h
-void line_purge(line& l);             // function 0Ah
-void line_hang_up(line& l);           // function 06h with AL 0
-void line_raise_dtr(line& l);         // function 06h with AL 1
-void line_release(line& l);           // function 05h
-void line_set_back(line& l);          // a tty of the BBS's as it was
+void line_purge(line& l);                  // function 0Ah
+void line_hang_up(line& l);                // function 06h with AL 0
+void line_raise_dtr(line& l);              // function 06h with AL 1
+void line_release(line& l);                // function 05h
+void line_set_back(line& l);               // a tty of the BBS's as it was
 
 } // namespace doorkit

@@ -124,7 +124,8 @@ void line_fill(line& l)
         if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
             return;
         uint8_t bytes[line_input_size];
-        const ssize_t n = read(l.in_fd, bytes, std::min(line_input_size - l.input_count, line_input_size - taken));
+        const ssize_t n = read(
+            l.in_fd, bytes, std::min(line_input_size - l.input_count, line_input_size - taken));
         if (n == 0) {
             l.broken = true;
             return;

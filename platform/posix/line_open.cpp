@@ -109,11 +109,23 @@ int connect_tcp(const char* where, const line_value& value)
         if (error == 0)
             break;
         char address[NI_MAXHOST] = "?", port[NI_MAXSERV] = "?";
-        getnameinfo(a->ai_addr, a->ai_addrlen, address, sizeof address, port, sizeof port,
+        getnameinfo(a->ai_addr,
+                    a->ai_addrlen,
+                    address,
+                    sizeof address,
+                    port,
+                    sizeof port,
                     NI_NUMERICHOST | NI_NUMERICSERV);
-        tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n", where, address, port,
+        tell_sysop("DoorKit: %s: no connection to %s port %s: %s.\n",
+                   where,
+                   address,
+                   port,
                    std::strerror(error));
-        std::snprintf(open_failure, sizeof open_failure, "no connection to %.48s port %.8s: %s", address, port,
+        std::snprintf(open_failure,
+                      sizeof open_failure,
+                      "no connection to %.48s port %.8s: %s",
+                      address,
+                      port,
                       std::strerror(error));
         if (fd >= 0)
             close(fd);

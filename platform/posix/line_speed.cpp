@@ -16,9 +16,10 @@ struct tty_speed {
 
 // The speeds a tty may be set to, slowest first.
 constexpr tty_speed tty_speeds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},
 #ifdef B230400
     {57600, B57600},     {115200, B115200},   {230400, B230400},
 #endif
@@ -49,7 +50,8 @@ uint32_t line_rate_of(uint8_t code)
 }
 
 // Only a device of our own is set; a tty that the BBS passed keeps its settings, and a
-// socket has no speed. The speed is the nearest the device takes; one that takes none keeps its own.
+// socket has no speed. The speed is the nearest the device takes; one that takes none keeps its
+// own.
 void line_set(line& l, uint8_t bits, uint32_t speed)
 {
     termios before{};

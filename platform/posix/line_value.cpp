@@ -47,7 +47,10 @@ bool parse_host_port(const char* text, line_value& v)
            copy(v.port, sizeof v.port, colon + 1, std::strlen(colon + 1));
 }
 
-bool starts(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool starts(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 } // namespace
 

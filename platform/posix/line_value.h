@@ -18,9 +18,9 @@ constexpr size_t line_port_size = 64;   // a port number or service name, with i
 
 struct line_value {
     line_kind kind;
-    bool telnet;        // "telnet:" came first
-    bool well_formed;   // false: fd: without a number, tcp: without HOST:PORT, a name too long
-    int descriptor;     // fd:N: N; -1 otherwise (a passed line keeps the handle as given)
+    bool telnet;      // "telnet:" came first
+    bool well_formed; // false: fd: without a number, tcp: without HOST:PORT, a name too long
+    int descriptor;   // fd:N: N; -1 otherwise (a passed line keeps the handle as given)
     char name[line_name_size]; // the device's path, or the host (an IPv6 one without brackets)
     char port[line_port_size]; // tcp: the port or service
 };

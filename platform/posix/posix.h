@@ -11,34 +11,34 @@ namespace doorkit {
 
 // --- the lines (fossil_driver.cpp) ---
 
-void lines_flush();              // every byte transmitted so far is written
-bool lines_ready();              // a line has a byte, lost its carrier or has room again; a hang-up signal
+void lines_flush(); // every byte transmitted so far is written
+bool lines_ready(); // a line has a byte, lost its carrier or has room again; a hang-up signal
 // Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
 size_t lines_poll_fds(pollfd* fds, size_t room);
 // Reads, into the lines' own buffers, from the descriptors that poll found ready.
 void lines_after_poll(const pollfd* fds, size_t count);
-bool lines_ever_opened();        // a FOSSIL initialise opened a line in this run
-bool lines_end_signalled();      // a hang-up, termination, interrupt or quit signal came
+bool lines_ever_opened();   // a FOSSIL initialise opened a line in this run
+bool lines_end_signalled(); // a hang-up, termination, interrupt or quit signal came
 // Whether `file` is, or would be, a caller's line: an open line, or before any is open, what
 // a DOOR_COM variable names.
 bool lines_use_file(const struct stat& file);
-void lines_close_all();          // at the end of the program: written out, ttys set back
+void lines_close_all(); // at the end of the program: written out, ttys set back
 
 // --- the sysop's terminal (terminal.cpp) ---
 
-void terminal_settle();          // decides, once, whether the console is drawn and where
+void terminal_settle(); // decides, once, whether the console is drawn and where
 bool terminal_drawn();
 // Draws the screen model if it changed; unless `waiting`, no sooner than a short interval
 // after the last draw.
 void terminal_draw(bool waiting);
-int terminal_poll_fd();          // the terminal's descriptor to wait on, or -1
-void terminal_after_poll();      // the descriptor was ready: read and decode keys
+int terminal_poll_fd();     // the terminal's descriptor to wait on, or -1
+void terminal_after_poll(); // the descriptor was ready: read and decode keys
 bool terminal_key_ready();
 // Milliseconds until bytes that may begin a key sequence settle (a lone Esc), or -1.
 int terminal_settle_ms();
-void terminal_decode_settled();  // decodes what has waited out the pause
-int terminal_suspend();          // ncurses steps aside; the terminal's descriptor
-void terminal_resume();          // back, with the full screen drawn again
+void terminal_decode_settled(); // decodes what has waited out the pause
+int terminal_suspend();         // ncurses steps aside; the terminal's descriptor
+void terminal_resume();         // back, with the full screen drawn again
 void terminal_close();
 
 // --- the terminal descriptions (terminfo.cpp) ---
@@ -49,7 +49,7 @@ bool terminfo_known(const char* type, int fd);
 
 // --- files and process (dos_files.cpp) ---
 
-void dos_files_abandon();        // temporary files of replacements never closed are removed
+void dos_files_abandon(); // temporary files of replacements never closed are removed
 
 // --- the clock (clock.cpp) ---
 

@@ -17,7 +17,10 @@ const telnet_telopt_t door_options[] = {
 
 } // namespace
 
-telnet_filter::telnet_filter() : telnet_(telnet_init(door_options, &telnet_filter::on_event, 0, this)) {}
+telnet_filter::telnet_filter()
+    : telnet_(telnet_init(door_options, &telnet_filter::on_event, 0, this))
+{
+}
 
 telnet_filter::~telnet_filter() { telnet_free(telnet_); }
 

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +37,7 @@ namespace {
 
 enum class console_state : uint8_t { unsettled, headless, drawn };
 
-constexpr int64_t esc_pause_ms = 100;   // an Esc with nothing after it this long is the Esc key
+constexpr int64_t esc_pause_ms = 100;    // an Esc with nothing after it this long is the Esc key
 constexpr int64_t draw_interval_ms = 40; // quickest redraw while the door is busy sending
 constexpr size_t pending_size = 32;      // bytes typed that are not yet a whole key
 constexpr size_t queue_size = 16;        // keys decoded and not yet taken
@@ -51,26 +51,32 @@ constexpr const char* fallback_types[] = {"xterm-256color", "xterm"};
 volatile sig_atomic_t resized = 0; // SIGWINCH came: the terminal's size is to be read again
 
 // PC colour number (blue is 1) to the curses one (red is 1).
-constexpr short curses_colours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short curses_colours[8] = {COLOR_BLACK,
+                                     COLOR_BLUE,
+                                     COLOR_GREEN,
+                                     COLOR_CYAN,
+                                     COLOR_RED,
+                                     COLOR_MAGENTA,
+                                     COLOR_YELLOW,
+                                     COLOR_WHITE};
 
 struct terminal {
     console_state state = console_state::unsettled;
-    bool for_local = false;    // drawn on standard output because the session is local
-    int fd = -1;               // the terminal, read and written
-    FILE* file = nullptr;      // the same, for ncurses
+    bool for_local = false; // drawn on standard output because the session is local
+    int fd = -1;            // the terminal, read and written
+    FILE* file = nullptr;   // the same, for ncurses
     SCREEN* screen = nullptr;
-    bool colours = false;      // the terminal has the eight colours
-    bool wide_pairs = false;   // more than 64 colour pairs: pair 0 is not needed
-    bool utf8 = false;         // the locale writes UTF-8: the PC glyphs can be shown
-    bool stale = true;         // the terminal does not show the model as it is
+    bool colours = false;    // the terminal has the eight colours
+    bool wide_pairs = false; // more than 64 colour pairs: pair 0 is not needed
+    bool utf8 = false;       // the locale writes UTF-8: the PC glyphs can be shown
+    bool stale = true;       // the terminal does not show the model as it is
     uint32_t drawn_generation = 0;
     uint32_t bells_rung = 0;
     uint8_t cursor_column = 0, cursor_row = 0;
     int64_t last_draw_ms = 0;
     uint8_t pending[pending_size];
     size_t pending_count = 0;
-    int64_t pending_at_ms = 0;   // when the last byte of `pending` arrived
+    int64_t pending_at_ms = 0; // when the last byte of `pending` arrived
     uint16_t keys[queue_size];
     size_t key_start = 0, key_count = 0;
     char note[note_size] = {}; // for the sysop log, given once; "" none
@@ -130,7 +136,7 @@ void on_resize(int) { resized = 1; }
 void take_new_size()
 {
     resized = 0;
-    winsize size {};
+    winsize size{};
     if (ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resize_term(size.ws_row, size.ws_col);
     erase();
@@ -141,7 +147,11 @@ void take_new_size()
 void draw_too_narrow()
 {
     char text[80];
-    std::snprintf(text, sizeof text, "The console needs %d columns; this terminal has %d.", screen_columns, COLS);
+    std::snprintf(text,
+                  sizeof text,
+                  "The console needs %d columns; this terminal has %d.",
+                  screen_columns,
+                  COLS);
     erase();
     mvaddnstr(0, 0, text, COLS);
     refresh();
@@ -164,7 +174,8 @@ void draw_now()
     }
     // A terminal shorter than the screen keeps the status rows whole at its bottom; the
     // door's window gives up its top rows (24 rows, the usual default, lose row 1).
-    const int hidden = LINES < screen_rows ? screen_rows - (LINES > status_rows ? LINES : status_rows) : 0;
+    const int hidden =
+        LINES < screen_rows ? screen_rows - (LINES > status_rows ? LINES : status_rows) : 0;
     const int rows = screen_rows - hidden;
     const int columns = screen_columns;
     for (int row = 0; row < rows && row < LINES; ++row)
@@ -176,7 +187,8 @@ void draw_now()
             const wchar_t text[2] = {glyph(cell.character), L'\0'};
             cchar_t shown;
             setcchar(&shown, text, attrs, pair, nullptr);
-            // The bottom right cell answers ERR, since nothing may scroll; it is drawn all the same.
+            // The bottom right cell answers ERR, since nothing may scroll; it is drawn all the
+            // same.
             mvadd_wch(row, column, &shown);
         }
     if (model.bells != term.bells_rung)
@@ -254,8 +266,7 @@ bool start_drawing(const char* path)
         return false;
     struct stat st {};
     // Never on the caller's line, whatever DOOR_CONSOLE says.
-    if (!isatty(term.fd) || fstat(term.fd, &st) != 0 || !real_terminal(st) ||
-        lines_use_file(st)) {
+    if (!isatty(term.fd) || fstat(term.fd, &st) != 0 || !real_terminal(st) || lines_use_file(st)) {
         close(term.fd);
         term.fd = -1;
         return false;
@@ -283,10 +294,18 @@ bool start_drawing(const char* path)
         drawn_as = fallback;
     }
     if (drawn_as != type)
-        std::snprintf(term.note, sizeof term.note, "no terminfo entry for TERM=%s here: drawn as %s", type, drawn_as);
-    term.screen = terminfo_known(drawn_as, term.fd) ? newterm(drawn_as, term.file, term.file) : nullptr;
+        std::snprintf(term.note,
+                      sizeof term.note,
+                      "no terminfo entry for TERM=%s here: drawn as %s",
+                      type,
+                      drawn_as);
+    term.screen =
+        terminfo_known(drawn_as, term.fd) ? newterm(drawn_as, term.file, term.file) : nullptr;
     if (term.screen == nullptr) {
-        std::snprintf(term.note, sizeof term.note, "no console: no terminfo entry for TERM=%s, nor for xterm", type);
+        std::snprintf(term.note,
+                      sizeof term.note,
+                      "no console: no terminfo entry for TERM=%s, nor for xterm",
+                      type);
         sigaction(SIGWINCH, &term.old_winch, nullptr);
         term.file = (std::fclose(term.file), nullptr);
         term.fd = -1;
@@ -297,7 +316,8 @@ bool start_drawing(const char* path)
     // once as a stream of text and never again.
     const char* cup = tigetstr("cup");
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-        std::snprintf(term.note, sizeof term.note, "no console: TERM=%s cannot move the cursor", type);
+        std::snprintf(
+            term.note, sizeof term.note, "no console: TERM=%s cannot move the cursor", type);
         stop_drawing();
         return false;
     }
@@ -344,8 +364,8 @@ void read_keys()
         pollfd fd{term.fd, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
             break;
-        const ssize_t n = read(term.fd, term.pending + term.pending_count,
-                               pending_size - term.pending_count);
+        const ssize_t n =
+            read(term.fd, term.pending + term.pending_count, pending_size - term.pending_count);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             break;
         if (n <= 0) {
@@ -389,10 +409,7 @@ void terminal_draw(bool waiting)
     draw_now();
 }
 
-int terminal_poll_fd()
-{
-    return drawing() && term.key_count < queue_size ? term.fd : -1;
-}
+int terminal_poll_fd() { return drawing() && term.key_count < queue_size ? term.fd : -1; }
 
 void terminal_after_poll() { read_keys(); }
 

@@ -45,7 +45,11 @@ console_text_info console_read_text_info()
 {
     const screen_model& screen = console_screen();
     return console_text_info{
-        screen.left, screen.top, screen.right, screen.bottom, screen.attribute,
+        screen.left,
+        screen.top,
+        screen.right,
+        screen.bottom,
+        screen.attribute,
         static_cast<uint8_t>(screen.column - screen.left + 1),
         static_cast<uint8_t>(screen.row - screen.top + 1),
     };

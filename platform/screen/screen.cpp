@@ -24,7 +24,8 @@ void scroll_window_up(screen_model& screen)
 {
     const size_t width = sizeof(screen_cell) * static_cast<size_t>(screen.right - screen.left + 1);
     for (int row = screen.top; row < screen.bottom; ++row)
-        std::memmove(&screen.cells[row - 1][screen.left - 1], &screen.cells[row][screen.left - 1], width);
+        std::memmove(
+            &screen.cells[row - 1][screen.left - 1], &screen.cells[row][screen.left - 1], width);
     fill_row(screen, screen.bottom, screen.attribute);
 }
 
@@ -127,8 +128,8 @@ void screen_put_text(screen_model& screen, const char* text)
         screen_put_char(screen, static_cast<uint8_t>(*text));
 }
 
-bool screen_save_rect(const screen_model& screen, int left, int top, int right, int bottom,
-                      uint8_t* buffer)
+bool screen_save_rect(
+    const screen_model& screen, int left, int top, int right, int bottom, uint8_t* buffer)
 {
     if (!on_screen(left, top, right, bottom))
         return false;
@@ -141,8 +142,8 @@ bool screen_save_rect(const screen_model& screen, int left, int top, int right, 
     return true;
 }
 
-bool screen_restore_rect(screen_model& screen, int left, int top, int right, int bottom,
-                         const uint8_t* buffer)
+bool screen_restore_rect(
+    screen_model& screen, int left, int top, int right, int bottom, const uint8_t* buffer)
 {
     if (!on_screen(left, top, right, bottom))
         return false;

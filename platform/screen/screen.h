@@ -33,10 +33,10 @@ void screen_clear_to_eol(screen_model& screen);
 void screen_put_char(screen_model& screen, uint8_t byte);
 void screen_put_text(screen_model& screen, const char* text);
 // Copy cells between a rectangle of the screen and a buffer of 2 bytes per cell.
-bool screen_save_rect(const screen_model& screen, int left, int top, int right, int bottom,
-                      uint8_t* buffer);
-bool screen_restore_rect(screen_model& screen, int left, int top, int right, int bottom,
-                         const uint8_t* buffer);
+bool screen_save_rect(
+    const screen_model& screen, int left, int top, int right, int bottom, uint8_t* buffer);
+bool screen_restore_rect(
+    screen_model& screen, int left, int top, int right, int bottom, const uint8_t* buffer);
 // The characters of a row from `column` on, `count` of them, NUL-terminated into `text`,
 // which must hold count + 1 bytes. For tests and tools.
 void screen_row_text(const screen_model& screen, int row, int column, int count, char* text);

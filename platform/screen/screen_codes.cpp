@@ -8,13 +8,13 @@ namespace {
 
 enum : uint8_t {
     outside,
-    after_esc,       // ESC seen: [ begins a sequence
-    in_sequence,     // ESC [ and numbers
-    after_ctrl_v,    // ^V: the command byte comes
-    avatar_colour,   // ^V ^A: the attribute comes
-    avatar_row,      // ^V ^H: the row comes, then the column
+    after_esc,     // ESC seen: [ begins a sequence
+    in_sequence,   // ESC [ and numbers
+    after_ctrl_v,  // ^V: the command byte comes
+    avatar_colour, // ^V ^A: the attribute comes
+    avatar_row,    // ^V ^H: the row comes, then the column
     avatar_column,
-    repeat_char,     // ^Y: the character comes, then the count
+    repeat_char, // ^Y: the character comes, then the count
     repeat_count,
 };
 
@@ -199,7 +199,8 @@ void sequence_byte(screen_model& s, screen_codes& c, uint8_t byte)
         if (c.count <= screen_code_numbers) {
             uint16_t& number = c.numbers[c.count - 1];
             const int grown = number * 10 + (byte - '0');
-            number = static_cast<uint16_t>(grown > screen_code_largest ? screen_code_largest : grown);
+            number =
+                static_cast<uint16_t>(grown > screen_code_largest ? screen_code_largest : grown);
         }
         return;
     }

@@ -8,17 +8,17 @@
 
 namespace doorkit {
 
-constexpr int screen_code_numbers = 16;    // numbers of one ESC [ sequence kept; more are dropped
-constexpr int screen_code_largest = 9999;  // a longer number stops here
+constexpr int screen_code_numbers = 16;   // numbers of one ESC [ sequence kept; more are dropped
+constexpr int screen_code_largest = 9999; // a longer number stops here
 
 struct screen_codes {
-    bool ansi;             // ESC [ sequences are codes, not characters
-    bool avatar;           // ^V, ^Y and the form feed act as an AVATAR terminal takes them
-    uint8_t state;         // where in a sequence the next byte falls; 0 outside any
-    uint8_t count;         // numbers of the ESC [ sequence so far
+    bool ansi;     // ESC [ sequences are codes, not characters
+    bool avatar;   // ^V, ^Y and the form feed act as an AVATAR terminal takes them
+    uint8_t state; // where in a sequence the next byte falls; 0 outside any
+    uint8_t count; // numbers of the ESC [ sequence so far
     uint16_t numbers[screen_code_numbers];
-    uint8_t held[2];       // bytes of an AVATAR sequence waiting for the rest
-    bool wrap_pending;     // the last column was written: the next character goes on a new row
+    uint8_t held[2];   // bytes of an AVATAR sequence waiting for the rest
+    bool wrap_pending; // the last column was written: the next character goes on a new row
     uint8_t saved_column, saved_row; // ESC [ s, relative to the window
 };
 

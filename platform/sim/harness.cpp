@@ -37,7 +37,13 @@ door_sim::result door_sim::run(const scenario& scene)
     };
     const scenario_result r = run_scenario(fresh);
 
-    result out{r.exit_code, r.line_output, {}, r.files_written, r.sysop_text, image_of(r.screen), {},
+    result out{r.exit_code,
+               r.line_output,
+               {},
+               r.files_written,
+               r.sysop_text,
+               image_of(r.screen),
+               {},
                r.elapsed};
     for (const auto& [key, file] : r.files)
         out.files[file.name] = file.data;

@@ -17,9 +17,15 @@ scenario_result run_scenario(const scenario& scene)
     const int code = sim_run(scene.body);
     const sim_platform& after = sim();
     return scenario_result{
-        code,          after.line_output, after.fossil_calls, after.files, after.files_opened,
+        code,
+        after.line_output,
+        after.fossil_calls,
+        after.files,
+        after.files_opened,
         after.files_written,
-        after.sysop_text, console_screen(), after.elapsed,
+        after.sysop_text,
+        console_screen(),
+        after.elapsed,
     };
 }
 
@@ -35,12 +41,27 @@ door_sim::event door_sim::sysop_presses(uint32_t tick, uint16_t key)
     return event{tick, event_kind::local_key, {}, key};
 }
 
-door_sim::event door_sim::carrier_drops(uint32_t tick) { return event{tick, event_kind::carrier_lost, {}, 0}; }
+door_sim::event door_sim::carrier_drops(uint32_t tick)
+{
+    return event{tick, event_kind::carrier_lost, {}, 0};
+}
 
-door_sim::event door_sim::screen_snapshot(uint32_t tick) { return event{tick, event_kind::snapshot, {}, 0}; }
+door_sim::event door_sim::screen_snapshot(uint32_t tick)
+{
+    return event{tick, event_kind::snapshot, {}, 0};
+}
 
-door_sim::event door_sim::caller_stops_reading(uint32_t tick) { return event{tick, event_kind::stops_reading, {}, 0}; }
+door_sim::event door_sim::caller_stops_reading(uint32_t tick)
+{
+    return event{tick, event_kind::stops_reading, {}, 0};
+}
 
-door_sim::event door_sim::caller_reads_again(uint32_t tick) { return event{tick, event_kind::reads_again, {}, 0}; }
+door_sim::event door_sim::caller_reads_again(uint32_t tick)
+{
+    return event{tick, event_kind::reads_again, {}, 0};
+}
 
-door_sim::event door_sim::end_signalled(uint32_t tick) { return event{tick, event_kind::end_signal, {}, 0}; }
+door_sim::event door_sim::end_signalled(uint32_t tick)
+{
+    return event{tick, event_kind::end_signal, {}, 0};
+}

@@ -83,7 +83,8 @@ void sim_reset()
 void sim_schedule(const sim_event& event)
 {
     auto at = std::upper_bound(state.events.begin() + static_cast<long>(state.next_event),
-                               state.events.end(), event.tick,
+                               state.events.end(),
+                               event.tick,
                                [](uint32_t tick, const sim_event& e) { return tick < e.tick; });
     state.events.insert(at, event);
     apply_due_events();

@@ -38,20 +38,20 @@ constexpr int sim_spinning = door_sim::spinning;
 
 // Faults the simulated machine can be told to make, so that a test can walk every point.
 struct sim_faults {
-    long fail_write = -1;      // the n-th write, counted from 1, fails; -1: none does
-    long disk_space = -1;      // bytes that new writes may still take; -1: no limit
-    bool read_only = false;    // no file can be replaced or written
+    long fail_write = -1;                // the n-th write, counted from 1, fails; -1: none does
+    long disk_space = -1;                // bytes that new writes may still take; -1: no limit
+    bool read_only = false;              // no file can be replaced or written
     std::vector<std::string> unopenable; // names, in upper case, that no open finds
-    std::map<std::string, dos_error> open_errors; // names, in upper case, whose open fails so
+    std::map<std::string, dos_error> open_errors;   // names, in upper case, whose open fails so
     std::map<std::string, size_t> read_fails_after; // names, in upper case: a read error after
-                                                  // that many bytes, and the close says false
-    bool fail_close = false;   // closing a written file fails
-    long carrier_after_receives = -1; // the carrier drops after this many bytes taken
+                                                    // that many bytes, and the close says false
+    bool fail_close = false;                        // closing a written file fails
+    long carrier_after_receives = -1;               // the carrier drops after this many bytes taken
 };
 
 struct sim_platform {
     // The line.
-    bool driver_present = true;     // initialise answers 0x1954
+    bool driver_present = true; // initialise answers 0x1954
     bool port_open = false;
     bool carrier = true;
     bool dtr = true;
@@ -61,11 +61,11 @@ struct sim_platform {
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
     std::vector<uint32_t> line_output_ticks; // the elapsed tick of each byte transmitted
-    long carrier_after_transmits = -1; // the carrier drops after this many bytes, -1 never
-    long line_room = -1;            // bytes the line still takes before it is full, -1 no limit
-    bool end_requested = false;     // the system asked the program to end
+    long carrier_after_transmits = -1;       // the carrier drops after this many bytes, -1 never
+    long line_room = -1;        // bytes the line still takes before it is full, -1 no limit
+    bool end_requested = false; // the system asked the program to end
     std::vector<sim_fossil_call> fossil_calls;
-    std::string line_description;   // what the driver tells the sysop of the line; "" nothing
+    std::string line_description; // what the driver tells the sysop of the line; "" nothing
 
     // The local keyboard: key words pressed and not yet taken.
     std::deque<uint16_t> keys;
@@ -74,10 +74,10 @@ struct sim_platform {
     uint32_t start_tick = 0;
     uint32_t elapsed = 0;
     clock_date date{1994, 3, 7, 21, 5, 9}; // the local date and time the clock gives
-    uint32_t waits = 0;              // calls of wait_for_input and wait_ticks
-    std::vector<uint32_t> wait_requests; // the ticks each wait_for_input was given
+    uint32_t waits = 0;                    // calls of wait_for_input and wait_ticks
+    std::vector<uint32_t> wait_requests;   // the ticks each wait_for_input was given
     uint32_t clock_reads_unwaited = 0;
-    uint32_t waits_unanswered = 0;   // waits in a row that returned at once for input
+    uint32_t waits_unanswered = 0; // waits in a row that returned at once for input
 
     // Scripted events, in order of their tick; `next_event` is the first not yet applied.
     std::vector<sim_event> events;
@@ -88,16 +88,16 @@ struct sim_platform {
     std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
     std::string directory = "C:\\DOOR";
-    std::vector<std::string> runs;          // "program arguments"
-    std::function<void()> on_run;           // what a program run does, inside dos_run
+    std::vector<std::string> runs; // "program arguments"
+    std::function<void()> on_run;  // what a program run does, inside dos_run
     std::map<std::string, std::string> environment;
 
     std::string sysop_text;
-    std::string console_note;       // the note the console gives once; "" none
+    std::string console_note; // the note the console gives once; "" none
     std::vector<screen_model> snapshots;
     sim_faults faults;
-    long writes = 0;          // dos_write calls so far
-    long receives = 0;        // bytes taken from the line so far
+    long writes = 0;   // dos_write calls so far
+    long receives = 0; // bytes taken from the line so far
     int exit_code = sim_returned;
 };
 

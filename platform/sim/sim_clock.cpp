@@ -18,7 +18,6 @@ uint32_t clock_seconds()
     return static_cast<uint32_t>(ticks * 10000 / ticks_per_10000_seconds);
 }
 
-
 clock_date clock_local_date() { return sim().date; }
 
 } // namespace doorkit

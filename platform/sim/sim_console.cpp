@@ -19,7 +19,6 @@ uint16_t console_take_key()
 
 void console_sysop_text(const char* text) { sim().sysop_text += text; }
 
-
 bool console_take_note(char* text, size_t size)
 {
     if (sim().console_note.empty() || size == 0)

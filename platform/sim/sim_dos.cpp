@@ -218,8 +218,8 @@ size_t dos_write(int handle, const void* data, size_t count)
     if (file->mode != dos_open_mode::replace_text && file->mode != dos_open_mode::write_binary)
         return 0;
     ++sim().writes;
-    const bool disk_full = sim().faults.disk_space >= 0 &&
-                           static_cast<long>(count) > sim().faults.disk_space;
+    const bool disk_full =
+        sim().faults.disk_space >= 0 && static_cast<long>(count) > sim().faults.disk_space;
     if (sim().writes == sim().faults.fail_write || disk_full) {
         file->failed = true;
         failure_text = disk_full ? "No space left on device" : "Input/output error";
@@ -232,7 +232,10 @@ size_t dos_write(int handle, const void* data, size_t count)
         for (size_t done = 0; done < count;) {
             size_t taken = 0;
             const size_t n = dos_text_out(reinterpret_cast<const uint8_t*>(bytes) + done,
-                                          count - done, text, sizeof text, taken);
+                                          count - done,
+                                          text,
+                                          sizeof text,
+                                          taken);
             file->data.append(reinterpret_cast<const char*>(text), n);
             done += taken;
         }
@@ -256,7 +259,8 @@ bool dos_close(int handle)
         return false;
     const bool written =
         file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
-    const bool kept = !file->failed && !file->reader.failed && (!written || !sim().faults.fail_close);
+    const bool kept =
+        !file->failed && !file->reader.failed && (!written || !sim().faults.fail_close);
     if (!kept && !file->failed)
         failure_text = "Input/output error";
     if (kept && file->mode == dos_open_mode::replace_text)

@@ -15,7 +15,8 @@ int main()
     const door_sim::result r = door_sim::run(scene);
 
     if (r.exit_code != 9) {
-        std::fprintf(stderr, "exit code %d, not 9; sysop saw: %s\n", r.exit_code, r.sysop_text.c_str());
+        std::fprintf(
+            stderr, "exit code %d, not 9; sysop saw: %s\n", r.exit_code, r.sysop_text.c_str());
         return 1;
     }
     if (r.line_output.find("Hello, John Smith! the door's own line\n\r") == std::string::npos) {

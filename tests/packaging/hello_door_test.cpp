@@ -16,7 +16,8 @@ int main()
 
     int faults = 0;
     if (r.exit_code != 7) {
-        std::fprintf(stderr, "exit code %d, not 7; sysop saw: %s\n", r.exit_code, r.sysop_text.c_str());
+        std::fprintf(
+            stderr, "exit code %d, not 7; sysop saw: %s\n", r.exit_code, r.sysop_text.c_str());
         ++faults;
     }
     const size_t greeting = r.line_output.find("Hello, John Smith!\n\r");

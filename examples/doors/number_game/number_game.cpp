@@ -7,10 +7,7 @@
 namespace {
 
 // The guess as a number, or 0 when the caller typed none (door_input_str took only digits).
-int guess_of(const char* text)
-{
-    return text[0] == '\0' ? 0 : std::atoi(text);
-}
+int guess_of(const char* text) { return text[0] == '\0' ? 0 : std::atoi(text); }
 
 // One round; true when the caller found the number.
 bool play_round(int secret)
@@ -30,7 +27,8 @@ bool play_round(int secret)
         }
         if (guess == secret) {
             door_set_colour(0x0A);
-            door_printf("Right! %d it is, in %d %s.\n\r", secret, tries, tries == 1 ? "try" : "tries");
+            door_printf(
+                "Right! %d it is, in %d %s.\n\r", secret, tries, tries == 1 ? "try" : "tries");
             return true;
         }
         door_set_colour(0x0E);

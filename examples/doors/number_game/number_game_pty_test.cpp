@@ -27,7 +27,8 @@ TEST(NumberGamePty, ACallerWhoHalvesTheRangeWins)
         const size_t asked = caller.seen().rfind(prompt);
         const int guess = (low + high) / 2;
         caller.send(std::to_string(guess) + "\r");
-        const int answer = caller.wait_for_any({"Higher!\n\r", "Lower!\n\r", "Right! " + std::to_string(guess) + " it is"}, asked);
+        const int answer = caller.wait_for_any(
+            {"Higher!\n\r", "Lower!\n\r", "Right! " + std::to_string(guess) + " it is"}, asked);
         ASSERT_NE(answer, -1) << caller.seen();
         if (answer == 0)
             low = guess + 1;
@@ -40,7 +41,8 @@ TEST(NumberGamePty, ACallerWhoHalvesTheRangeWins)
     ASSERT_TRUE(caller.wait_for("Play again? (Y/N) ")) << caller.seen();
     caller.send("n");
     EXPECT_EQ(caller.wait_exit(), 0) << caller.seen();
-    EXPECT_NE(caller.seen().find("You found 1 of 1. Goodbye, Ann Lee!"), std::string::npos) << caller.seen();
+    EXPECT_NE(caller.seen().find("You found 1 of 1. Goodbye, Ann Lee!"), std::string::npos)
+        << caller.seen();
 }
 
 TEST(NumberGamePty, ACallerWhoHangsUpEndsTheDoorWithCode1)

@@ -25,7 +25,8 @@ door_sim::result play(const std::vector<int>& numbers, const std::vector<std::st
     door_sim::scenario scene;
     scene.files["DORINFO1.DEF"] = dorinfo;
     for (size_t i = 0; i < answers.size(); ++i)
-        scene.events.push_back(door_sim::caller_sends(static_cast<uint32_t>(10 * (i + 1)), answers[i]));
+        scene.events.push_back(
+            door_sim::caller_sends(static_cast<uint32_t>(10 * (i + 1)), answers[i]));
     scene.body = [] { number_game(scripted_number); };
     return door_sim::run(scene);
 }
@@ -47,15 +48,16 @@ std::string text_of(const std::string& line)
 }
 
 // Each of `texts` comes, in this order.
-::testing::AssertionResult reads_in_order(const std::string& line, const std::vector<std::string>& texts)
+::testing::AssertionResult reads_in_order(const std::string& line,
+                                          const std::vector<std::string>& texts)
 {
     const std::string text = text_of(line);
     size_t at = 0;
     for (const std::string& expected : texts) {
         const size_t found = text.find(expected, at);
         if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "no \"" << expected << "\" after offset " << at
-                                                 << " of: " << text;
+            return ::testing::AssertionFailure()
+                   << "no \"" << expected << "\" after offset " << at << " of: " << text;
         at = found + expected.size();
     }
     return ::testing::AssertionSuccess();
@@ -66,10 +68,14 @@ TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
     const door_sim::result r = play({42, 7}, {"50\r", "25\r", "42\r", "y", "7\r", "n"});
     EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
     EXPECT_TRUE(reads_in_order(r.line_output,
-                               {"Welcome to the Number Game, John Smith!\n\r", "You have 60 minutes left",
-                                "Guess 1 of 7: 50\n\rLower!\n\r", "Guess 2 of 7: 25\n\rHigher!\n\r",
-                                "Guess 3 of 7: 42\n\rRight! 42 it is, in 3 tries.\n\r", "Play again? (Y/N) Y\n\r",
-                                "Guess 1 of 7: 7\n\rRight! 7 it is, in 1 try.\n\r", "Play again? (Y/N) N\n\r",
+                               {"Welcome to the Number Game, John Smith!\n\r",
+                                "You have 60 minutes left",
+                                "Guess 1 of 7: 50\n\rLower!\n\r",
+                                "Guess 2 of 7: 25\n\rHigher!\n\r",
+                                "Guess 3 of 7: 42\n\rRight! 42 it is, in 3 tries.\n\r",
+                                "Play again? (Y/N) Y\n\r",
+                                "Guess 1 of 7: 7\n\rRight! 7 it is, in 1 try.\n\r",
+                                "Play again? (Y/N) N\n\r",
                                 "You found 2 of 2. Goodbye, John Smith!\n\r"}));
     // The greeting is in yellow: ANSI bright and brown just before it.
     const size_t greeting = r.line_output.find("Welcome");
@@ -79,12 +85,12 @@ TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
 
 TEST(NumberGame, SevenWrongGuessesEndTheRound)
 {
-    const door_sim::result r =
-        play({100}, {"1\r", "2\r", "3\r", "4\r", "5\r", "6\r", "7\r", "n"});
+    const door_sim::result r = play({100}, {"1\r", "2\r", "3\r", "4\r", "5\r", "6\r", "7\r", "n"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(reads_in_order(r.line_output, {"Guess 7 of 7: 7\n\rHigher!\n\r",
-                                               "Out of tries: the number was 100.\n\r",
-                                               "You found 0 of 1."}));
+    EXPECT_TRUE(reads_in_order(r.line_output,
+                               {"Guess 7 of 7: 7\n\rHigher!\n\r",
+                                "Out of tries: the number was 100.\n\r",
+                                "You found 0 of 1."}));
     EXPECT_EQ(text_of(r.line_output).find("Guess 8"), std::string::npos);
 }
 
@@ -93,10 +99,11 @@ TEST(NumberGame, WhatIsNoGuessCostsNoTry)
     // Nothing, 0 and 999 are out of range; letters are not taken at all; Backspace mends.
     const door_sim::result r = play({42}, {"\r", "0\r", "999\r", "4x2\r", "n"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(reads_in_order(r.line_output, {"Guess 1 of 7: \n\rThat is not a number from 1 to 100.\n\r",
-                                               "Guess 1 of 7: 0\n\rThat is not",
-                                               "Guess 1 of 7: 999\n\rThat is not",
-                                               "Guess 1 of 7: 42\n\rRight! 42 it is, in 1 try."}));
+    EXPECT_TRUE(reads_in_order(r.line_output,
+                               {"Guess 1 of 7: \n\rThat is not a number from 1 to 100.\n\r",
+                                "Guess 1 of 7: 0\n\rThat is not",
+                                "Guess 1 of 7: 999\n\rThat is not",
+                                "Guess 1 of 7: 42\n\rRight! 42 it is, in 1 try."}));
     const door_sim::result mended = play({42}, {"48\b2\r", "n"});
     EXPECT_TRUE(reads_in_order(mended.line_output, {"Guess 1 of 7: 48\b \b2\n\rRight!"}));
 }
@@ -105,8 +112,9 @@ TEST(NumberGame, PlayAgainWaitsForYesOrNo)
 {
     const door_sim::result r = play({5, 6}, {"5\r", "q", "\r", "Y", "6\r", "N"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(reads_in_order(r.line_output, {"Play again? (Y/N) Y\n\r", "Play again? (Y/N) N\n\r",
-                                               "You found 2 of 2."}));
+    EXPECT_TRUE(reads_in_order(
+        r.line_output,
+        {"Play again? (Y/N) Y\n\r", "Play again? (Y/N) N\n\r", "You found 2 of 2."}));
     EXPECT_EQ(text_of(r.line_output).find("(Y/N) q"), std::string::npos);
 }
 

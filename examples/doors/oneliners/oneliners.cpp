@@ -30,10 +30,7 @@ void show_wall(const char* path)
     }
 }
 
-bool blank(const char* text)
-{
-    return text[std::strspn(text, " ")] == '\0';
-}
+bool blank(const char* text) { return text[std::strspn(text, " ")] == '\0'; }
 
 } // namespace
 

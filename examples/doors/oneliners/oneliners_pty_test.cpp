@@ -38,12 +38,14 @@ TEST(OnelinersPty, TwentyNodesWriteOnOneWallAtOnce)
     // Every caller reads the wall and is asked for a line before any of them answers.
     for (int n = 1; n <= nodes; ++n) {
         pty_caller& caller = *callers[static_cast<size_t>(n - 1)];
-        ASSERT_TRUE(caller.wait_for("Your line, Caller N" + two_digits(n) + " (Enter for none):\n\r> "))
+        ASSERT_TRUE(
+            caller.wait_for("Your line, Caller N" + two_digits(n) + " (Enter for none):\n\r> "))
             << "node " << n << ": " << caller.seen();
         EXPECT_NE(caller.seen().find("Sysop: Welcome to the wall\n\r"), std::string::npos);
     }
     for (int n = 1; n <= nodes; ++n)
-        callers[static_cast<size_t>(n - 1)]->send("Greetings from node " + std::to_string(n) + "\r");
+        callers[static_cast<size_t>(n - 1)]->send("Greetings from node " + std::to_string(n) +
+                                                  "\r");
     for (int n = 1; n <= nodes; ++n) {
         pty_caller& caller = *callers[static_cast<size_t>(n - 1)];
         EXPECT_EQ(caller.wait_exit(), 0) << "node " << n << ": " << caller.seen();

@@ -103,7 +103,8 @@ TEST(Wall, ManyWritersAtOnceLoseNothing)
                 (void)!read(go[0], &byte, 1); // all start when the pipe closes
                 bool ok = true;
                 for (int i = 0; i < each; ++i) {
-                    const std::string line = "writer " + std::to_string(w) + " line " + std::to_string(i);
+                    const std::string line =
+                        "writer " + std::to_string(w) + " line " + std::to_string(i);
                     ok = wall_add(wall.c_str(), line.c_str()) && ok;
                 }
                 _exit(ok ? 0 : 1);
@@ -122,7 +123,9 @@ TEST(Wall, ManyWritersAtOnceLoseNothing)
         const std::set<std::string> distinct(got.begin(), got.end());
         for (int w = 0; w < writers; ++w)
             for (int i = 0; i < each; ++i)
-                EXPECT_EQ(distinct.count("writer " + std::to_string(w) + " line " + std::to_string(i)), 1u);
+                EXPECT_EQ(
+                    distinct.count("writer " + std::to_string(w) + " line " + std::to_string(i)),
+                    1u);
     }
 }
 
@@ -156,7 +159,8 @@ TEST(OnelinersDoor, ShowsTheLastTenLinesAndAddsTheCallersOwn)
     ASSERT_NE(prompt, std::string::npos);
     EXPECT_LT(third, twelfth);
     EXPECT_LT(twelfth, prompt);
-    EXPECT_NE(r.line_output.find("Your line is on the wall. Thanks!\n\r", prompt), std::string::npos);
+    EXPECT_NE(r.line_output.find("Your line is on the wall. Thanks!\n\r", prompt),
+              std::string::npos);
     EXPECT_EQ(read_file(wall_path), numbered(1, 12) + "John Smith: Hello, wall\n");
 }
 
@@ -180,7 +184,8 @@ TEST(OnelinersDoor, AWallThatCannotBeUsedIsSaidSo)
     const door_sim::result r = visit("Hello\r");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.line_output.find("The wall cannot be read just now.\n\r"), std::string::npos);
-    EXPECT_NE(r.line_output.find("Sorry, the wall cannot be written just now.\n\r"), std::string::npos);
+    EXPECT_NE(r.line_output.find("Sorry, the wall cannot be written just now.\n\r"),
+              std::string::npos);
 }
 
 TEST(OnelinersDoor, ControlBytesInTheWallAreNotSent)

@@ -41,9 +41,9 @@ private:
 bool read_last_lines(int fd, int most, wall_lines& lines, size_t& torn)
 {
     static char ring[wall_kept][wall_line_size];
-    long total = 0;     // lines read
-    size_t length = 0;  // characters kept of the line being read
-    size_t raw = 0;     // its bytes in the file
+    long total = 0;    // lines read
+    size_t length = 0; // characters kept of the line being read
+    size_t raw = 0;    // its bytes in the file
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -131,7 +131,8 @@ bool wall_add(const char* path, const char* line)
     if (lseek(wall.fd(), 0, SEEK_SET) < 0)
         return false;
     for (int i = 1; i < lines.count; ++i) {
-        if (!write_all(wall.fd(), lines.line[i], std::strlen(lines.line[i])) || !write_all(wall.fd(), "\n", 1))
+        if (!write_all(wall.fd(), lines.line[i], std::strlen(lines.line[i])) ||
+            !write_all(wall.fd(), "\n", 1))
             return false;
     }
     if (!write_all(wall.fd(), added, length))

@@ -24,8 +24,18 @@ constexpr int patience_ms = 30000;
 // A DORINFO1.DEF for a remote caller on COM1 at 38400, with `minutes` left.
 inline std::string dorinfo(const std::string& first, const std::string& last, int minutes = 60)
 {
-    const std::string lines[] = {"PTY BBS", "JANE", "SYSOP", "COM1", "38400 BAUD,N,8,1", " 0",
-                                 first, last, "LEEDS", "1", "100", std::to_string(minutes)};
+    const std::string lines[] = {"PTY BBS",
+                                 "JANE",
+                                 "SYSOP",
+                                 "COM1",
+                                 "38400 BAUD,N,8,1",
+                                 " 0",
+                                 first,
+                                 last,
+                                 "LEEDS",
+                                 "1",
+                                 "100",
+                                 std::to_string(minutes)};
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
@@ -103,8 +113,10 @@ public:
 
     // Starts `program` in `directory` with DOOR_COM1 set to the pty and the sysop's console
     // off; `env` adds NAME=VALUE settings.
-    bool start(const std::string& program, const std::string& directory,
-               const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {})
+    bool start(const std::string& program,
+               const std::string& directory,
+               const std::vector<std::string>& env = {},
+               const std::vector<std::string>& args = {})
     {
         pid_ = fork();
         if (pid_ < 0)
@@ -141,9 +153,12 @@ public:
 
     // Reads until one of `texts` has come since `from`: the index of the first that came, or
     // -1 when none came in time.
-    int wait_for_any(const std::vector<std::string>& texts, size_t from = 0, int timeout_ms = patience_ms)
+    int wait_for_any(const std::vector<std::string>& texts,
+                     size_t from = 0,
+                     int timeout_ms = patience_ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
             for (size_t i = 0; i < texts.size(); ++i)
                 if (seen_.find(texts[i], from) != std::string::npos)
@@ -170,7 +185,8 @@ public:
     // -1 when it did not end in time (it is killed then).
     int wait_exit(int timeout_ms = patience_ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (pid_ > 0) {
             int status = 0;
             const pid_t done = waitpid(pid_, &status, WNOHANG);

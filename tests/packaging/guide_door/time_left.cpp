@@ -14,7 +14,8 @@ int main()
     door_set_colour(0x0B);
     door_printf("Hello, %s.\n\r", door_session.user_name);
     door_set_colour(0x07);
-    door_printf("You have %d minutes left today, at security level %d.\n\r", door_session.time_left,
+    door_printf("You have %d minutes left today, at security level %d.\n\r",
+                door_session.time_left,
                 door_session.security_level);
     door_send_string("Press any key to go back to the BBS...");
     door_get_key(true);
