@@ -257,5 +257,5 @@ TEST(drop_file_bytes, a_ctrl_z_inside_a_line_ends_nothing)
     EXPECT_EQ(r.sysop_text, "");
     EXPECT_EQ(door_session.time_left, 45);
     r = run_door({{"DORINFO1.DEF", dos_lines(lines_count(dorinfo_lines(), 11)) + "\x1a\r\n"}});
-    EXPECT_EQ(r.sysop_text, invalid_file_text);
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DORINFO1.DEF"));
 }

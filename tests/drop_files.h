@@ -67,3 +67,8 @@ inline std::vector<std::string> lines_of(const std::string& data)
 }
 
 inline const std::string invalid_file_text = std::string(text_info_invalid) + "\n";
+// The same, with the line after it that names the file start-up found too short.
+inline std::string invalid_file_text_for(const std::string& file)
+{
+    return invalid_file_text + "DoorKit: .\\" + file + " ends before a line its format needs.\n";
+}

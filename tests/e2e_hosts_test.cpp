@@ -227,7 +227,9 @@ TEST(e2e_hosts, under_door_com1_stdio_start_ups_messages_never_reach_the_callers
             const std::string message =
                 *drop_file == '\0'
                     ? "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-                    : "Critical Error [DoorKit]: Invalid Baud rate\n\n";
+                      "DoorKit: no caller information file is in .\\.\n"
+                    : "Critical Error [DoorKit]: Invalid Baud rate\n\n"
+                      "DoorKit: .\\door.sys gives no number for the speed.\n";
             if (!err_on_pty) {
                 EXPECT_EQ(slurp(err_path), message);
             }

@@ -167,12 +167,23 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
         std::vector<std::string> lines;
         int line;
         const char* speed;
+        const char* table_name; // as the sysop is told which file it was
     } cases[] = {
-        {"DORINFO", "DORINFO1.DEF", dorinfo_lines(), 5, "FAST"},
-        {"DORINFO, a sign is no speed", "DORINFO1.DEF", dorinfo_lines(), 5, "-2400"},
-        {"DOOR.SYS short form", "DOOR.SYS", {"JOHN SMITH", "1", "N/A", "45", "GR"}, 3, "N/A"},
-        {"DOOR.SYS long form", "DOOR.SYS", enigma_door_sys(), 5, ""},
-        {"CHAIN.TXT: kb is not KB", "CHAIN.TXT", lines_count({}, 30), 20, "kb"},
+        {"DORINFO", "DORINFO1.DEF", dorinfo_lines(), 5, "FAST", "DORINFO1.DEF"},
+        {"DORINFO, a sign is no speed",
+         "DORINFO1.DEF",
+         dorinfo_lines(),
+         5,
+         "-2400",
+         "DORINFO1.DEF"},
+        {"DOOR.SYS short form",
+         "DOOR.SYS",
+         {"JOHN SMITH", "1", "N/A", "45", "GR"},
+         3,
+         "N/A",
+         "door.sys"},
+        {"DOOR.SYS long form", "DOOR.SYS", enigma_door_sys(), 5, "", "door.sys"},
+        {"CHAIN.TXT: kb is not KB", "CHAIN.TXT", lines_count({}, 30), 20, "kb", "chain.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +198,9 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
         };
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.sysop_text, bad_baud_text);
+        EXPECT_EQ(r.sysop_text,
+                  bad_baud_text + "DoorKit: .\\" + std::string(c.table_name) +
+                      " gives no number for the speed.\n");
         EXPECT_TRUE(r.fossil_calls.empty()); // neither local nor remote: the driver is not asked
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(r.files.at(c.file).data, before);
@@ -265,7 +278,9 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
         if (c.opened.empty()) {
             // Today's order: the other formats, then the missing file.
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text, std::string(text_info_missing) + "\n");
+            EXPECT_EQ(r.sysop_text,
+                      std::string(text_info_missing) +
+                          "\nDoorKit: no caller information file is in .\\.\n");
             for (const std::string& name : r.files_opened)
                 EXPECT_EQ(name.find("DORINFO"), name == ".\\DORINFO1.DEF" ? 2u : std::string::npos)
                     << name;
@@ -304,7 +319,7 @@ TEST(hosts, door32_sys_that_names_no_socket_offers_it_as_it_is_and_ends_with_the
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, std::string(text_no_fossil) + "\n");
+    EXPECT_EQ(r.sysop_text, std::string(text_no_fossil) + "\nDoorKit: COM1 cannot be opened.\n");
     EXPECT_EQ(line_functions(r), std::vector<uint8_t>{0x04});
     EXPECT_TRUE(r.line_output.empty());
 }
@@ -315,10 +330,10 @@ TEST(hosts, door32_sys_names_its_line_before_a_short_file_ends_start_up)
     const scenario_result r =
         start_with({{"DOOR32.SYS", dos_lines(lines_count(enigma_door32_sys(), 5))}});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text);
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
 
     const scenario_result one = start_with({{"DOOR32.SYS", dos_lines({"2"})}});
-    EXPECT_EQ(one.sysop_text, invalid_file_text);
+    EXPECT_EQ(one.sysop_text, invalid_file_text_for("door32.sys"));
     EXPECT_EQ(sim().offered_line, ""); // no handle yet, nothing to offer
 }

@@ -88,7 +88,8 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
         if (c.first_name == nullptr) {
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(r.sysop_text,
-                      "Critical Error [DoorKit]: Door caller information file missing.\n\n");
+                      "Critical Error [DoorKit]: Door caller information file missing.\n\n"
+                      "DoorKit: no caller information file is in EMPTY.\n");
             continue;
         }
         EXPECT_EQ(r.exit_code, sim_returned);

@@ -11,6 +11,7 @@
 #include "kit/supervisor/door_kernel.h"
 #include "platform/console.h"
 #include "tests/board.h"
+#include "tests/drop_files.h"
 
 using namespace doorkit;
 
@@ -28,8 +29,11 @@ scenario_result start_with(std::map<std::string, std::string> files)
     return run_scenario(door_scenario(std::move(files), [] { door_start(); }));
 }
 
-const std::string missing = std::string(text_info_missing) + "\n";
-const std::string invalid = std::string(text_info_invalid) + "\n";
+// Each message, and the line after it that says where or why.
+const std::string missing =
+    std::string(text_info_missing) + "\nDoorKit: no caller information file is in .\\.\n";
+const std::string invalid = invalid_file_text_for("DORINFO1.DEF");
+const std::string no_fossil = std::string(text_no_fossil) + "\nDoorKit: COM2 cannot be opened.\n";
 
 } // namespace
 
@@ -192,7 +196,7 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
         uint32_t line_speed; // passed with our own function where the rate table has none
     };
     const line_case cases[] = {
-        {"2400 BAUD", false, 0, std::string(text_no_fossil) + "\n", {0x04}, -1, 0},
+        {"2400 BAUD", false, 0, no_fossil, {0x04}, -1, 0},
         {"300", true, sim_returned, "", {0x04, 0x00}, 0x43, 0},
         {"14400 BAUD", true, sim_returned, "", {0x04, 0x00}, 0x03, 0},
         {"19200", true, sim_returned, "", {0x04, 0x00}, 0x03, 0},
@@ -202,7 +206,7 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
         {"57600 BAUD,N,8,1", true, sim_returned, "", {0x04, 0x80}, -1, 57600},
         {"115200", true, sim_returned, "", {0x04, 0x80}, -1, 115200},
         {"4000000", true, sim_returned, "", {0x04, 0x80}, -1, 4000000},
-        {"57600 BAUD", false, 0, std::string(text_no_fossil) + "\n", {0x04}, -1, 0},
+        {"57600 BAUD", false, 0, no_fossil, {0x04}, -1, 0},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.baud);

@@ -201,8 +201,8 @@ void log_critical_cause(const char* message)
     }
     line_buffer line{};
     add(line, "%s", message);
-    // The sysop at the screen hears only what the message cannot say: which line and why.
-    if (line_described) {
+    // The message stays as it always was; the line after it says which file or line and why.
+    if (cause.length > 0) {
         line_buffer shown{};
         add(shown, "DoorKit: %s.\n", cause.text);
         console_sysop_text(shown.text);
