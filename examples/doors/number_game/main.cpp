@@ -1,3 +1,5 @@
+#include <doorkit/door.h>
+
 #include <random>
 
 #include "number_game.h"
@@ -12,4 +14,9 @@ int random_number()
 
 } // namespace
 
-int main() { number_game(random_number); }
+// -d, -n, -L and the kit's other options, as for every door on the kit.
+int main(int argc, char* argv[])
+{
+    door_parse_options(argc, argv);
+    number_game(random_number);
+}

@@ -6,19 +6,21 @@
 
 namespace {
 
-// The guess as a number, or 0 when the caller typed none (door_input_str took only digits).
+// The guess as a number, or 0 when the caller typed none (the field took only digits).
 int guess_of(const char* text) { return text[0] == '\0' ? 0 : std::atoi(text); }
 
 // One round; true when the caller found the number.
 bool play_round(int secret)
 {
-    door_set_colour(0x0F);
+    door_set_colour(door_colour::white);
     door_printf("\n\rI am thinking of a number from 1 to %d.\n\r", number_game_top);
     for (int tries = 1; tries <= number_game_tries; ++tries) {
-        door_set_colour(0x07);
+        door_set_colour(door_colour::light_grey);
         door_printf("Guess %d of %d: ", tries, number_game_tries);
-        char text[4]; // up to three digits and the terminator
-        door_input_str(text, 3, '0', '9');
+        char text[4] = ""; // up to three digits and the terminator; no default
+        // Four columns: three digits and the cursor behind them. Esc leaves the field empty.
+        door_edit_str(text, 3, 4, "0123456789", 0);
+        door_send_string("\n\r");
         const int guess = guess_of(text);
         if (guess < 1 || guess > number_game_top) {
             door_printf("That is not a number from 1 to %d.\n\r", number_game_top);
@@ -26,22 +28,22 @@ bool play_round(int secret)
             continue;
         }
         if (guess == secret) {
-            door_set_colour(0x0A);
+            door_set_colour(door_colour::light_green);
             door_printf(
                 "Right! %d it is, in %d %s.\n\r", secret, tries, tries == 1 ? "try" : "tries");
             return true;
         }
-        door_set_colour(0x0E);
+        door_set_colour(door_colour::yellow);
         door_send_string(guess < secret ? "Higher!\n\r" : "Lower!\n\r");
     }
-    door_set_colour(0x0C);
+    door_set_colour(door_colour::light_red);
     door_printf("Out of tries: the number was %d.\n\r", secret);
     return false;
 }
 
 bool wants_another()
 {
-    door_set_colour(0x07);
+    door_set_colour(door_colour::light_grey);
     door_send_string("\n\rPlay again? (Y/N) ");
     const char answer = door_get_answer("YN"); // blind to case; any other key is passed over
     door_printf("%c\n\r", answer);
@@ -55,9 +57,9 @@ void number_game(int (*pick_number)())
     door_session.status_line = 1; // the sysop's status line, before the kit starts
     door_start();
     door_clear_screen();
-    door_set_colour(0x0E);
+    door_set_colour(door_colour::yellow);
     door_printf("Welcome to the Number Game, %s!\n\r", door_session.user_name);
-    door_set_colour(0x07);
+    door_set_colour(door_colour::light_grey);
     door_printf("You have %d minutes left today.\n\r", door_session.time_left);
 
     int rounds = 0, won = 0;
@@ -67,8 +69,8 @@ void number_game(int (*pick_number)())
             ++won;
     } while (wants_another());
 
-    door_set_colour(0x0B);
+    door_set_colour(door_colour::light_cyan);
     door_printf("\n\rYou found %d of %d. Goodbye, %s!\n\r", won, rounds, door_session.user_name);
-    door_set_colour(0x07);
+    door_set_colour(door_colour::light_grey);
     door_shutdown(0, 0);
 }

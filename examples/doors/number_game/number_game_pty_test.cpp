@@ -1,5 +1,5 @@
 // The built number game on a pty, as a BBS runs it: a remote caller on COM1 at 38400 who
-// halves the range at each guess, and one who hangs up.
+// halves the range at each guess, one who hangs up, and a drop file the command line names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,21 @@ TEST(NumberGamePty, ACallerWhoHangsUpEndsTheDoorWithCode1)
     pty_caller caller;
     ASSERT_TRUE(caller.ready());
     ASSERT_TRUE(caller.start(NUMBER_GAME, node.path()));
+    ASSERT_TRUE(caller.wait_for("Guess 1 of 7: ")) << caller.seen();
+    caller.hang_up();
+    EXPECT_EQ(caller.wait_exit(), 1);
+}
+
+TEST(NumberGamePty, TheCommandLineNamesTheDropFile)
+{
+    // The door runs in one directory; the node's drop file, for node 2, lies in another.
+    scratch_dir node, elsewhere;
+    write_file(node.path() + "/DORINFO2.DEF", dorinfo("BOB", "ROSS"));
+    pty_caller caller;
+    ASSERT_TRUE(caller.ready());
+    ASSERT_TRUE(
+        caller.start(NUMBER_GAME, elsewhere.path(), {}, {"-d", node.path() + "/DORINFO2.DEF"}));
+    ASSERT_TRUE(caller.wait_for("Welcome to the Number Game, Bob Ross!")) << caller.seen();
     ASSERT_TRUE(caller.wait_for("Guess 1 of 7: ")) << caller.seen();
     caller.hang_up();
     EXPECT_EQ(caller.wait_exit(), 1);

@@ -47,6 +47,10 @@ std::string text_of(const std::string& line)
     return text;
 }
 
+// The prompt of guess `n` as the caller reads it: the field is drawn as three blanks, with the
+// cursor sent back over them.
+std::string guess(int n) { return "Guess " + std::to_string(n) + " of 7:    "; }
+
 // Each of `texts` comes, in this order.
 ::testing::AssertionResult reads_in_order(const std::string& line,
                                           const std::vector<std::string>& texts)
@@ -70,11 +74,11 @@ TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
     EXPECT_TRUE(reads_in_order(r.line_output,
                                {"Welcome to the Number Game, John Smith!\n\r",
                                 "You have 60 minutes left",
-                                "Guess 1 of 7: 50\n\rLower!\n\r",
-                                "Guess 2 of 7: 25\n\rHigher!\n\r",
-                                "Guess 3 of 7: 42\n\rRight! 42 it is, in 3 tries.\n\r",
+                                guess(1) + "50\n\rLower!\n\r",
+                                guess(2) + "25\n\rHigher!\n\r",
+                                guess(3) + "42\n\rRight! 42 it is, in 3 tries.\n\r",
                                 "Play again? (Y/N) Y\n\r",
-                                "Guess 1 of 7: 7\n\rRight! 7 it is, in 1 try.\n\r",
+                                guess(1) + "7\n\rRight! 7 it is, in 1 try.\n\r",
                                 "Play again? (Y/N) N\n\r",
                                 "You found 2 of 2. Goodbye, John Smith!\n\r"}));
     // The greeting is in yellow: ANSI bright and brown just before it.
@@ -88,7 +92,7 @@ TEST(NumberGame, SevenWrongGuessesEndTheRound)
     const door_sim::result r = play({100}, {"1\r", "2\r", "3\r", "4\r", "5\r", "6\r", "7\r", "n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(reads_in_order(r.line_output,
-                               {"Guess 7 of 7: 7\n\rHigher!\n\r",
+                               {guess(7) + "7\n\rHigher!\n\r",
                                 "Out of tries: the number was 100.\n\r",
                                 "You found 0 of 1."}));
     EXPECT_EQ(text_of(r.line_output).find("Guess 8"), std::string::npos);
@@ -100,12 +104,36 @@ TEST(NumberGame, WhatIsNoGuessCostsNoTry)
     const door_sim::result r = play({42}, {"\r", "0\r", "999\r", "4x2\r", "n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(reads_in_order(r.line_output,
-                               {"Guess 1 of 7: \n\rThat is not a number from 1 to 100.\n\r",
-                                "Guess 1 of 7: 0\n\rThat is not",
-                                "Guess 1 of 7: 999\n\rThat is not",
-                                "Guess 1 of 7: 42\n\rRight! 42 it is, in 1 try."}));
+                               {guess(1) + "\n\rThat is not a number from 1 to 100.\n\r",
+                                guess(1) + "0\n\rThat is not",
+                                guess(1) + "999\n\rThat is not",
+                                guess(1) + "42\n\rRight! 42 it is, in 1 try."}));
+}
+
+TEST(NumberGame, TheGuessIsAFieldThatEditsInPlace)
+{
+    // The caller's exact bytes: the field blanked and the cursor back at its start; Backspace
+    // (or DEL) moves back, blanks and moves back again with ANSI codes.
     const door_sim::result mended = play({42}, {"48\b2\r", "n"});
-    EXPECT_TRUE(reads_in_order(mended.line_output, {"Guess 1 of 7: 48\b \b2\n\rRight!"}));
+    EXPECT_NE(mended.line_output.find("Guess 1 of 7: "
+                                      "   \x1b[3D"
+                                      "48\x1b[1D \x1b[1D2\n\r\x1b[1;32mRight!"),
+              std::string::npos)
+        << mended.line_output;
+    const door_sim::result deleted = play({42},
+                                          {"48\x7f"
+                                           "2\r",
+                                           "n"});
+    EXPECT_TRUE(reads_in_order(deleted.line_output, {guess(1) + "48 2\n\rRight! 42"}));
+
+    // Ctrl-Y empties the field, Esc gives up the guess (the field has no default) at no cost;
+    // a fourth digit is not taken.
+    const door_sim::result r = play({50}, {"99\x19", "42\r", "7\x1b", "1000\r", "50\r", "n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(reads_in_order(r.line_output,
+                               {guess(1) + "99   42\n\rHigher!\n\r",
+                                guess(2) + "7   \n\rThat is not a number",
+                                guess(2) + "100\n\rLower!\n\r"}));
 }
 
 TEST(NumberGame, PlayAgainWaitsForYesOrNo)
@@ -128,7 +156,7 @@ TEST(NumberGame, ACallerWhoHangsUpEndsTheSessionWithTheKitsCode)
     scene.body = [] { number_game(scripted_number); };
     const door_sim::result r = door_sim::run(scene);
     EXPECT_EQ(r.exit_code, 1); // carrier lost
-    EXPECT_TRUE(reads_in_order(r.line_output, {"Lower!\n\r", "Guess 2 of 7: "}));
+    EXPECT_TRUE(reads_in_order(r.line_output, {"Lower!\n\r", guess(2)}));
 }
 
 } // namespace
