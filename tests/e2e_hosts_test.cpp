@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e_door.h"
+#include "tests/host_drop_files.h"
 
 using namespace e2e;
 
@@ -24,60 +25,8 @@ const std::string enigma_dorinfo = crlf({"VOK BBS",
                                          "30",
                                          "546",
                                          "-1"});
-const std::string enigma_door_sys = crlf({"COM1:",
-                                          "57600",
-                                          "8",
-                                          "2",
-                                          "57600",
-                                          "Y",
-                                          "Y",
-                                          "Y",
-                                          "Y",
-                                          "John Smith",
-                                          "Leeds",
-                                          "123-456-7890",
-                                          "123-456-7890",
-                                          "NOPE",
-                                          "30",
-                                          "12",
-                                          "01/31/24",
-                                          "15360",
-                                          "256",
-                                          "GR",
-                                          "24",
-                                          "N",
-                                          "1,2,3,4,5,6,7",
-                                          "1",
-                                          "01/01/99",
-                                          "3",
-                                          "Z",
-                                          "0",
-                                          "0",
-                                          "0",
-                                          "999999",
-                                          "01/01/70",
-                                          "X:\\MAIN\\",
-                                          "X:\\GEN\\",
-                                          "sysop",
-                                          "john",
-                                          "00:05",
-                                          "Y",
-                                          "Y",
-                                          "Y",
-                                          "7",
-                                          "256",
-                                          "07/07/90",
-                                          "10:00",
-                                          "09:00",
-                                          "9999",
-                                          "0",
-                                          "0",
-                                          "0",
-                                          "None",
-                                          "0",
-                                          "0"});
-const std::string enigma_door32_sys =
-    crlf({"2", "-1", "115200", "VOK BBS", "3", "John Smith", "john", "30", "546", "1", "2"});
+const std::string enigma_door_sys_file = crlf(enigma_door_sys());
+const std::string enigma_door32_sys_file = crlf(enigma_door32_sys());
 
 const std::string search_prompt = "(\"U\" or \"D\"): ";
 
@@ -127,7 +76,7 @@ TEST(e2e_hosts, enigma_drop_files_at_57600_run_a_search_on_a_pty_at_that_speed)
     const struct {
         const char* file;
         const std::string& bytes;
-    } cases[] = {{"DORINFO2.DEF", enigma_dorinfo}, {"DOOR.SYS", enigma_door_sys}};
+    } cases[] = {{"DORINFO2.DEF", enigma_dorinfo}, {"DOOR.SYS", enigma_door_sys_file}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         node_dir node; // the node's own directory, the drop file alone in it
@@ -170,7 +119,7 @@ TEST(e2e_hosts, door32_sys_with_no_socket_tells_the_sysop_and_door_com1_says_whe
 {
     node_dir node;
     put_board(node, chess_downloads);
-    node.put("door32.sys", enigma_door32_sys);
+    node.put("door32.sys", enigma_door32_sys_file);
     door_process alone = start_door(node, {});
     EXPECT_EQ(alone.wait(), 0);
     // Standard output is no line here, so the sysop reads it there; no serial port was tried.

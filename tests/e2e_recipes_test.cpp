@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/e2e_door.h"
+#include "tests/host_drop_files.h"
 
 using namespace e2e;
 
@@ -172,58 +173,13 @@ std::string door32_sys(int handle, const std::string& minutes = "45")
                  "1"});
 }
 
-const std::string long_door_sys = crlf({"COM1:",
-                                        "38400",
-                                        "8",
-                                        "1",
-                                        "38400",
-                                        "Y",
-                                        "Y",
-                                        "Y",
-                                        "Y",
-                                        "John Smith",
-                                        "Leeds",
-                                        "123-456-7890",
-                                        "123-456-7890",
-                                        "NOPE",
-                                        "30",
-                                        "12",
-                                        "01/31/24",
-                                        "15360",
-                                        "256",
-                                        "GR",
-                                        "24",
-                                        "N",
-                                        "1,2,3,4,5,6,7",
-                                        "1",
-                                        "01/01/99",
-                                        "3",
-                                        "Z",
-                                        "0",
-                                        "0",
-                                        "0",
-                                        "999999",
-                                        "01/01/70",
-                                        "X:\\MAIN\\",
-                                        "X:\\GEN\\",
-                                        "sysop",
-                                        "john",
-                                        "00:05",
-                                        "Y",
-                                        "Y",
-                                        "Y",
-                                        "7",
-                                        "256",
-                                        "07/07/90",
-                                        "10:00",
-                                        "09:00",
-                                        "9999",
-                                        "0",
-                                        "0",
-                                        "0",
-                                        "None",
-                                        "0",
-                                        "0"});
+// The 52-line DOOR.SYS as hosts write it, for node 1 at 38400.
+const std::string long_door_sys = [] {
+    std::vector<std::string> lines = enigma_door_sys();
+    lines[1] = lines[4] = "38400"; // the line's speed and the caller's
+    lines[3] = "1";                // the node
+    return crlf(lines);
+}();
 
 } // namespace
 

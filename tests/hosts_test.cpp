@@ -9,6 +9,7 @@
 #include "kit/session/door_session.h"
 #include "platform/fossil.h"
 #include "tests/drop_files.h"
+#include "tests/host_drop_files.h"
 
 using namespace doorkit;
 
@@ -30,69 +31,6 @@ std::vector<std::string> enigma_dorinfo()
             "30",
             "546",
             "-1"};
-}
-
-// ENiGMA's DOOR.SYS: 52 lines, 57600 on lines 2 and 5.
-std::vector<std::string> enigma_door_sys()
-{
-    return {"COM1:",
-            "57600",
-            "8",
-            "2",
-            "57600",
-            "Y",
-            "Y",
-            "Y",
-            "Y",
-            "John Smith",
-            "Leeds",
-            "123-456-7890",
-            "123-456-7890",
-            "NOPE",
-            "30",
-            "12",
-            "01/31/24",
-            "15360",
-            "256",
-            "GR",
-            "24",
-            "N",
-            "1,2,3,4,5,6,7",
-            "1",
-            "01/01/99",
-            "3",
-            "Z",
-            "0",
-            "0",
-            "0",
-            "999999",
-            "01/01/70",
-            "X:\\MAIN\\",
-            "X:\\GEN\\",
-            "sysop",
-            "john",
-            "00:05",
-            "Y",
-            "Y",
-            "Y",
-            "7",
-            "256",
-            "07/07/90",
-            "10:00",
-            "09:00",
-            "9999",
-            "0",
-            "0",
-            "0",
-            "None",
-            "0",
-            "0"};
-}
-
-// ENiGMA's DOOR32.SYS: a telnet line with handle -1, for no socket is passed.
-std::vector<std::string> enigma_door32_sys()
-{
-    return {"2", "-1", "115200", "VOK BBS", "3", "John Smith", "john", "30", "546", "1", "2"};
 }
 
 scenario_result start_with(std::map<std::string, std::string> files)

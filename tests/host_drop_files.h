@@ -1,0 +1,68 @@
+// Drop files as today's hosts write them, a string a line and no line ends: the same files
+// for the tests on the simulated platform and for those of the built door.
+#pragma once
+#include <string>
+#include <vector>
+
+// ENiGMA's DOOR.SYS: 52 lines, 57600 on lines 2 and 5.
+inline std::vector<std::string> enigma_door_sys()
+{
+    return {"COM1:",
+            "57600",
+            "8",
+            "2",
+            "57600",
+            "Y",
+            "Y",
+            "Y",
+            "Y",
+            "John Smith",
+            "Leeds",
+            "123-456-7890",
+            "123-456-7890",
+            "NOPE",
+            "30",
+            "12",
+            "01/31/24",
+            "15360",
+            "256",
+            "GR",
+            "24",
+            "N",
+            "1,2,3,4,5,6,7",
+            "1",
+            "01/01/99",
+            "3",
+            "Z",
+            "0",
+            "0",
+            "0",
+            "999999",
+            "01/01/70",
+            "X:\\MAIN\\",
+            "X:\\GEN\\",
+            "sysop",
+            "john",
+            "00:05",
+            "Y",
+            "Y",
+            "Y",
+            "7",
+            "256",
+            "07/07/90",
+            "10:00",
+            "09:00",
+            "9999",
+            "0",
+            "0",
+            "0",
+            "None",
+            "0",
+            "0"};
+}
+
+// ENiGMA's DOOR32.SYS: a telnet line with handle -1, for no socket is passed.
+inline std::vector<std::string> enigma_door32_sys()
+{
+    return {"2", "-1", "115200", "VOK BBS", "3", "John Smith", "john", "30", "546", "1", "2"};
+}
