@@ -11,43 +11,6 @@ using namespace doorkit;
 
 namespace {
 
-// A CHAIN.TXT as WWIV writes it, for a remote caller on COM2 at 2400 baud with 45 minutes.
-std::vector<std::string> chain_lines()
-{
-    return {
-        "17",
-        "JOHNNY B",
-        "JOHN SMITH",
-        "KA1XYZ",
-        "30",
-        "M",
-        "0.00",
-        "01/31/95",
-        "80",
-        "25",
-        "100",
-        "0",
-        "1",
-        "1",
-        "1",
-        "    2700.00",
-        "C:\\WWIV\\GFILES\\",
-        "C:\\WWIV\\DATA\\",
-        "19950131.LOG",
-        "2400",
-        "2",
-        "VOK BBS  ",
-        "SeCrEt",
-        "3600",
-        "0",
-        "0",
-        "0",
-        "  8N1",
-        "",
-        "WWIV",
-    };
-}
-
 std::string chain_file(const std::vector<std::string>& lines) { return dos_lines(lines); }
 
 std::vector<std::string> written_lines(const scenario_result& r)

@@ -18,6 +18,82 @@ with_line(std::vector<std::string> lines, int line, const std::string& value)
     return lines;
 }
 
+// A CHAIN.TXT as WWIV writes it, for a remote caller on COM2 at 2400 baud with 45 minutes.
+inline std::vector<std::string> chain_lines()
+{
+    return {
+        "17",
+        "JOHNNY B",
+        "JOHN SMITH",
+        "KA1XYZ",
+        "30",
+        "M",
+        "0.00",
+        "01/31/95",
+        "80",
+        "25",
+        "100",
+        "0",
+        "1",
+        "1",
+        "1",
+        "    2700.00",
+        "C:\\WWIV\\GFILES\\",
+        "C:\\WWIV\\DATA\\",
+        "19950131.LOG",
+        "2400",
+        "2",
+        "VOK BBS  ",
+        "SeCrEt",
+        "3600",
+        "0",
+        "0",
+        "0",
+        "  8N1",
+        "",
+        "WWIV",
+    };
+}
+
+// An SFDOORS.DAT as Spitfire writes it, for a remote caller on COM2 at 2400 baud.
+inline std::vector<std::string> sfdoors_lines()
+{
+    return {
+        "17",
+        "JOHN SMITH",
+        "SeCrEt",
+        "JOHN",
+        "2400",
+        "2",
+        "30",
+        "43200",
+        "C:\\SF\\",
+        "TRUE",
+        "100",
+        "3",
+        "9",
+        "1024",
+        "60",
+        "0  ",
+        "FALSE",
+        "0",
+        "0",
+        "COLOR",
+        "TRUE",
+        "0",
+        "0",
+        "",
+        "N",
+        "0",
+        "0",
+        "120",
+        "500",
+        "800",
+        "0113 555 0101",
+        "NEW YORK, NY",
+    };
+}
+
 // The first `count` lines, or the lines followed by numbered extras up to `count`.
 inline std::vector<std::string> lines_count(std::vector<std::string> lines, size_t count)
 {

@@ -11,45 +11,6 @@ using namespace doorkit;
 
 namespace {
 
-// An SFDOORS.DAT as Spitfire writes it, for a remote caller on COM2 at 2400 baud.
-std::vector<std::string> sfdoors_lines()
-{
-    return {
-        "17",
-        "JOHN SMITH",
-        "SeCrEt",
-        "JOHN",
-        "2400",
-        "2",
-        "30",
-        "43200",
-        "C:\\SF\\",
-        "TRUE",
-        "100",
-        "3",
-        "9",
-        "1024",
-        "60",
-        "0  ",
-        "FALSE",
-        "0",
-        "0",
-        "COLOR",
-        "TRUE",
-        "0",
-        "0",
-        "",
-        "N",
-        "0",
-        "0",
-        "120",
-        "500",
-        "800",
-        "0113 555 0101",
-        "NEW YORK, NY",
-    };
-}
-
 std::string str(long value) { return std::to_string(value); }
 
 std::vector<std::string> written_lines(const scenario_result& r)
