@@ -20,6 +20,16 @@ uint16_t call(uint8_t function, uint8_t al, int8_t port, uint16_t bx = 0, uint16
 uint16_t fossil_initialise(int8_t port) { return call(0x04, 0, port, 0); }
 void fossil_set_line(int8_t port, uint8_t line_code) { call(0x00, line_code, port); }
 uint16_t fossil_transmit(int8_t port, uint8_t byte) { return call(0x01, byte, port); }
+uint16_t fossil_transmit_block(int8_t port, const uint8_t* bytes, uint16_t count)
+{
+    fossil_regs regs{};
+    regs.ax = 0x1900;
+    regs.cx = count;
+    regs.dx = static_cast<uint16_t>(static_cast<int16_t>(port));
+    regs.es_di = bytes;
+    fossil_int14(regs);
+    return regs.ax;
+}
 uint8_t fossil_receive(int8_t port) { return static_cast<uint8_t>(call(0x02, 0, port)); }
 uint16_t fossil_status(int8_t port) { return call(0x03, 0, port); }
 void fossil_deinitialise(int8_t port) { call(0x05, 0, port); }

@@ -11,6 +11,7 @@ struct fossil_regs {
     uint16_t bx;
     uint16_t cx;
     uint16_t dx;
+    const uint8_t* es_di; // the block calls' buffer
 };
 
 // The driver itself, provided by the platform (real line or simulated).
@@ -37,7 +38,7 @@ bool fossil_describe_line(int8_t port, char* text, size_t size);
 constexpr uint8_t fossil_function_set_speed = 0x80;
 constexpr uint8_t fossil_line_8n1 = 0x03; // 8 data bits, no parity, 1 stop bit
 
-// The eight functions the kit uses; each passes `port` in DX, widened with its sign.
+// The functions the kit uses; each passes `port` in DX, widened with its sign.
 uint16_t fossil_initialise(int8_t port);              // 04h: AX as answered
 void fossil_set_line(int8_t port, uint8_t line_code); // 00h
 uint16_t fossil_transmit(int8_t port, uint8_t byte);  // 01h, waits for room; the status after
@@ -47,5 +48,8 @@ void fossil_deinitialise(int8_t port);                // 05h
 void fossil_set_dtr(int8_t port, bool raised);        // 06h
 void fossil_purge_input(int8_t port);                 // 0Ah
 void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed); // 80h, our own
+// 19h: hands over as many of the bytes as the transmit buffer has room for, without waiting;
+// the number taken.
+uint16_t fossil_transmit_block(int8_t port, const uint8_t* bytes, uint16_t count);
 
 } // namespace doorkit

@@ -92,7 +92,7 @@ TEST(faults, carrier_lost_at_every_send_and_every_key_read)
     std::vector<size_t> polls;
     size_t transmitted = 0;
     for (const sim_fossil_call& call : whole.fossil_calls) {
-        transmitted += call.function() == 0x01;
+        transmitted += call.function() == 0x19 ? call.block.size() : call.function() == 0x01;
         if (call.function() == 0x03)
             polls.push_back(transmitted);
     }

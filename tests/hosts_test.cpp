@@ -42,7 +42,7 @@ std::vector<uint8_t> line_functions(const scenario_result& r)
 {
     std::vector<uint8_t> functions;
     for (const sim_fossil_call& call : r.fossil_calls)
-        if (call.function() != 0x01 && call.function() != 0x03)
+        if (call.function() != 0x01 && call.function() != 0x19 && call.function() != 0x03)
             functions.push_back(call.function());
     return functions;
 }

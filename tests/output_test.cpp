@@ -18,6 +18,8 @@ std::string transmitted()
     for (const sim_fossil_call& call : sim().fossil_calls)
         if (call.function() == 0x01)
             bytes += static_cast<char>(call.in.ax & 0xFF);
+        else if (call.function() == 0x19)
+            bytes += call.block;
     return bytes;
 }
 
@@ -178,7 +180,7 @@ TEST_F(output_test, a_local_session_makes_no_fossil_call_and_still_shows_the_tex
     EXPECT_EQ(cell(1, 1).attribute, 14);
 }
 
-TEST_F(output_test, a_remote_session_sends_every_byte_in_order_with_function_01h)
+TEST_F(output_test, a_remote_session_sends_every_byte_in_order_through_the_driver)
 {
     begin_session(9600);
     door_session.port = 2;

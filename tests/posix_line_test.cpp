@@ -451,6 +451,56 @@ TEST(posix_line, a_line_without_room_has_room_again_once_the_far_side_reads)
     fossil_deinitialise(2);
 }
 
+TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
+{
+    const struct {
+        const char* prefix;
+        bool telnet;        // an FFh goes out twice
+        std::string offers; // what the line sends of its own when it opens
+    } lines[] = {{"fd:", false, ""}, {"telnet:fd:", true, "\xff\xfb\x01\xff\xfb\x03"}};
+    for (const auto& kind : lines) {
+        SCOPED_TRACE(kind.prefix);
+        socket_pair pair;
+        set_port(3, kind.prefix + std::to_string(pair.door));
+        ASSERT_EQ(fossil_initialise(3), fossil_signature);
+        std::string block(100, 'x');
+        block += '\xff';
+        const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
+        // The far side reads nothing: blocks are taken whole until the buffer is full, then
+        // in part, then not at all, and no call waits.
+        std::string expected = kind.offers;
+        uint16_t last = 0;
+        const auto before = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100'000; ++i) {
+            last = fossil_transmit_block(3, bytes, static_cast<uint16_t>(block.size()));
+            for (size_t k = 0; k < last; ++k) {
+                expected += block[k];
+                if (kind.telnet && static_cast<uint8_t>(block[k]) == 0xFF)
+                    expected += block[k];
+            }
+            if (last == 0)
+                break;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+        EXPECT_EQ(last, 0);
+        EXPECT_EQ(fossil_status(3) & fossil_transmit_room, 0);
+        ASSERT_GT(expected.size(), kind.offers.size());
+        // Every byte taken reaches the far side once it reads, in order.
+        std::string got;
+        std::thread far([&] { got = spawned::read_some(pair.far, expected.size()); });
+        wait_ticks(0);
+        while (fossil_status(3) & fossil_data_waiting)
+            fossil_receive(3);
+        fossil_deinitialise(3);
+        far.join();
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected)
+            << "the bytes differ from byte "
+            << std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first -
+                   got.begin();
+    }
+}
+
 TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
 {
     const struct {

@@ -223,7 +223,7 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
         EXPECT_EQ(r.sysop_text, c.sysop_text);
         std::vector<uint8_t> functions;
         for (const sim_fossil_call& call : r.fossil_calls)
-            if (call.function() != 0x01 && call.function() != 0x03)
+            if (call.function() != 0x01 && call.function() != 0x19 && call.function() != 0x03)
                 functions.push_back(call.function());
         EXPECT_EQ(functions, c.functions);
         ASSERT_FALSE(r.fossil_calls.empty());

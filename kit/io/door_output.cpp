@@ -72,14 +72,30 @@ void door_send(const char* bytes, size_t count, bool local_echo)
     if (!door_started)
         door_start();
     door_kernel();
-    for (size_t i = 0; i < count; ++i) {
-        const auto byte = static_cast<uint8_t>(bytes[i]);
-        if (local_echo)
-            console_put_char(byte);
-        // A byte the line had no room for is lost; the local screen still shows it.
-        if (door_session.baud_rate != 0 && (!line_full || room_on_line()))
-            line_full = !(fossil_transmit(door_session.port, byte) & fossil_transmit_room);
+    // The local screen goes in step with the line: it shows what the line took, and the byte
+    // that waits for room. A byte the line had no room for is lost; the screen still shows it.
+    size_t sent = 0, shown = 0;
+    const auto show_to = [&](size_t end) {
+        if (local_echo && end > shown) {
+            console_put_bytes(bytes + shown, end - shown);
+            shown = end;
+        }
+    };
+    while (door_session.baud_rate != 0 && sent < count) {
+        if (line_full) {
+            show_to(sent + 1);
+            if (!room_on_line())
+                break;
+        }
+        const size_t left = count - sent;
+        const auto chunk = static_cast<uint16_t>(left < UINT16_MAX ? left : UINT16_MAX);
+        const uint16_t taken = fossil_transmit_block(
+            door_session.port, reinterpret_cast<const uint8_t*>(bytes + sent), chunk);
+        sent += taken;
+        show_to(sent);
+        line_full = taken < chunk;
     }
+    show_to(count);
     door_kernel();
 }
 

@@ -205,6 +205,9 @@ void fossil_int14(fossil_regs& regs)
         regs.ax = line_room_bits(*l) |
                   (l->carrier_seen && !hangup_signalled() && !l->broken ? fossil_carrier : 0);
         break;
+    case 0x19:
+        regs.ax = line_transmit_block(*l, regs.es_di, regs.cx);
+        break;
     case 0x02:
         regs.ax = line_receive(*l);
         break;

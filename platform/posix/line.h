@@ -84,5 +84,7 @@ void line_hang_up(line& l);                // function 06h with AL 0
 void line_raise_dtr(line& l);              // function 06h with AL 1
 void line_release(line& l);                // function 05h
 void line_set_back(line& l);               // a tty of the BBS's as it was
+// Function 19h: the bytes there is room for, without waiting; how many.
+uint16_t line_transmit_block(line& l, const uint8_t* bytes, uint16_t count);
 
 } // namespace doorkit

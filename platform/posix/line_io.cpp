@@ -283,6 +283,28 @@ uint16_t line_receive(line& l)
     return byte;
 }
 
+namespace {
+
+// Puts bytes the line has room for behind what waits; a telnet line doubles its IACs.
+void gather(line& l, const uint8_t* bytes, size_t count)
+{
+    l.quiet_since_us = 0;
+    if (l.output.empty()) {
+        l.output_since_us = monotonic_us();
+        l.progress_us = l.output_since_us;
+    }
+    if (l.telnet) {
+        l.telnet->send(bytes, count);
+        l.output += l.telnet->take_output();
+    } else {
+        l.output.append(reinterpret_cast<const char*>(bytes), count);
+    }
+    if (!line_has_room(l))
+        line_flush(l);
+}
+
+} // namespace
+
 // Function 01h. The kit sends only while the status said there was room; a sender that does
 // not ask waits as a FOSSIL would, but no longer than a caller who takes nothing may hold it.
 void line_transmit(line& l, uint8_t byte)
@@ -296,19 +318,20 @@ void line_transmit(line& l, uint8_t byte)
     }
     if (!line_has_room(l))
         return; // the byte is lost, as on a line that is gone
-    l.quiet_since_us = 0;
-    if (l.output.empty()) {
-        l.output_since_us = monotonic_us();
-        l.progress_us = l.output_since_us;
-    }
-    if (l.telnet) {
-        l.telnet->send(&byte, 1);
-        l.output += l.telnet->take_output();
-    } else {
-        l.output.push_back(static_cast<char>(byte));
-    }
-    if (!line_has_room(l))
+    gather(l, &byte, 1);
+}
+
+// Function 19h: what there is room for, at once.
+uint16_t line_transmit_block(line& l, const uint8_t* bytes, uint16_t count)
+{
+    if (!line_has_room(l) && !hangup_signalled() && !l.broken)
         line_flush(l);
+    if (!line_has_room(l))
+        return 0;
+    const auto taken =
+        static_cast<uint16_t>(std::min<size_t>(count, line_output_limit - l.output.size()));
+    gather(l, bytes, taken);
+    return taken;
 }
 
 } // namespace doorkit

@@ -19,6 +19,7 @@ namespace doorkit {
 struct sim_fossil_call {
     fossil_regs in;
     fossil_regs out;
+    std::string block; // the bytes a block call took
     uint8_t function() const { return static_cast<uint8_t>(in.ax >> 8); }
 };
 

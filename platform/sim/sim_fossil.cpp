@@ -20,11 +20,22 @@ uint16_t line_status()
     return ax;
 }
 
+void take_byte(uint8_t byte)
+{
+    if (sim().line_room > 0)
+        --sim().line_room;
+    sim().line_output += static_cast<char>(byte);
+    sim().line_output_ticks.push_back(sim().elapsed);
+    if (sim().carrier_after_transmits >= 0 &&
+        sim().line_output.size() >= static_cast<size_t>(sim().carrier_after_transmits))
+        sim().carrier = false;
+}
+
 } // namespace
 
 void fossil_int14(fossil_regs& regs)
 {
-    sim_fossil_call call{regs, regs};
+    sim_fossil_call call{regs, regs, {}};
     const uint8_t function = static_cast<uint8_t>(regs.ax >> 8);
     const uint8_t al = static_cast<uint8_t>(regs.ax);
     switch (function) {
@@ -45,15 +56,19 @@ void fossil_int14(fossil_regs& regs)
                 sim_end_run(sim_hung);
             sim_advance(sim().events[sim().next_event].tick - sim().elapsed);
         }
-        if (sim().line_room > 0)
-            --sim().line_room;
-        sim().line_output += static_cast<char>(al);
-        sim().line_output_ticks.push_back(sim().elapsed);
-        if (sim().carrier_after_transmits >= 0 &&
-            sim().line_output.size() >= static_cast<size_t>(sim().carrier_after_transmits))
-            sim().carrier = false;
+        take_byte(al);
         regs.ax = line_status();
         break;
+    case 0x19: {
+        // Only what there is room for, and no waiting.
+        uint16_t taken = 0;
+        for (; taken < regs.cx && sim().line_room != 0; ++taken) {
+            take_byte(regs.es_di[taken]);
+            call.block += static_cast<char>(regs.es_di[taken]);
+        }
+        regs.ax = taken;
+        break;
+    }
     case 0x02:
         if (sim().line_input.empty()) {
             regs.ax = 0x8000; // timeout: the kit asked with nothing waiting
