@@ -317,3 +317,25 @@ TEST(chat, the_want_chat_alert_goes_at_the_next_refresh)
                     sysop_presses(50, door_key::alt_c)};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
+
+TEST(chat, a_caller_byte_that_came_with_the_chat_key_is_chats_and_no_read_follows_it)
+{
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        sim_advance(chat_starts);
+        door_kernel(); // the poll that sees both; the chat runs until the second Alt-C
+        // The poll goes on after the chat: what it knew of the line before is out of date.
+        for (const sim_fossil_call& call : sim().fossil_calls) {
+            if (call.function() == 0x02) {
+                EXPECT_NE(call.out.ax, 0x8000) << "a read with nothing waiting";
+            }
+        }
+        EXPECT_EQ(input_write, input_read);
+    });
+    scene.events = {caller_sends(chat_starts, "a"),
+                    sysop_presses(chat_starts, door_key::alt_c),
+                    sysop_presses(50, door_key::alt_c)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_EQ(inside_chat(r.line_output), "a");
+}

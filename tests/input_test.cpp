@@ -128,8 +128,9 @@ TEST(input, get_key_without_waiting_polls_once_and_a_wait_passes_over_zero_bytes
         const size_t calls = sim().fossil_calls.size();
         const uint32_t waits = sim().waits;
         EXPECT_EQ(door_get_key(false), 0);
-        // One poll: the carrier, then the data check.
-        EXPECT_EQ(sim().fossil_calls.size(), calls + 2);
+        // One poll, and one status call tells it both the carrier and that no data waits.
+        EXPECT_EQ(sim().fossil_calls.size(), calls + 1);
+        EXPECT_EQ(sim().fossil_calls.back().function(), 0x03);
         EXPECT_EQ(sim().waits, waits);
         EXPECT_EQ(door_get_key(true), 'x');
     });

@@ -184,11 +184,10 @@ bool local_key(uint16_t key)
     return false;
 }
 
-void check_inactivity()
+void check_inactivity(uint32_t now)
 {
     if (s.inactivity_timeout == 0)
         return;
-    const uint32_t now = clock_ticks();
     if (passed(last_activity_tick, idle_limit(), now)) {
         door_send_string(text_sleeping);
         doorkit::end_reason = "inactivity";
@@ -205,9 +204,8 @@ void check_inactivity()
     }
 }
 
-void charge_minute()
+void charge_minute(uint32_t now)
 {
-    const uint32_t now = clock_ticks();
     if (!passed(last_minute_tick, minute_ticks, now))
         return;
     last_minute_tick = now;
@@ -220,14 +218,13 @@ void charge_minute()
     }
 }
 
-void keep_status_line(bool refresh_now)
+void keep_status_line(bool refresh_now, uint32_t now)
 {
     if (!refresh_now) {
         if (s.status_line && !status_was_on)
             door_status_line();
         status_was_on = s.status_line;
     }
-    const uint32_t now = clock_ticks();
     if (refresh_now || passed(last_status_tick, status_ticks, now)) {
         last_status_tick = now;
         if (s.status_line)
@@ -244,12 +241,13 @@ bool same_enter(uint8_t byte)
     return folded;
 }
 
-void take_caller_bytes()
+// `status` is the driver's answer at the start of the poll.
+void take_caller_bytes(uint16_t status, uint32_t now)
 {
-    for (int n = 0; n < caller_bytes_per_poll && (fossil_status(s.port) & fossil_data_waiting);
-         ++n) {
-        last_activity_tick = clock_ticks();
+    for (int n = 0; n < caller_bytes_per_poll && (status & fossil_data_waiting); ++n) {
+        last_activity_tick = now;
         const uint8_t byte = fossil_receive(s.port);
+        status = fossil_status(s.port);
         const bool folded = same_enter(byte);
         if (s.remote_keyboard && !folded)
             door_push_key(byte);
@@ -275,9 +273,12 @@ void door_kernel()
     if (kernel_busy)
         return;
     kernel_busy = 1;
+    // One reading of the clock serves the whole poll.
+    const uint32_t now = clock_ticks();
 
+    uint16_t status = 0;
     if (s.baud_rate != 0) {
-        const uint16_t status = fossil_status(s.port);
+        status = fossil_status(s.port);
         line_full = !(status & fossil_transmit_room);
         if (!(status & fossil_carrier)) {
             doorkit::end_reason = "carrier lost";
@@ -289,19 +290,22 @@ void door_kernel()
         doorkit::end_reason = "the system asked the door to end (hang-up signal)";
         door_shutdown(door_exit::carrier_lost, 0);
     }
-    check_inactivity();
-    charge_minute();
+    check_inactivity(now);
+    charge_minute(now);
 
     bool refresh_now = false;
     if (console_key_waiting() != 0) {
         const uint16_t key = console_take_key();
-        last_activity_tick = clock_ticks();
+        last_activity_tick = now;
         refresh_now = local_key(key);
+        // A hotkey may have run chat, a shell or the door's own code, which read the line.
+        if (s.baud_rate != 0)
+            status = fossil_status(s.port);
     }
-    keep_status_line(refresh_now);
+    keep_status_line(refresh_now, now);
 
     if (s.baud_rate != 0)
-        take_caller_bytes();
+        take_caller_bytes(status, now);
 
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);

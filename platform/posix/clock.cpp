@@ -1,5 +1,6 @@
 // The two clocks. Ticks come from the monotonic clock, so a session that spans midnight,
-// or a change of the system time, keeps its tick marks.
+// or a change of the system time, keeps its tick marks; from its coarse form, which is read
+// several times a poll and is fine enough for 55 ms ticks at a fraction of the cost.
 #include <time.h>
 
 #include "platform/clock.h"
@@ -22,11 +23,28 @@ tick_origin origin()
     tm local{};
     localtime_r(&now, &local);
     const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return tick_origin{monotonic_ms(),
+    return tick_origin{coarse_ms(),
                        static_cast<uint32_t>(seconds * ticks_per_10000_seconds / 10000)};
 }
 
 } // namespace
+
+int64_t coarse_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+int64_t coarse_resolution_ms()
+{
+    static const int64_t resolution = [] {
+        timespec r{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &r);
+        return int64_t{r.tv_sec} * 1000 + (r.tv_nsec + 999'999) / 1'000'000;
+    }();
+    return resolution;
+}
 
 int64_t monotonic_ms() { return monotonic_us() / 1000; }
 
@@ -40,7 +58,7 @@ int64_t monotonic_us()
 uint32_t clock_ticks()
 {
     static const tick_origin start = origin();
-    const int64_t elapsed_ms = monotonic_ms() - start.start_ms;
+    const int64_t elapsed_ms = coarse_ms() - start.start_ms;
     return start.start_ticks +
            static_cast<uint32_t>(elapsed_ms * ticks_per_10000_seconds / 10'000'000);
 }

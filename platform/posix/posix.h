@@ -54,6 +54,9 @@ void dos_files_abandon(); // temporary files of replacements never closed are re
 // --- the clock (clock.cpp) ---
 
 int64_t monotonic_ms();
+// The clock the ticks are read from: the monotonic clock, behind it by at most its resolution.
+int64_t coarse_ms();
+int64_t coarse_resolution_ms();
 int64_t monotonic_us();
 
 } // namespace doorkit

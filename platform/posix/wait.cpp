@@ -22,7 +22,9 @@ void wait_for_input(uint32_t ticks)
     terminal_settle();
     terminal_draw(true);
     lines_flush();
-    const int64_t deadline = monotonic_ms() + ticks_in_ms(ticks);
+    // A wait for a tick lasts until the clock the ticks come from shows it.
+    const int64_t deadline =
+        monotonic_ms() + (ticks == 0 ? 0 : ticks_in_ms(ticks) + 1 + coarse_resolution_ms());
     while (!input_waiting()) {
         const int64_t left = deadline - monotonic_ms();
         const int settle = terminal_settle_ms();
