@@ -501,6 +501,21 @@ TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
     }
 }
 
+TEST(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
+{
+    socket_pair pair;
+    set_port(3, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    const std::string text = "a row, then a long computation";
+    ASSERT_EQ(fossil_transmit_block(3,
+                                    reinterpret_cast<const uint8_t*>(text.data()),
+                                    static_cast<uint16_t>(text.size())),
+              text.size());
+    // No call reaches the driver until the far side has the text.
+    EXPECT_EQ(spawned::read_some(pair.far, text.size()), text);
+    fossil_deinitialise(3);
+}
+
 TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
 {
     const struct {

@@ -163,6 +163,7 @@ bool fossil_describe_line(int8_t port, char* text, size_t size)
 
 void fossil_int14(fossil_regs& regs)
 {
+    const lines_guard guard;
     const uint8_t function = static_cast<uint8_t>(regs.ax >> 8);
     const uint8_t al = static_cast<uint8_t>(regs.ax);
     const auto port = static_cast<int16_t>(regs.dx);
@@ -243,6 +244,7 @@ void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
 
 void lines_flush()
 {
+    const lines_guard guard;
     for (line& l : lines)
         if (l.open)
             line_flush(l);
@@ -250,6 +252,7 @@ void lines_flush()
 
 bool lines_ready()
 {
+    const lines_guard guard;
     if (hangup_signalled())
         return true; // a local session ends on it too
     for (line& l : lines)
@@ -260,6 +263,7 @@ bool lines_ready()
 
 size_t lines_poll_fds(pollfd* fds, size_t room)
 {
+    const lines_guard guard;
     size_t n = 0;
     if (hangup_poll_fd() >= 0 && n < room)
         fds[n++] = pollfd{hangup_poll_fd(), POLLIN, 0};
@@ -284,6 +288,7 @@ size_t lines_poll_fds(pollfd* fds, size_t room)
 
 void lines_after_poll(const pollfd* fds, size_t count)
 {
+    const lines_guard guard;
     for (size_t i = 0; i < count; ++i) {
         if (fds[i].revents == 0)
             continue;
@@ -306,6 +311,7 @@ bool lines_end_signalled() { return hangup_signalled(); }
 
 bool lines_use_file(const struct stat& file)
 {
+    const lines_guard guard;
     for (line& l : lines)
         if (l.open && (same_file(l.in_fd, file) || same_file(l.out_fd, file)))
             return true;
@@ -325,8 +331,27 @@ bool lines_use_file(const struct stat& file)
     return false;
 }
 
+int64_t lines_flush_overdue(int64_t now_us)
+{
+    int64_t next = -1;
+    for (line& l : lines) {
+        if (!l.open || l.output.empty())
+            continue;
+        if (now_us - l.output_since_us >= output_delay_us) {
+            line_flush(l);
+            // A far side that takes nothing now is tried again after the same delay.
+            l.output_since_us = now_us;
+        }
+        if (!l.output.empty() && (next < 0 || l.output_since_us + output_delay_us < next))
+            next = l.output_since_us + output_delay_us;
+    }
+    return next;
+}
+
 void lines_close_all()
 {
+    line_sender_stop();
+    const lines_guard guard;
     for (line& l : lines)
         if (l.open) {
             line_drain(l);

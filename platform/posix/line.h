@@ -42,6 +42,30 @@ struct line {
     bool carrier_seen;       // what that look found
 };
 
+// A byte transmitted waits at most this long before it is written, whether or not the door
+// calls the driver meanwhile: the bytes and their order are the same, a listing just costs
+// few system calls.
+constexpr int64_t output_delay_us = 5000;
+
+// --- the transmit side (line_sender.cpp) ---
+
+// Held by every entry into the lines (the FOSSIL calls, the waits' calls), and by the sender
+// while it writes what is due; it may be taken again by the thread that holds it.
+struct lines_guard {
+    lines_guard();
+    ~lines_guard();
+    lines_guard(const lines_guard&) = delete;
+    lines_guard& operator=(const lines_guard&) = delete;
+};
+// Bytes now wait on a line that had none: the sender is to write them when they are due.
+void line_sender_wake();
+// Ends the sender; what waits is the door's to write (at release and at the program's end).
+// Called without the guard held.
+void line_sender_stop();
+// The sender's work, under the guard (fossil_driver.cpp): writes what waited for
+// output_delay_us or longer on any line; when the next waiting byte is due, or -1 for none.
+int64_t lines_flush_overdue(int64_t now_us);
+
 // --- the hang-up signals (line_signals.cpp) ---
 
 // SIGHUP, SIGTERM, SIGINT or SIGQUIT came: the caller is gone.

@@ -20,10 +20,8 @@ namespace doorkit {
 
 namespace {
 
-// A poll runs before and after every send. Between two of them a byte waits at most this
-// long before it is written, and the line is looked at for new input at most this often:
-// the bytes and their order are the same, a listing just costs few system calls.
-constexpr int64_t output_delay_us = 5000;
+// A poll runs before and after every send: the line is looked at for new input at most this
+// often.
 // A door that polls without sending for this long is not in a burst (a long search, a
 // computation): what waits goes out at once rather than when output_delay_us is up.
 constexpr int64_t output_quiet_us = 300;
@@ -140,7 +138,12 @@ void line_fill(line& l)
             std::string data;
             l.telnet->receive(bytes, static_cast<size_t>(n), data);
             push_input(l, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+            const bool none_waited = l.output.empty();
             l.output += l.telnet->take_output();
+            if (none_waited && !l.output.empty()) {
+                l.output_since_us = monotonic_us();
+                line_sender_wake();
+            }
         } else {
             push_input(l, bytes, static_cast<size_t>(n));
         }
@@ -292,6 +295,7 @@ void gather(line& l, const uint8_t* bytes, size_t count)
     if (l.output.empty()) {
         l.output_since_us = monotonic_us();
         l.progress_us = l.output_since_us;
+        line_sender_wake();
     }
     if (l.telnet) {
         l.telnet->send(bytes, count);
