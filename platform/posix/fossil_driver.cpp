@@ -331,21 +331,35 @@ bool lines_use_file(const struct stat& file)
     return false;
 }
 
-int64_t lines_flush_overdue(int64_t now_us)
+size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& wait_us)
 {
-    int64_t next = -1;
+    wait_us = -1;
+    size_t n = 0;
     for (line& l : lines) {
-        if (!l.open || l.output.empty())
+        if (!l.open)
             continue;
-        if (now_us - l.output_since_us >= output_delay_us) {
-            line_flush(l);
-            // A far side that takes nothing now is tried again after the same delay.
-            l.output_since_us = now_us;
-        }
-        if (!l.output.empty() && (next < 0 || l.output_since_us + output_delay_us < next))
-            next = l.output_since_us + output_delay_us;
+        const int64_t next = line_sender_look(l, now_us);
+        if (next >= 0 && (wait_us < 0 || next - now_us < wait_us))
+            wait_us = next > now_us ? next - now_us : 0;
+        const auto add = [&](int fd) {
+            const short events = line_sender_events(l, fd);
+            if (events != 0 && n < room)
+                fds[n++] = pollfd{fd, events, 0};
+        };
+        add(l.in_fd);
+        if (l.out_fd != l.in_fd)
+            add(l.out_fd);
     }
-    return next;
+    return n;
+}
+
+void lines_sender_saw(const pollfd* fds, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (fds[i].revents != 0)
+            for (line& l : lines)
+                if (l.open)
+                    line_sender_saw(l, fds[i].fd, fds[i].revents);
 }
 
 void lines_close_all()

@@ -3,6 +3,7 @@
 // telnet on top of any), and the hang-up signals they all give way to. The FOSSIL driver
 // (fossil_driver.cpp) holds one record per port. Nothing outside platform/posix includes it.
 #pragma once
+#include <poll.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -34,12 +35,17 @@ struct line {
     size_t input_start, input_count; // the ring of received bytes
     std::string output;      // transmitted, not yet written; at most about line_output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
-    int64_t quiet_since_us;  // the first status call since the last transmit; 0: none yet
+    uint32_t gathered;       // counts the transmits, so that a look can tell a burst goes on
+    uint32_t gathered_seen;  // the count at `looked_us`
+    int64_t looked_us;       // the last look that found the count changed
+    bool output_blocked;     // the last write left bytes: the far side takes no more now
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
     int64_t checked_us;      // when the line was last looked at for input and carrier
     bool carrier_seen;       // what that look found
+    bool input_watched;      // the sender watches for input, and will say when it sees some
+    bool input_seen;         // it saw some: the next status reads the line
 };
 
 // A byte transmitted waits at most this long before it is written, whether or not the door
@@ -50,21 +56,31 @@ constexpr int64_t output_delay_us = 5000;
 // --- the transmit side (line_sender.cpp) ---
 
 // Held by every entry into the lines (the FOSSIL calls, the waits' calls), and by the sender
-// while it writes what is due; it may be taken again by the thread that holds it.
+// while it looks at them; it may be taken again by the thread that holds it.
 struct lines_guard {
     lines_guard();
     ~lines_guard();
     lines_guard(const lines_guard&) = delete;
     lines_guard& operator=(const lines_guard&) = delete;
 };
-// Bytes now wait on a line that had none: the sender is to write them when they are due.
-void line_sender_wake();
-// Ends the sender; what waits is the door's to write (at release and at the program's end).
-// Called without the guard held.
+// Whether the sender runs. Without it (no thread could be started) the driver's own calls
+// write what is due and look for input, by the clock.
+bool line_sender_running();
+// The sender is to look at the lines again: at once when `now`, else only if it waits for
+// nothing (bytes now wait on a line that had none).
+void line_sender_wake(bool now);
+// Ends the sender; what waits is the door's to write (at the program's end). Called without
+// the guard held.
 void line_sender_stop();
-// The sender's work, under the guard (fossil_driver.cpp): writes what waited for
-// output_delay_us or longer on any line; when the next waiting byte is due, or -1 for none.
-int64_t lines_flush_overdue(int64_t now_us);
+// The sender's looks, under the guard (fossil_driver.cpp): writes what is due and fills `fds`
+// with what to wait for; `wait_us` becomes how long at most, -1 for no limit. Then what the
+// wait saw.
+size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& wait_us);
+void lines_sender_saw(const pollfd* fds, size_t count);
+// One line's part of them (line_io.cpp): the time of its next look or -1, and its events.
+int64_t line_sender_look(line& l, int64_t now_us);
+short line_sender_events(const line& l, int fd);
+void line_sender_saw(line& l, int fd, short revents);
 
 // --- the hang-up signals (line_signals.cpp) ---
 

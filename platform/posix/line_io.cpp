@@ -22,8 +22,8 @@ namespace {
 
 // A poll runs before and after every send: the line is looked at for new input at most this
 // often.
-// A door that polls without sending for this long is not in a burst (a long search, a
-// computation): what waits goes out at once rather than when output_delay_us is up.
+// A door that sends nothing for this long is not in a burst (a long search, a computation):
+// what waits goes out then rather than when output_delay_us is up.
 constexpr int64_t output_quiet_us = 300;
 constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
@@ -64,6 +64,22 @@ void push_input(line& l, const uint8_t* bytes, size_t size)
     }
 }
 
+// Whether what waits is to be written now: its oldest byte waited output_delay_us, or no byte
+// came in the output_quiet_us since a look found some (the door is not in a burst).
+bool output_due(line& l, int64_t now)
+{
+    if (l.output.empty())
+        return false;
+    if (now - l.output_since_us >= output_delay_us)
+        return true;
+    if (l.gathered != l.gathered_seen) {
+        l.gathered_seen = l.gathered;
+        l.looked_us = now;
+        return false;
+    }
+    return now - l.looked_us >= output_quiet_us;
+}
+
 } // namespace
 
 // Writes what the line takes now; the rest waits. A dead line drops it all, since nobody
@@ -88,6 +104,7 @@ void line_flush(line& l)
         l.output.clear();
     else
         l.output.erase(0, done);
+    l.output_blocked = !l.output.empty();
 }
 
 bool line_carrier(line& l)
@@ -142,7 +159,7 @@ void line_fill(line& l)
             l.output += l.telnet->take_output();
             if (none_waited && !l.output.empty()) {
                 l.output_since_us = monotonic_us();
-                line_sender_wake();
+                line_sender_wake(false);
             }
         } else {
             push_input(l, bytes, static_cast<size_t>(n));
@@ -248,16 +265,33 @@ uint16_t line_room_bits(line& l)
 
 uint16_t line_status(line& l)
 {
-    const int64_t now = monotonic_us();
-    if (l.quiet_since_us == 0)
-        l.quiet_since_us = now;
-    if (!l.output.empty() && (now - l.output_since_us >= output_delay_us ||
-                              now - l.quiet_since_us >= output_quiet_us || !line_has_room(l)))
+    bool look = l.input_seen;
+    if (!line_sender_running()) {
+        // The driver's own calls are then the only ones to write and to look, by the clock.
+        const int64_t now = monotonic_us();
+        if (output_due(l, now))
+            line_flush(l);
+        look = now - l.checked_us >= input_check_us;
+        if (look)
+            l.checked_us = now;
+    } else if (l.modem_lines) {
+        // A modem's carrier is a line the sender cannot wait on.
+        const int64_t now = monotonic_us();
+        if (now - l.checked_us >= input_check_us) {
+            l.carrier_seen = line_carrier(l);
+            l.checked_us = now;
+        }
+    }
+    if (!line_has_room(l))
         line_flush(l);
-    if (now - l.checked_us >= input_check_us) {
+    if (look) {
+        l.input_seen = false;
         line_fill(l);
         l.carrier_seen = line_carrier(l);
-        l.checked_us = now;
+        if (line_sender_running() && !l.input_watched) {
+            l.input_watched = true;
+            line_sender_wake(true);
+        }
     }
     if (hangup_signalled() || l.broken || l.hung_up)
         l.carrier_seen = false;
@@ -267,6 +301,38 @@ uint16_t line_status(line& l)
     if (l.carrier_seen)
         ax |= fossil_carrier;
     return ax;
+}
+
+int64_t line_sender_look(line& l, int64_t now_us)
+{
+    if (l.output_blocked || l.output.empty())
+        return -1;
+    if (output_due(l, now_us)) {
+        line_flush(l);
+        if (l.output.empty() || l.output_blocked)
+            return -1;
+    }
+    return std::min(l.output_since_us + output_delay_us, l.looked_us + output_quiet_us);
+}
+
+short line_sender_events(const line& l, int fd)
+{
+    short events = 0;
+    if (fd == l.in_fd && l.input_watched && !l.broken && !l.hung_up)
+        events |= POLLIN;
+    if (fd == l.out_fd && l.output_blocked && !l.broken && !l.hung_up)
+        events |= POLLOUT;
+    return events;
+}
+
+void line_sender_saw(line& l, int fd, short revents)
+{
+    if (fd == l.in_fd && l.input_watched && (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+        l.input_watched = false;
+        l.input_seen = true;
+    }
+    if (fd == l.out_fd && l.output_blocked && (revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL)))
+        line_flush(l); // what waited was due long ago
 }
 
 // Function 02h waits for a byte; the kit asks only after the status said one is there.
@@ -291,11 +357,11 @@ namespace {
 // Puts bytes the line has room for behind what waits; a telnet line doubles its IACs.
 void gather(line& l, const uint8_t* bytes, size_t count)
 {
-    l.quiet_since_us = 0;
+    ++l.gathered;
     if (l.output.empty()) {
         l.output_since_us = monotonic_us();
         l.progress_us = l.output_since_us;
-        line_sender_wake();
+        line_sender_wake(false);
     }
     if (l.telnet) {
         l.telnet->send(bytes, count);

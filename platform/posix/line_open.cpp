@@ -192,7 +192,11 @@ bool line_open(line& l, const line_value& value, const char* setting)
         l.output = l.telnet->take_output();
         l.output_since_us = monotonic_us();
     }
+    // The first status looks at the line; from then on the sender says when there is input.
+    l.input_seen = true;
+    l.input_watched = false;
     l.open = true;
+    line_sender_wake(true);
     return true;
 }
 

@@ -1,14 +1,16 @@
-// The transmit side of the lines, as a FOSSIL driver's interrupt-driven buffer is: bytes
-// gathered for a line go out within output_delay_us even while the door does not call the kit
-// (a long computation between two sends). A thread of its own sleeps until the oldest waiting
-// byte is due; every entry into the lines holds the same flag, so it never meets the door's
-// own calls half way. The flag costs the door one exchange per call; the sender holds it
-// only for a write that does not wait.
+// The lines' own side, as a FOSSIL driver's interrupt-driven buffers are: bytes gathered for a
+// line go out when due even while the door does not call the kit (a long computation between
+// two sends), and input is noticed as it comes, so that the driver's calls need neither the
+// clock nor a system call to answer. A thread of its own sleeps until a byte is due, room
+// comes or input arrives; every entry into the lines holds the same flag, so it never meets
+// the door's own calls half way. The flag costs the door one exchange per call; the sender
+// holds it only to look, and for writes that do not wait.
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,12 +27,14 @@ std::atomic<bool> held{false};
 int door_depth = 0; // the door's own entries into the lines; only its thread enters them
 
 // Both below are read and written only with the flag held.
-bool asleep = false;   // the sender waits with no deadline: a new byte must wake it
+bool idle = false;     // the sender waits with no time limit
 bool stopping = false; // asks the sender to end
 
 bool running = false; // the door's thread alone
 pthread_t sender;
 int wake_fd = -1;
+
+constexpr size_t most_fds = 24; // two for each of the ten ports, the wake-up, with room
 
 void take()
 {
@@ -40,26 +44,44 @@ void take()
 
 void give() { held.store(false, std::memory_order_release); }
 
-void* send_overdue(void*)
+// The sender's own take: the door may hold the flag for long (a receive or a drain waits
+// with it), and the sender has no reason to spin meanwhile.
+void take_patiently()
 {
+    for (long pause_ns = 20'000; held.exchange(true, std::memory_order_acquire);) {
+        const timespec pause{0, pause_ns};
+        nanosleep(&pause, nullptr);
+        pause_ns = pause_ns < 2'000'000 ? pause_ns * 2 : pause_ns;
+    }
+}
+
+void* send_when_due(void*)
+{
+    pollfd fds[most_fds];
     for (;;) {
-        take();
+        take_patiently();
         if (stopping) {
             give();
             return nullptr;
         }
-        const int64_t now = monotonic_us();
-        const int64_t due = lines_flush_overdue(now);
-        asleep = due < 0;
+        int64_t wait_us = -1;
+        const size_t count = lines_sender_look(monotonic_us(), fds, most_fds - 1, wait_us);
+        idle = wait_us < 0;
         give();
-        pollfd fd{wake_fd, POLLIN, 0};
-        const int64_t wait_us = due < 0 ? -1 : due - now;
-        if (poll(&fd, 1, wait_us < 0 ? -1 : static_cast<int>((wait_us + 999) / 1000)) > 0) {
-            uint64_t count = 0;
-            if (read(wake_fd, &count, sizeof count) < 0) {
-                // Nothing to take: another look at the lines comes all the same.
+        fds[count] = pollfd{wake_fd, POLLIN, 0};
+        const timespec limit{static_cast<time_t>(wait_us / 1'000'000),
+                             static_cast<long>(wait_us % 1'000'000 * 1000)};
+        if (ppoll(fds, count + 1, wait_us < 0 ? nullptr : &limit, nullptr) <= 0)
+            continue;
+        if (fds[count].revents != 0) {
+            uint64_t wakes = 0;
+            if (read(wake_fd, &wakes, sizeof wakes) < 0) {
+                // Taken already: the look comes all the same.
             }
         }
+        take_patiently();
+        lines_sender_saw(fds, count);
+        give();
     }
 }
 
@@ -74,7 +96,7 @@ bool start()
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    const bool started = pthread_create(&sender, nullptr, send_overdue, nullptr) == 0;
+    const bool started = pthread_create(&sender, nullptr, send_when_due, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (started)
         std::atexit(stop_at_exit);
@@ -103,15 +125,17 @@ lines_guard::~lines_guard()
         give();
 }
 
-void line_sender_wake()
+bool line_sender_running() { return running; }
+
+void line_sender_wake(bool now)
 {
     static bool tried = false;
     if (!tried) {
         tried = true;
         running = start();
     }
-    if (running && asleep) {
-        asleep = false;
+    if (running && (now || idle)) {
+        idle = false;
         wake();
     }
 }
