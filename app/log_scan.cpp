@@ -133,7 +133,9 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     char file_name[file_name_size] = {};
     char user[user_size] = {};
 
-    const size_t date_cut = cut(date, sizeof date, line, 0, date_length);
+    // A line shorter than the date ends it: what lies past the line is an earlier line's.
+    const size_t date_cut =
+        cut(date, sizeof date, line, 0, length < date_length ? length : date_length);
     // One scan from the end finds the last backslash and the last "-" after it. Without a
     // backslash the name follows the date, so a date written with "-" is never the separator.
     size_t backslash = 0, dash = 0;

@@ -509,6 +509,16 @@ TEST(door, lines_that_do_not_fit_the_layout)
     }
 }
 
+TEST(door, a_line_shorter_than_the_date_shows_only_its_own_bytes)
+{
+    // The earlier, longer line left its bytes past the short one's end in the buffer.
+    board_files board;
+    board.download = {"03/04/1992 D:\\F\\FIRST.ZIP - NOBODY", "X\\A-BOB"};
+    const scenario_result r = run_door(board, {"D", "ob\r", " "});
+    EXPECT_TRUE(has(r.line_output, std::string("\x1b[32m\n\r    X\\A-BOB") + esc_36))
+        << r.line_output;
+}
+
 TEST(door, empty_logs_short_configs_and_ignore_lists)
 {
     board_files board;
