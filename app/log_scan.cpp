@@ -1,9 +1,9 @@
-#include <cstdio>
 #include <cstring>
 
 #include <doorkit/door.h>
 
 #include "app/log_reader.h"
+#include "app/row_buffer.h"
 #include "app/vok_door.h"
 
 namespace vok {
@@ -12,6 +12,9 @@ namespace {
 
 constexpr int page_rows = 15;
 constexpr size_t date_length = 10;
+// The row's columns: the date right-justified, the file name left-justified and padded.
+constexpr size_t date_width = 11;
+constexpr size_t file_name_width = 13;
 
 char log_line[log_line_size];
 
@@ -78,11 +81,11 @@ bool same_name(const char* a, const char* b)
 void page_prompt(int choice)
 {
     door_set_colour(door_colour::light_magenta);
-    door_printf("\n\r\n\r Press ");
+    door_send_string("\n\r\n\r Press ");
     door_set_colour(door_colour::white);
-    door_printf("\"Q\"");
+    door_send_string("\"Q\"");
     door_set_colour(door_colour::light_magenta);
-    door_printf(" to Quit, any other key to continue...");
+    door_send_string(" to Quit, any other key to continue...");
     const uint8_t key = door_get_key(true);
     if (key == 'Q' || key == 'q') {
         log_search();
@@ -91,8 +94,8 @@ void page_prompt(int choice)
     ++pages_shown;
     door_clear_screen();
     door_set_colour(door_colour::light_blue);
-    door_printf("\n\r Date:            File Name:           ");
-    door_printf("%s", choice == log_download ? "Downloaded By: \n\r" : "Uploaded By:\n\r");
+    door_send_string("\n\r Date:            File Name:           ");
+    door_send_string(choice == log_download ? "Downloaded By: \n\r" : "Uploaded By:\n\r");
     page_lines = 0;
 }
 
@@ -111,11 +114,17 @@ void show_earliest_entry(const char* line, size_t length, int choice)
     pages_shown = 1;
     door_set_colour(door_colour::light_cyan);
     door_clear_screen();
-    door_printf("\n\r Earliest entry in log file: ");
+    door_send_string("\n\r Earliest entry in log file: ");
     door_set_colour(door_colour::light_magenta);
-    door_printf(" %s\n\r", date);
+    row_buffer row;
+    row_add(row, " ");
+    row_add(row, date);
+    row_add(row, "\n\r");
+    row_send(row);
     door_set_colour(door_colour::light_blue);
-    door_printf("\n\r\n\r Date:            File Name:           %s", user_heading(choice));
+    row_add(row, "\n\r\n\r Date:            File Name:           ");
+    row_add(row, user_heading(choice));
+    row_send(row);
 }
 
 void show_match(const char* line, size_t length, const char* text, int choice)
@@ -124,7 +133,9 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     char file_name[file_name_size] = {};
     char user[user_size] = {};
 
-    const size_t date_cut = cut(date, sizeof date, line, 0, date_length);
+    // A line shorter than the date ends it: what lies past the line is an earlier line's.
+    const size_t date_cut =
+        cut(date, sizeof date, line, 0, length < date_length ? length : date_length);
     // One scan from the end finds the last backslash and the last "-" after it. Without a
     // backslash the name follows the date, so a date written with "-" is never the separator.
     size_t backslash = 0, dash = 0;
@@ -170,12 +181,20 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     make_visible(date, date_cut);
     make_visible(file_name, name_length);
     make_visible(user, user_length);
+    // Each part goes out before the next colour: the local screen takes its attribute then.
+    row_buffer row;
     door_set_colour(door_colour::light_green);
-    door_printf("\n\r%11s", date);
+    row_add(row, "\n\r");
+    row_add_right(row, date, date_width);
+    row_send(row);
     door_set_colour(door_colour::light_cyan);
-    door_printf("       %-13s", file_name);
+    row_add(row, "       ");
+    row_add_left(row, file_name, file_name_width);
+    row_send(row);
     door_set_colour(door_colour::light_red);
-    door_printf("        %s", user);
+    row_add(row, "        ");
+    row_add(row, user);
+    row_send(row);
 }
 
 void search_log(int log, char* text, int choice)

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/row_buffer.h"
 #include "app/vok_door.h"
 #include "doorkit/door.h"
 #include "kit/session/door_session.h"
@@ -507,6 +510,168 @@ TEST(door, lines_that_do_not_fit_the_layout)
         EXPECT_TRUE(has(r.line_output, "\x1b[31m        Z")) << key;
         EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m1")) << key;
     }
+}
+
+namespace {
+
+// What door_printf made of `format`: vsnprintf into its buffer of 255 bytes.
+__attribute__((format(printf, 1, 2))) std::string printf_made(const char* format, ...)
+{
+    char made[255];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(made, sizeof made, format, arguments);
+    va_end(arguments);
+    return made;
+}
+
+} // namespace
+
+TEST(door, row_parts_are_what_printf_made_of_them)
+{
+    enum part { plain, right, left };
+    struct part_case {
+        std::string before; // already in the row
+        part how;
+        int width;
+        std::string text;
+    };
+    const part_case cases[] = {
+        {"\n\r", right, 11, ""},
+        {"\n\r", right, 11, "03/04/1992"},
+        {"\n\r", right, 11, "ABCDEFGHIJK"},
+        {"\n\r", right, 11, "ABCDEFGHIJKLMNOPQRST"}, // printf never cuts a field to its width
+        {"       ", left, 13, ""},
+        {"       ", left, 13, "A.ZIP"},
+        {"       ", left, 13, "ABCDEFGH1.ZIP"},
+        {"       ", left, 13, "AVERYLONGFILENAME.ZIP"},
+        {"       ", left, 13, "\x80\xe9\xff.ZIP"},
+        {"        ", plain, 0, ""},
+        {"        ", plain, 0, "\xb0\xdb\xfe SOME CALLER"},
+        {"", right, 0, "X"},
+        {"", left, 0, "X"},
+        // door_printf's cut at 254 characters: in the padding, in the text, and past it.
+        {std::string(250, 'x'), right, 11, "AB"},
+        {std::string(240, 'x'), left, 13, "ABCDEFGHIJKLMNOPQRS"},
+        {std::string(250, 'x'), left, 13, "AB"},
+        {std::string(253, 'x'), right, 5, "ABC"},
+        {std::string(254, 'x'), plain, 0, "MORE"},
+        {std::string(300, 'x'), plain, 0, "MORE"},
+    };
+    for (const part_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before.size() << " bytes, then " << c.how << " "
+                                        << c.width << " \"" << c.text << "\"");
+        row_buffer row;
+        row_add(row, c.before.c_str());
+        std::string expected;
+        switch (c.how) {
+        case plain:
+            row_add(row, c.text.c_str());
+            expected = printf_made("%s%s", c.before.c_str(), c.text.c_str());
+            break;
+        case right:
+            row_add_right(row, c.text.c_str(), static_cast<size_t>(c.width));
+            expected = printf_made("%s%*s", c.before.c_str(), c.width, c.text.c_str());
+            break;
+        case left:
+            row_add_left(row, c.text.c_str(), static_cast<size_t>(c.width));
+            expected = printf_made("%s%-*s", c.before.c_str(), c.width, c.text.c_str());
+            break;
+        }
+        ASSERT_LE(row.length, row_capacity);
+        EXPECT_EQ(std::string(row.bytes, row.length), expected);
+    }
+}
+
+TEST(door, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
+{
+    struct row_case {
+        const char* name;
+        std::string line, search;
+        std::string date, file_name, user; // the fields as the row shows them
+    };
+    const row_case cases[] = {
+        {"short fields", "03/04/1992 D:\\F\\A.ZIP - BO", "bo", "03/04/1992", "A.ZIP", "BO"},
+        {"exact widths",
+         "03/04/1992 D:\\F\\ABCDEFGH1.ZIP - " + std::string(36, 'U'),
+         "abcdefgh1",
+         "03/04/1992",
+         "ABCDEFGH1.ZIP",
+         std::string(36, 'U')},
+        {"fields past their columns",
+         "03/04/1992 D:\\F\\AVERYLONGFILENAME.ZIP - " + std::string(50, 'V'),
+         "avery",
+         "03/04/1992",
+         "AVERYLONGFILE",
+         std::string(36, 'V')},
+        {"no file name", "03/04/1992 D:\\F\\- ANNE", "anne", "03/04/1992", "", "ANNE"},
+        {"no user", "03/04/1992 D:\\F\\X.ZIP -", "x.zip", "03/04/1992", "X.ZIP ", ""},
+        {"a short date", "X\\A - BOB", "bob", "X\\A - BOB", "A ", "BOB"},
+        {"bytes from 80h up",
+         "\xc9\xcd\xcd\xbb\xba 1992 D:\\F\\\x80\xe9\xff.ZIP - \xb0\xdb\xfe GRAPH",
+         "graph",
+         "\xc9\xcd\xcd\xbb\xba 1992",
+         "\x80\xe9\xff.ZIP",
+         "\xb0\xdb\xfe GRAPH"},
+        {"NULs, made dots",
+         std::string("03/04\0"
+                     "1992 D:\\F\\N\0L.ZIP - A\0B",
+                     29),
+         ".zip",
+         "03/04.1992",
+         "N.L.ZIP",
+         "A.B"},
+    };
+    for (const row_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board_files board;
+        board.download = {c.line}; // the earliest entry and the one match
+        scenario scene = door_session_on(board.files());
+        scene.events = {caller_sends(18, "D"),
+                        caller_sends(36, c.search + "\r"),
+                        screen_snapshot(50),
+                        caller_sends(54, " ")};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+
+        const std::string date = printf_made("\n\r%11s", c.date.c_str());
+        const std::string file_name = printf_made("       %-13s", c.file_name.c_str());
+        const std::string user = printf_made("        %s", c.user.c_str());
+        const std::string expected =
+            std::string("\n\r Earliest entry in log file: \x1b[35m") +
+            printf_made(" %s\n\r", c.date.c_str()) + "\x1b[34m" +
+            printf_made("\n\r\n\r Date:            File Name:           %s",
+                        "Downloaded By: \n\r") +
+            esc_36 + "\x1b[32m" + date + esc_36 + file_name + "\x1b[31m" + user + "\x1b[34m" +
+            "\n\r\n\r Total matches found: ";
+        EXPECT_TRUE(has(r.line_output, expected)) << r.line_output;
+
+        // The sysop sees the same row, each part in its colour.
+        ASSERT_EQ(sim().snapshots.size(), 1u);
+        const screen_model& screen = sim().snapshots[0];
+        const std::string shown = date.substr(2) + file_name + user;
+        char text[screen_columns + 1];
+        screen_row_text(screen, 7, 1, static_cast<int>(shown.size()), text);
+        EXPECT_EQ(std::string(text), shown);
+        const size_t name_at = date.size() - 2, user_at = name_at + file_name.size();
+        for (size_t column = 0; column < shown.size(); ++column) {
+            const int attribute = column < name_at ? 10 : column < user_at ? 11 : 12;
+            EXPECT_EQ(screen.cells[6][column].attribute, attribute) << "column " << column + 1;
+        }
+        screen_row_text(screen, 2, 1, screen_columns, text);
+        EXPECT_EQ(std::string(text).substr(0, 30 + c.date.size()),
+                  " Earliest entry in log file:  " + c.date);
+    }
+}
+
+TEST(door, a_line_shorter_than_the_date_shows_only_its_own_bytes)
+{
+    // The earlier, longer line left its bytes past the short one's end in the buffer.
+    board_files board;
+    board.download = {"03/04/1992 D:\\F\\FIRST.ZIP - NOBODY", "X\\A-BOB"};
+    const scenario_result r = run_door(board, {"D", "ob\r", " "});
+    EXPECT_TRUE(has(r.line_output, std::string("\x1b[32m\n\r    X\\A-BOB") + esc_36))
+        << r.line_output;
 }
 
 TEST(door, empty_logs_short_configs_and_ignore_lists)

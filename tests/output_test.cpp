@@ -1,3 +1,6 @@
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,44 @@ TEST_F(output_test, ansi_colour_changes_send_the_shortest_sequence_the_rules_giv
         terminal.feed(sim().line_output);
         EXPECT_EQ(terminal.attribute(0, 0), c.to);
         EXPECT_EQ(cell(1, 1).attribute, c.to);
+    }
+}
+
+TEST_F(output_test, ansi_codes_are_written_as_snprintf_with_its_formats_wrote_them)
+{
+    // The first number opens with ESC [, every later one follows a ";"; the sequence is cut to
+    // its buffer and always ended.
+    const std::vector<std::vector<int>> cases = {
+        {0},
+        {1, 34, 40},
+        {0, 0, 37, 40},
+        {9, 10, 99, 100, 12345},
+        {-1, -40, INT_MIN, INT_MAX},
+        {47, 1, 5, 30, 31, 32, 33, 34, 35, 36, 37, 40, 41, 42, 43}, // cut after its last ";"
+        {1000000, 2000000, 3000000, 4000000, 5000000, 6000000, 7},  // the cut, then more
+    };
+    for (const std::vector<int>& numbers : cases) {
+        char old_way[colour_sequence_size] = {};
+        bool started = false;
+        for (const int number : numbers) {
+            if (!started) {
+                std::snprintf(old_way, sizeof old_way, "x[%d", number);
+                old_way[0] = 0x1B;
+                started = true;
+            } else {
+                const size_t used = std::strlen(old_way);
+                std::snprintf(old_way + used, sizeof old_way - used, ";%d", number);
+            }
+        }
+
+        char sequence[colour_sequence_size];
+        std::memset(sequence, '#', sizeof sequence); // what a new sequence must not keep
+        kit.ansi_started = 0;
+        for (const int number : numbers)
+            door_add_ansi_code(sequence, number);
+        ASSERT_NE(std::memchr(sequence, '\0', sizeof sequence), nullptr);
+        EXPECT_EQ(std::string(sequence), std::string(old_way));
+        EXPECT_EQ(kit.ansi_started, 1);
     }
 }
 

@@ -130,16 +130,60 @@ void door_clear_screen()
 
 namespace doorkit {
 
+namespace {
+
+// Appends to the sequence's text what fits of `count` bytes, and ends it.
+void append_to_sequence(char (&sequence)[colour_sequence_size], const char* bytes, size_t count)
+{
+    const size_t used = std::strlen(sequence);
+    const size_t room = sizeof sequence - 1 - used;
+    if (count > room)
+        count = room;
+    std::memcpy(sequence + used, bytes, count);
+    sequence[used + count] = '\0';
+}
+
+constexpr size_t decimal_size = 11; // "-2147483648"
+
+// `number` as %d writes it; its length.
+size_t write_decimal(char (&digits)[decimal_size], int number)
+{
+    // The magnitude as unsigned, so that the most negative int has one too.
+    auto magnitude = static_cast<unsigned>(number);
+    if (number < 0)
+        magnitude = 0u - magnitude;
+    char reversed[decimal_size];
+    size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    size_t length = 0;
+    if (number < 0)
+        digits[length++] = '-';
+    while (count > 0)
+        digits[length++] = reversed[--count];
+    return length;
+}
+
+} // namespace
+
 void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
 {
+    char code[2 + decimal_size]; // ESC [ or ;, then the number
+    size_t length = 0;
     if (!ansi_started) {
-        std::snprintf(sequence, sizeof sequence, "x[%d", number);
-        sequence[0] = 0x1B;
+        sequence[0] = '\0';
+        code[length++] = 0x1B;
+        code[length++] = '[';
         ansi_started = 1;
-        return;
+    } else {
+        code[length++] = ';';
     }
-    const size_t used = std::strlen(sequence);
-    std::snprintf(sequence + used, sizeof sequence - used, ";%d", number);
+    char digits[decimal_size];
+    const size_t count = write_decimal(digits, number);
+    std::memcpy(code + length, digits, count);
+    append_to_sequence(sequence, code, length + count);
 }
 
 } // namespace doorkit
@@ -184,8 +228,7 @@ void door_set_colour(uint8_t attribute)
                            ansi_foreground[door_colour::background_of(attribute)] + 10);
 
     if (ansi_started) {
-        const size_t used = std::strlen(colour_sequence);
-        std::snprintf(colour_sequence + used, sizeof colour_sequence - used, "m");
+        append_to_sequence(colour_sequence, "m", 1);
         door_send(colour_sequence, std::strlen(colour_sequence), false);
     }
     current_colour = attribute;
