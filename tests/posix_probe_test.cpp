@@ -301,6 +301,7 @@ TEST_F(tmux_console, a_local_session_is_drawn_in_colour_and_real_keys_arrive_as_
 {
     start("DOOR_CONSOLE= DOOR_SHELL= DOOR_COM1=");
     ASSERT_TRUE(wait_for_screen("READY row one"));
+    ASSERT_TRUE(wait_for_screen("next")); // drawn again once the last draw is 40 ms old
     EXPECT_EQ(row(1), "READY row one");
     EXPECT_EQ(row(2), "yellow on blue \u263A\u2591\u2588");
     EXPECT_EQ(row(3), "sysop: hello"); // the sysop's text in the window, a new line per line feed

@@ -28,9 +28,11 @@ void lines_close_all(); // at the end of the program: written out, ttys set back
 
 void terminal_settle(); // decides, once, whether the console is drawn and where
 bool terminal_drawn();
-// Draws the screen model if it changed; unless `waiting`, no sooner than a short interval
-// after the last draw.
-void terminal_draw(bool waiting);
+// Draws the screen model if it changed, but no sooner than a short interval after the last
+// draw: a door that sends and waits by turns (a listing's pages) is not drawn page by page.
+void terminal_draw();
+// Milliseconds until a changed model is due to be drawn, or -1 when it has not changed.
+int terminal_draw_ms();
 int terminal_poll_fd();     // the terminal's descriptor to wait on, or -1
 void terminal_after_poll(); // the descriptor was ready: read and decode keys
 bool terminal_key_ready();

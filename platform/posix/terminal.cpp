@@ -38,11 +38,14 @@ namespace {
 enum class console_state : uint8_t { unsettled, headless, drawn };
 
 constexpr int64_t esc_pause_ms = 100;    // an Esc with nothing after it this long is the Esc key
-constexpr int64_t draw_interval_ms = 40; // quickest redraw while the door is busy sending
-constexpr size_t pending_size = 32;      // bytes typed that are not yet a whole key
-constexpr size_t queue_size = 16;        // keys decoded and not yet taken
-constexpr size_t note_size = 160;        // a note for the sysop log
-constexpr int status_rows = 2;           // rows 24 and 25, which a short terminal keeps whole
+constexpr int64_t draw_interval_ms = 40; // quickest redraw: a listing's pages come faster
+// A busy door polls far more often than anyone types: its polls look for keys at most this
+// often, as they look at the caller's line (a wait looks at once).
+constexpr int64_t key_look_us = 1000;
+constexpr size_t pending_size = 32; // bytes typed that are not yet a whole key
+constexpr size_t queue_size = 16;   // keys decoded and not yet taken
+constexpr size_t note_size = 160;   // a note for the sysop log
+constexpr int status_rows = 2;      // rows 24 and 25, which a short terminal keeps whole
 
 // Terminal types tried, in order, when the sysop's own has no terminfo entry here: the
 // terminals that lack one (kitty, alacritty, foot, wezterm, ghostty) all speak xterm.
@@ -74,6 +77,7 @@ struct terminal {
     uint32_t bells_rung = 0;
     uint8_t cursor_column = 0, cursor_row = 0;
     int64_t last_draw_ms = 0;
+    int64_t keys_looked_us = 0; // when the busy door's polls last looked for keys
     uint8_t pending[pending_size];
     size_t pending_count = 0;
     int64_t pending_at_ms = 0; // when the last byte of `pending` arrived
@@ -375,7 +379,8 @@ void read_keys()
         term.pending_count += static_cast<size_t>(n);
         term.pending_at_ms = monotonic_ms();
     }
-    decode(pause_passed());
+    if (term.pending_count > 0)
+        decode(pause_passed());
 }
 
 } // namespace
@@ -400,13 +405,18 @@ void terminal_settle()
 
 bool terminal_drawn() { return drawing(); }
 
-void terminal_draw(bool waiting)
+int terminal_draw_ms()
 {
     if (!drawing() || !model_changed())
-        return;
-    if (!waiting && monotonic_ms() - term.last_draw_ms < draw_interval_ms)
-        return;
-    draw_now();
+        return -1;
+    const int64_t left = term.last_draw_ms + draw_interval_ms - monotonic_ms();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void terminal_draw()
+{
+    if (terminal_draw_ms() == 0)
+        draw_now();
 }
 
 int terminal_poll_fd() { return drawing() && term.key_count < queue_size ? term.fd : -1; }
@@ -469,8 +479,14 @@ void terminal_close()
 uint16_t console_key_waiting()
 {
     terminal_settle();
-    terminal_draw(false);
-    read_keys();
+    if (drawing()) {
+        terminal_draw();
+        const int64_t now = monotonic_us();
+        if (now - term.keys_looked_us >= key_look_us) {
+            term.keys_looked_us = now;
+            read_keys();
+        }
+    }
     return term.key_count > 0 ? term.keys[term.key_start] : 0;
 }
 

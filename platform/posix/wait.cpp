@@ -20,7 +20,7 @@ bool input_waiting() { return lines_ready() || terminal_key_ready(); }
 void wait_for_input(uint32_t ticks)
 {
     terminal_settle();
-    terminal_draw(true);
+    terminal_draw();
     lines_flush();
     // A wait for a tick lasts until the clock the ticks come from shows it.
     const int64_t deadline =
@@ -33,6 +33,9 @@ void wait_for_input(uint32_t ticks)
         int timeout = left > 0 ? static_cast<int>(left) : 0;
         if (settle >= 0 && settle < timeout)
             timeout = settle;
+        const int draw = terminal_draw_ms();
+        if (draw >= 0 && draw < timeout)
+            timeout = draw;
         pollfd fds[most_fds];
         size_t count = lines_poll_fds(fds, most_fds - 1);
         const int terminal_fd = terminal_poll_fd();
@@ -47,7 +50,7 @@ void wait_for_input(uint32_t ticks)
                 terminal_after_poll();
         }
         terminal_decode_settled();
-        terminal_draw(true); // a resize of the sysop's terminal is drawn while the door waits
+        terminal_draw(); // what came since, or a resize of the sysop's terminal
         if (left <= 0)
             return; // the deadline passed while a lone Esc settled
     }
@@ -56,12 +59,16 @@ void wait_for_input(uint32_t ticks)
 void wait_ticks(uint32_t ticks)
 {
     // A pause shows what the door sent before it, on the line and on the console.
-    terminal_draw(true);
+    terminal_draw();
     lines_flush();
     const int64_t deadline = monotonic_ms() + ticks_in_ms(ticks);
-    for (int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms())
-        if (poll(nullptr, 0, static_cast<int>(left)) < 0 && errno != EINTR)
+    for (int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms()) {
+        const int draw = terminal_draw_ms();
+        if (poll(nullptr, 0, draw >= 0 && draw < left ? draw : static_cast<int>(left)) < 0 &&
+            errno != EINTR)
             return;
+        terminal_draw();
+    }
 }
 
 } // namespace doorkit
