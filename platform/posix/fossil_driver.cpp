@@ -242,6 +242,12 @@ void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
         offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
 }
 
+void lines_waiting(bool waiting)
+{
+    const lines_guard guard;
+    line_sender_door_waits(waiting);
+}
+
 void lines_flush()
 {
     const lines_guard guard;
@@ -331,16 +337,16 @@ bool lines_use_file(const struct stat& file)
     return false;
 }
 
-size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& wait_us)
+size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us)
 {
-    wait_us = -1;
+    due_us = -1;
     size_t n = 0;
     for (line& l : lines) {
         if (!l.open)
             continue;
         const int64_t next = line_sender_look(l, now_us);
-        if (next >= 0 && (wait_us < 0 || next - now_us < wait_us))
-            wait_us = next > now_us ? next - now_us : 0;
+        if (next >= 0 && (due_us < 0 || next - now_us < due_us))
+            due_us = next > now_us ? next - now_us : 0;
         const auto add = [&](int fd) {
             const short events = line_sender_events(l, fd);
             if (events != 0 && n < room)

@@ -35,9 +35,7 @@ struct line {
     size_t input_start, input_count; // the ring of received bytes
     std::string output;      // transmitted, not yet written; at most about line_output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
-    uint32_t gathered;       // counts the transmits, so that a look can tell a burst goes on
-    uint32_t gathered_seen;  // the count at `looked_us`
-    int64_t looked_us;       // the last look that found the count changed
+    uint8_t idle_looks;      // status calls since the last transmit
     bool output_blocked;     // the last write left bytes: the far side takes no more now
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
@@ -66,18 +64,20 @@ struct lines_guard {
 // Whether the sender runs. Without it (no thread could be started) the driver's own calls
 // write what is due and look for input, by the clock.
 bool line_sender_running();
-// The sender is to look at the lines again: at once when `now`, else only if it waits for
-// nothing (bytes now wait on a line that had none).
-void line_sender_wake(bool now);
+// Starts the sender (once) and has it look at the lines again at once.
+void line_sender_wake();
+// The door waits (for input, a pause, a shell) or goes on: while it goes on, the sender looks
+// at the lines every millisecond; while it waits, only when one of them has news.
+void line_sender_door_waits(bool waiting);
 // Ends the sender; what waits is the door's to write (at the program's end). Called without
 // the guard held.
 void line_sender_stop();
 // The sender's looks, under the guard (fossil_driver.cpp): writes what is due and fills `fds`
-// with what to wait for; `wait_us` becomes how long at most, -1 for no limit. Then what the
-// wait saw.
-size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& wait_us);
+// with what to wait for; `due_us` becomes the time until the next byte is due, -1 for none.
+// Then what the wait saw.
+size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us);
 void lines_sender_saw(const pollfd* fds, size_t count);
-// One line's part of them (line_io.cpp): the time of its next look or -1, and its events.
+// One line's part of them (line_io.cpp): the time its next byte is due or -1, and its events.
 int64_t line_sender_look(line& l, int64_t now_us);
 short line_sender_events(const line& l, int fd);
 void line_sender_saw(line& l, int fd, short revents);

@@ -22,9 +22,10 @@ namespace {
 
 // A poll runs before and after every send: the line is looked at for new input at most this
 // often.
-// A door that sends nothing for this long is not in a burst (a long search, a computation):
-// what waits goes out then rather than when output_delay_us is up.
-constexpr int64_t output_quiet_us = 300;
+// A door that polls this often without sending is not in a burst (a long search, a
+// computation, a wait for a key): what waits goes out then rather than when output_delay_us
+// is up. A listing's sends come between two polls, a search polls every megabyte of the log.
+constexpr uint8_t quiet_looks = 3;
 constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
@@ -62,22 +63,6 @@ void push_input(line& l, const uint8_t* bytes, size_t size)
         l.input[(l.input_start + l.input_count) % line_input_size] = bytes[i];
         ++l.input_count;
     }
-}
-
-// Whether what waits is to be written now: its oldest byte waited output_delay_us, or no byte
-// came in the output_quiet_us since a look found some (the door is not in a burst).
-bool output_due(line& l, int64_t now)
-{
-    if (l.output.empty())
-        return false;
-    if (now - l.output_since_us >= output_delay_us)
-        return true;
-    if (l.gathered != l.gathered_seen) {
-        l.gathered_seen = l.gathered;
-        l.looked_us = now;
-        return false;
-    }
-    return now - l.looked_us >= output_quiet_us;
 }
 
 } // namespace
@@ -134,13 +119,18 @@ void line_fill(line& l)
 {
     if (l.broken || l.hung_up)
         return;
+    // Nothing more waits now: the sender watches for the next input again.
+    const auto drained = [&l] {
+        l.input_seen = false;
+        l.input_watched = line_sender_running();
+    };
     for (size_t taken = 0; taken < line_input_size && line_takes_input(l);) {
         pollfd fd{l.in_fd, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
-            return;
+            return drained();
         uint8_t bytes[line_input_size];
-        const ssize_t n = read(
-            l.in_fd, bytes, std::min(line_input_size - l.input_count, line_input_size - taken));
+        const size_t asked = std::min(line_input_size - l.input_count, line_input_size - taken);
+        const ssize_t n = read(l.in_fd, bytes, asked);
         if (n == 0) {
             l.broken = true;
             return;
@@ -148,6 +138,8 @@ void line_fill(line& l)
         if (n < 0) {
             if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
                 l.broken = true;
+            else if (errno != EINTR)
+                drained();
             return;
         }
         taken += static_cast<size_t>(n);
@@ -157,14 +149,16 @@ void line_fill(line& l)
             push_input(l, reinterpret_cast<const uint8_t*>(data.data()), data.size());
             const bool none_waited = l.output.empty();
             l.output += l.telnet->take_output();
-            if (none_waited && !l.output.empty()) {
+            if (none_waited && !l.output.empty())
                 l.output_since_us = monotonic_us();
-                line_sender_wake(false);
-            }
         } else {
             push_input(l, bytes, static_cast<size_t>(n));
         }
+        if (static_cast<size_t>(n) < asked)
+            return drained(); // a short read took all there was
     }
+    // Stopped with input perhaps left: the next status reads on.
+    l.input_seen = true;
 }
 
 // Waits, while the far side takes bytes, until everything is written; a caller who took
@@ -269,7 +263,7 @@ uint16_t line_status(line& l)
     if (!line_sender_running()) {
         // The driver's own calls are then the only ones to write and to look, by the clock.
         const int64_t now = monotonic_us();
-        if (output_due(l, now))
+        if (!l.output.empty() && now - l.output_since_us >= output_delay_us)
             line_flush(l);
         look = now - l.checked_us >= input_check_us;
         if (look)
@@ -282,16 +276,11 @@ uint16_t line_status(line& l)
             l.checked_us = now;
         }
     }
-    if (!line_has_room(l))
+    if (!l.output.empty() && (++l.idle_looks >= quiet_looks || !line_has_room(l)))
         line_flush(l);
     if (look) {
-        l.input_seen = false;
         line_fill(l);
         l.carrier_seen = line_carrier(l);
-        if (line_sender_running() && !l.input_watched) {
-            l.input_watched = true;
-            line_sender_wake(true);
-        }
     }
     if (hangup_signalled() || l.broken || l.hung_up)
         l.carrier_seen = false;
@@ -307,12 +296,13 @@ int64_t line_sender_look(line& l, int64_t now_us)
 {
     if (l.output_blocked || l.output.empty())
         return -1;
-    if (output_due(l, now_us)) {
+    if (now_us - l.output_since_us >= output_delay_us) {
         line_flush(l);
         if (l.output.empty() || l.output_blocked)
             return -1;
+        l.output_since_us = now_us; // what the far side took in part waits its turn again
     }
-    return std::min(l.output_since_us + output_delay_us, l.looked_us + output_quiet_us);
+    return l.output_since_us + output_delay_us;
 }
 
 short line_sender_events(const line& l, int fd)
@@ -357,11 +347,10 @@ namespace {
 // Puts bytes the line has room for behind what waits; a telnet line doubles its IACs.
 void gather(line& l, const uint8_t* bytes, size_t count)
 {
-    ++l.gathered;
+    l.idle_looks = 0;
     if (l.output.empty()) {
         l.output_since_us = monotonic_us();
         l.progress_us = l.output_since_us;
-        line_sender_wake(false);
     }
     if (l.telnet) {
         l.telnet->send(bytes, count);

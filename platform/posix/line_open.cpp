@@ -196,7 +196,7 @@ bool line_open(line& l, const line_value& value, const char* setting)
     l.input_seen = true;
     l.input_watched = false;
     l.open = true;
-    line_sender_wake(true);
+    line_sender_wake();
     return true;
 }
 

@@ -1,10 +1,11 @@
 // The lines' own side, as a FOSSIL driver's interrupt-driven buffers are: bytes gathered for a
 // line go out when due even while the door does not call the kit (a long computation between
 // two sends), and input is noticed as it comes, so that the driver's calls need neither the
-// clock nor a system call to answer. A thread of its own sleeps until a byte is due, room
-// comes or input arrives; every entry into the lines holds the same flag, so it never meets
-// the door's own calls half way. The flag costs the door one exchange per call; the sender
-// holds it only to look, and for writes that do not wait.
+// clock nor a system call to answer. A thread of its own looks at the lines every millisecond
+// while the door goes on, and while the door waits sleeps until a byte is due, room comes or
+// input arrives; every entry into the lines holds the same flag, so it never meets the door's
+// own calls half way. The flag costs the door one exchange per call; the sender holds it
+// only to look, and for writes that do not wait.
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -26,14 +27,18 @@ namespace {
 std::atomic<bool> held{false};
 int door_depth = 0; // the door's own entries into the lines; only its thread enters them
 
-// Both below are read and written only with the flag held.
-bool idle = false;     // the sender waits with no time limit
-bool stopping = false; // asks the sender to end
+// These are read and written only with the flag held.
+bool idle = false;         // the sender waits with no time limit
+bool door_waiting = false; // the door waits in a poll of its own
+bool stopping = false;     // asks the sender to end
 
 bool running = false; // the door's thread alone
 pthread_t sender;
 int wake_fd = -1;
 
+// While the door goes on, the sender looks this often: input is noticed as soon as the
+// driver's own look by the clock did, and no byte gathered waits for a wake-up call.
+constexpr int64_t busy_look_us = 1000;
 constexpr size_t most_fds = 24; // two for each of the ten ports, the wake-up, with room
 
 void take()
@@ -66,6 +71,8 @@ void* send_when_due(void*)
         }
         int64_t wait_us = -1;
         const size_t count = lines_sender_look(monotonic_us(), fds, most_fds - 1, wait_us);
+        if (!door_waiting && (wait_us < 0 || wait_us > busy_look_us))
+            wait_us = busy_look_us;
         idle = wait_us < 0;
         give();
         fds[count] = pollfd{wake_fd, POLLIN, 0};
@@ -127,14 +134,21 @@ lines_guard::~lines_guard()
 
 bool line_sender_running() { return running; }
 
-void line_sender_wake(bool now)
+void line_sender_wake()
 {
     static bool tried = false;
     if (!tried) {
         tried = true;
         running = start();
     }
-    if (running && (now || idle)) {
+    if (running)
+        wake();
+}
+
+void line_sender_door_waits(bool waiting)
+{
+    door_waiting = waiting;
+    if (running && !waiting && idle) {
         idle = false;
         wake();
     }

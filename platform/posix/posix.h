@@ -12,6 +12,9 @@ namespace doorkit {
 // --- the lines (fossil_driver.cpp) ---
 
 void lines_flush(); // every byte transmitted so far is written
+// The door waits (for input, a pause, a shell) from now on, or no longer: the lines are
+// looked at only when they have news meanwhile.
+void lines_waiting(bool waiting);
 bool lines_ready(); // a line has a byte, lost its carrier or has room again; a hang-up signal
 // Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
 size_t lines_poll_fds(pollfd* fds, size_t room);

@@ -15,6 +15,14 @@ constexpr size_t most_fds = 16; // the hang-up pipe, ten ports and the terminal,
 
 bool input_waiting() { return lines_ready() || terminal_key_ready(); }
 
+// For the length of a wait the lines are the wait's to look at.
+struct waiting_on_lines {
+    waiting_on_lines() { lines_waiting(true); }
+    ~waiting_on_lines() { lines_waiting(false); }
+    waiting_on_lines(const waiting_on_lines&) = delete;
+    waiting_on_lines& operator=(const waiting_on_lines&) = delete;
+};
+
 } // namespace
 
 void wait_for_input(uint32_t ticks)
@@ -22,6 +30,7 @@ void wait_for_input(uint32_t ticks)
     terminal_settle();
     terminal_draw();
     lines_flush();
+    const waiting_on_lines waiting;
     // A wait for a tick lasts until the clock the ticks come from shows it.
     const int64_t deadline =
         monotonic_ms() + (ticks == 0 ? 0 : ticks_in_ms(ticks) + 1 + coarse_resolution_ms());
@@ -61,6 +70,7 @@ void wait_ticks(uint32_t ticks)
     // A pause shows what the door sent before it, on the line and on the console.
     terminal_draw();
     lines_flush();
+    const waiting_on_lines waiting;
     const int64_t deadline = monotonic_ms() + ticks_in_ms(ticks);
     for (int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms()) {
         const int draw = terminal_draw_ms();
