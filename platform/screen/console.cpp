@@ -32,6 +32,11 @@ void console_put_char(uint8_t byte) { screen_put_char(console_screen(), byte); }
 
 void console_put_text(const char* text) { screen_put_text(console_screen(), text); }
 
+void console_put_bytes(const char* bytes, size_t count)
+{
+    screen_put_bytes(console_screen(), bytes, count);
+}
+
 void console_printf(const char* format, ...)
 {
     va_list arguments;
