@@ -31,6 +31,7 @@ void console_clear_eol();
 // Output wraps at the window's right edge and scrolls the window at its bottom.
 void console_put_char(uint8_t byte);
 void console_put_text(const char* text);
+// The same rules for `count` bytes, NUL among them; one change of the screen for the lot.
 void console_put_bytes(const char* bytes, size_t count);
 // Formats into a bounded buffer of the console's own, then puts the text.
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

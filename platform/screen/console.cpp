@@ -34,8 +34,7 @@ void console_put_text(const char* text) { screen_put_text(console_screen(), text
 
 void console_put_bytes(const char* bytes, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        screen_put_char(console_screen(), static_cast<uint8_t>(bytes[i]));
+    screen_put_bytes(console_screen(), bytes, count);
 }
 
 void console_printf(const char* format, ...)

@@ -29,12 +29,20 @@ void scroll_window_up(screen_model& screen)
     fill_row(screen, screen.bottom, screen.attribute);
 }
 
-void line_feed(screen_model& screen)
+// True when it scrolled, and so changed cells.
+bool line_feed(screen_model& screen)
 {
-    if (screen.row < screen.bottom)
+    if (screen.row < screen.bottom) {
         ++screen.row;
-    else
-        scroll_window_up(screen);
+        return false;
+    }
+    scroll_window_up(screen);
+    return true;
+}
+
+bool is_shown(uint8_t byte)
+{
+    return byte > 13 || (byte != 7 && byte != 8 && byte != 10 && byte != 13);
 }
 
 } // namespace
@@ -92,40 +100,57 @@ void screen_clear_to_eol(screen_model& screen)
     ++screen.generation;
 }
 
-void screen_put_char(screen_model& screen, uint8_t byte)
+void screen_put_bytes(screen_model& screen, const char* bytes, size_t count)
 {
-    switch (byte) {
-    case 7: // bell
-        ++screen.bells;
-        return;
-    case 8: // backspace
-        if (screen.column > screen.left)
-            --screen.column;
-        return;
-    case 10: // line feed
-        line_feed(screen);
-        break;
-    case 13: // carriage return
-        screen.column = screen.left;
-        return;
-    default:
-        screen.cells[screen.row - 1][screen.column - 1] = screen_cell{byte, screen.attribute};
+    bool changed = false;
+    size_t i = 0;
+    while (i < count) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        if (!is_shown(byte)) {
+            ++i;
+            if (byte == 7)
+                ++screen.bells;
+            else if (byte == 8 && screen.column > screen.left)
+                --screen.column;
+            else if (byte == 10)
+                changed |= line_feed(screen);
+            else if (byte == 13)
+                screen.column = screen.left;
+            continue;
+        }
+        // The run of shown bytes that fits before the right edge goes in at once.
+        const size_t room = static_cast<size_t>(screen.right - screen.column + 1);
+        screen_cell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+        size_t run = 0;
+        for (; run < room && i + run < count; ++run) {
+            const auto shown = static_cast<uint8_t>(bytes[i + run]);
+            if (!is_shown(shown))
+                break;
+            cell[run] = screen_cell{shown, screen.attribute};
+        }
+        i += run;
+        changed = true;
         // The cursor never rests past the right edge: writing the last column wraps at once.
-        if (screen.column < screen.right) {
-            ++screen.column;
+        if (run < room) {
+            screen.column = static_cast<uint8_t>(screen.column + run);
         } else {
             screen.column = screen.left;
             line_feed(screen);
         }
-        break;
     }
-    ++screen.generation;
+    if (changed)
+        ++screen.generation;
+}
+
+void screen_put_char(screen_model& screen, uint8_t byte)
+{
+    const auto character = static_cast<char>(byte);
+    screen_put_bytes(screen, &character, 1);
 }
 
 void screen_put_text(screen_model& screen, const char* text)
 {
-    for (; *text != '\0'; ++text)
-        screen_put_char(screen, static_cast<uint8_t>(*text));
+    screen_put_bytes(screen, text, std::strlen(text));
 }
 
 bool screen_save_rect(

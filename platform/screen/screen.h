@@ -20,7 +20,7 @@ struct screen_model {
     uint8_t column, row;                            // the cursor, screen coordinates
     uint8_t attribute;                              // for output and clearing
     uint32_t bells;                                 // bells rung so far
-    uint32_t generation;                            // bumped on every change of a cell
+    uint32_t generation;                            // bumped by every call that changes cells
 };
 
 // Power-on state: blanks in attribute 7, full-screen window, cursor top left.
@@ -30,6 +30,8 @@ void screen_move_cursor(screen_model& screen, int column, int row); // relative 
 void screen_clear_window(screen_model& screen);
 // Blanks in the current attribute from the cursor to the window's right edge; the cursor stays.
 void screen_clear_to_eol(screen_model& screen);
+// The console's output rules, byte by byte; a run of shown bytes is written a row at a time.
+void screen_put_bytes(screen_model& screen, const char* bytes, size_t count);
 void screen_put_char(screen_model& screen, uint8_t byte);
 void screen_put_text(screen_model& screen, const char* text);
 // Copy cells between a rectangle of the screen and a buffer of 2 bytes per cell.
