@@ -57,11 +57,17 @@ std::string receive(int8_t port, size_t count)
     return got;
 }
 
-// The line is looked at anew at most once a millisecond; a test looks after that.
-bool carrier(int8_t port)
+// The carrier the driver reports once it has looked at the line: the look comes within a
+// millisecond or so, later on a loaded machine, so the test waits for the value it expects
+// (for as long as any test waits) and returns what it saw last.
+bool carrier(int8_t port, bool expected)
 {
-    usleep(2000);
-    return (fossil_status(port) & fossil_carrier) != 0;
+    bool seen = !expected;
+    for (int waited = 0; waited < spawned::settle_timeout_ms && seen != expected; ++waited) {
+        usleep(1000);
+        seen = (fossil_status(port) & fossil_carrier) != 0;
+    }
+    return seen;
 }
 
 void set_port(int8_t port, const std::string& value)
@@ -111,14 +117,14 @@ TEST(posix_line, a_passed_socket_carries_bytes_both_ways_until_the_far_side_clos
     ASSERT_EQ(fossil_initialise(2), fossil_signature);
     fossil_set_line(2, 0xA3);
     transmit(2, "hi\xff\r\n");
-    EXPECT_TRUE(carrier(2)); // a status call writes out what was transmitted
+    EXPECT_TRUE(carrier(2, true)); // a status call writes out what was transmitted
     EXPECT_EQ(read_far(pair.far, 5), "hi\xff\r\n");
     write_far(pair.far, "abc");
     EXPECT_EQ(receive(2, 3), "abc");
     EXPECT_EQ(fossil_status(2) & fossil_data_waiting, 0);
     close(pair.far);
     pair.far = -1;
-    EXPECT_FALSE(carrier(2));
+    EXPECT_FALSE(carrier(2, false));
     fossil_deinitialise(2);
 }
 
@@ -145,7 +151,7 @@ TEST(posix_line, hanging_up_a_socket_shuts_the_connection_down)
     transmit(4, "x");
     fossil_set_dtr(4, false);
     EXPECT_EQ(read_far(pair.far, 2), "x"); // then the end of the connection
-    EXPECT_FALSE(carrier(4));
+    EXPECT_FALSE(carrier(4, false));
     fossil_deinitialise(4);
 }
 
@@ -171,7 +177,7 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     transmit(5,
              "\xff"
              "z");
-    EXPECT_TRUE(carrier(5));
+    EXPECT_TRUE(carrier(5, true));
     EXPECT_EQ(read_far(pair.far, 3),
               "\xff\xff"
               "z");
@@ -208,13 +214,13 @@ TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_th
     EXPECT_EQ(settings.c_oflag & OPOST, 0u);
 
     transmit(1, "\xff\n");
-    EXPECT_TRUE(carrier(1));
+    EXPECT_TRUE(carrier(1, true));
     EXPECT_EQ(read_far(pty.master, 2), "\xff\n"); // raw: no doubling, no CR added
     write_far(pty.master, "D\r");
     EXPECT_EQ(receive(1, 2), "D\r");
     close(pty.master);
     pty.master = -1;
-    EXPECT_FALSE(carrier(1));
+    EXPECT_FALSE(carrier(1, false));
     fossil_deinitialise(1);
 }
 
@@ -233,12 +239,12 @@ TEST(posix_line, a_tcp_line_connects_to_a_bbs_that_waits)
     const int far = accept(listener, nullptr, nullptr);
     ASSERT_GE(far, 0);
     transmit(6, "hello");
-    EXPECT_TRUE(carrier(6));
+    EXPECT_TRUE(carrier(6, true));
     EXPECT_EQ(read_far(far, 5), "hello");
     write_far(far, "U");
     EXPECT_EQ(receive(6, 1), "U");
     close(far);
-    EXPECT_FALSE(carrier(6));
+    EXPECT_FALSE(carrier(6, false));
     fossil_deinitialise(6);
     close(listener);
 }
@@ -282,7 +288,7 @@ TEST(posix_line, port_minus_one_is_com0)
     setenv("DOOR_COM0", ("fd:" + std::to_string(pair.door)).c_str(), 1);
     ASSERT_EQ(fossil_initialise(-1), fossil_signature);
     transmit(-1, "0");
-    EXPECT_TRUE(carrier(-1));
+    EXPECT_TRUE(carrier(-1, true));
     EXPECT_EQ(read_far(pair.far, 1), "0");
     fossil_deinitialise(-1);
 }
@@ -321,7 +327,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     fossil_offer_line(8, fossil_line_telnet, offered.door);
     ASSERT_EQ(fossil_initialise(8), fossil_signature);
     transmit(8, "\xff");
-    EXPECT_TRUE(carrier(8));
+    EXPECT_TRUE(carrier(8, true));
     EXPECT_EQ(read_far(offered.far, 8), "\xff\xfb\x01\xff\xfb\x03\xff\xff"); // telnet, as offered
     fossil_deinitialise(8);
 
@@ -331,7 +337,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     fossil_offer_line(7, fossil_line_serial, ignored.door);
     ASSERT_EQ(fossil_initialise(7), fossil_signature);
     transmit(7, "s");
-    EXPECT_TRUE(carrier(7));
+    EXPECT_TRUE(carrier(7, true));
     EXPECT_EQ(read_far(configured.far, 1), "s");
     fossil_deinitialise(7);
 }
@@ -377,7 +383,7 @@ TEST(posix_line, a_socket_line_keeps_going_whatever_speed_is_set)
     fossil_set_speed(3, fossil_line_8n1, 57600);
     fossil_set_line(3, 0xA3);
     transmit(3, "ok");
-    EXPECT_TRUE(carrier(3));
+    EXPECT_TRUE(carrier(3, true));
     EXPECT_EQ(read_far(pair.far, 2), "ok");
     fossil_deinitialise(3);
 }

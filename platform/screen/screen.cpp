@@ -86,8 +86,13 @@ void screen_move_cursor(screen_model& screen, int column, int row)
 
 void screen_clear_window(screen_model& screen)
 {
-    for (int row = screen.top; row <= screen.bottom; ++row)
-        fill_row(screen, row, screen.attribute);
+    // One row filled, then copied: a listing clears the screen for every page.
+    fill_row(screen, screen.top, screen.attribute);
+    const size_t width = sizeof(screen_cell) * static_cast<size_t>(screen.right - screen.left + 1);
+    for (int row = screen.top + 1; row <= screen.bottom; ++row)
+        std::memcpy(&screen.cells[row - 1][screen.left - 1],
+                    &screen.cells[screen.top - 1][screen.left - 1],
+                    width);
     screen.column = screen.left;
     screen.row = screen.top;
     ++screen.generation;
