@@ -24,6 +24,7 @@ QUICK = "--quick" in sys.argv
 DOOR = os.path.join(BUILD, "app", "vok_door")
 OUTPUT_COST = os.path.join(BUILD, "bench", "bench_output_cost")
 ROUND_TRIPS = os.path.join(BUILD, "bench", "bench_round_trips")
+BUSY_DOOR = os.path.join(BUILD, "bench", "bench_busy_door")
 WORK = os.path.join(os.path.dirname(BUILD), "build-bench")
 RUNS = 3 if QUICK else 5
 LOG_BYTES = (64 if QUICK else 1024) * 1024 * 1024
@@ -220,12 +221,14 @@ def bench_log_scan(log):
 
 def bench_share(every, target):
     """A listing of every matching line to a caller on a stdio line who answers each page
-    prompt at once, against grep printing the same lines to a pipe."""
+    prompt at once, against grep printing the same lines to a pipe; and against the floor
+    any door meets there, the same bytes with the same round trips on pipes."""
     log = make_share_log(every)
     warm(log)
     directory = node(log, ansi="0", ignore="D:\\NOWHERE\\")  # grep hides nothing either
-    door_times, grep_times, peak = [], [], 0
-    for _ in range(RUNS):
+    door_times, grep_times, floor_times, cpu_per_row, peak = [], [], [], [], 0
+    captured = os.path.join(WORK, "share-%d.bytes" % every)
+    for run in range(RUNS):
         r_in, w_in = os.pipe()
         start = time.monotonic()
         door = spawn_door(directory, {"DOOR_COM1": "stdio"}, stdin=r_in, stdout=subprocess.PIPE)
@@ -235,7 +238,7 @@ def bench_share(every, target):
         door_times.append(time.monotonic() - start)
         peak = max(peak, peak_kib(door.pid))
         os.write(w_in, b" ")
-        wait_usage(door)
+        usage = wait_usage(door)
         os.close(w_in)
         grep = subprocess.Popen(["grep", "-F", "-i", NEEDLE, log], stdout=subprocess.PIPE)
         start = time.monotonic()
@@ -249,8 +252,26 @@ def bench_share(every, target):
         grep_times.append(time.monotonic() - start)
         shown = int(re.search(rb"Total matches found: (\d+)", out[-300:]).group(1))
         assert shown == lines and answered == (lines - 1) // 15, (shown, lines, answered)
-    row("scan, %d%% of lines match (%d MiB)" % (100 // every, SHARE_BYTES >> 20),
-        statistics.median(door_times), statistics.median(grep_times), "s", target, "grep")
+        cpu_per_row.append((usage.ru_utime + usage.ru_stime) / shown * 1e6)
+        if run == 0:
+            with open(captured, "wb") as f:
+                f.write(out)
+        r_in, w_in = os.pipe()
+        start = time.monotonic()
+        anchor = subprocess.Popen([ROUND_TRIPS, captured, PROMPT.decode()], stdin=r_in,
+                                  stdout=subprocess.PIPE)
+        os.close(r_in)
+        _, answered_floor = answer_prompts(anchor.stdout.fileno(), w_in)
+        floor_times.append(time.monotonic() - start)
+        anchor.wait()
+        os.close(w_in)
+        assert answered_floor == answered, answered_floor
+    name = "scan, %d%% of lines match (%d MiB)" % (100 // every, SHARE_BYTES >> 20)
+    row(name, statistics.median(door_times), statistics.median(grep_times), "s", target, "grep")
+    row("  the same bytes and round trips", statistics.median(door_times),
+        statistics.median(floor_times), "s", "what holds the row above back", "cat+rt")
+    print("%-38s %.2f us of the door's CPU per row (both threads, round trips included)" % (
+        "", statistics.median(cpu_per_row)))
     return peak
 
 
@@ -349,11 +370,37 @@ def bench_long_listing():
         os.close(slave)
     row("long listing (20,000 rows, pty)", statistics.median(door_times),
         statistics.median(anchor_times), "s", "at most 1.5 x", "cat+rt")
+    # The same with the sysop's console drawn on a terminal of its own (a pty read away).
+    drawn_times = []
+    for _ in range(RUNS):
+        console_master, console_slave, console_name = pty_pair()
+        import fcntl
+        import struct
+        import termios
+        fcntl.ioctl(console_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        reader = subprocess.Popen(["cat"], stdin=console_master, stdout=subprocess.DEVNULL)
+        master, slave, name = pty_pair()
+        start = time.monotonic()
+        door = spawn_door(directory, {"DOOR_COM1": name, "DOOR_CONSOLE": console_name,
+                                      "TERM": "xterm"})
+        os.write(master, b"Dlister\r")
+        _, answered = answer_prompts(master)
+        drawn_times.append(time.monotonic() - start)
+        assert answered == 20000 // 15, answered
+        os.write(master, b" ")
+        wait_usage(door)
+        reader.kill()
+        reader.wait()
+        for fd in (master, slave, console_master, console_slave):
+            os.close(fd)
+    row("  with the sysop's console drawn", statistics.median(drawn_times),
+        statistics.median(door_times), "s", "close to the door without it", "headless")
     return peak
 
 
 def bench_output_cost():
-    """System calls per door_send of a short text and per idle poll, counted with strace."""
+    """System calls per door_send of a short text and per idle poll, counted with strace: the
+    door's own thread, and the driver's sender thread beside it."""
     if not shutil.which("strace"):
         print("output cost: strace is not installed")
         return
@@ -363,20 +410,61 @@ def bench_output_cost():
     trace = os.path.join(directory, "trace")
     env = dict(os.environ, DOOR_COM1=name, DOOR_CONSOLE="none")
     drain = subprocess.Popen(["cat"], stdin=master, stdout=subprocess.DEVNULL)
-    subprocess.run(["strace", "-o", trace, OUTPUT_COST, str(repeat)], cwd=directory, env=env,
+    subprocess.run(["strace", "-f", "-o", trace, OUTPUT_COST, str(repeat)], cwd=directory, env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     drain.kill()
     os.close(master)
     os.close(slave)
-    calls = [line.split("(")[0] for line in open(trace) if "(" in line]
-    calls = [call for call in calls if call not in ("nanosleep", "clock_nanosleep")]
-    marks = [i for i, call in enumerate(calls) if call == "getppid"]
+    calls = []  # (thread, call) in the order strace saw them
+    for line in open(trace):
+        match = re.match(r"(\d+)\s+(?:<\.\.\. )?(\w+)", line)
+        if match and "resumed>" not in line[:60]:
+            calls.append((int(match.group(1)), match.group(2)))
+    door = calls[0][0]
+    calls = [(thread, call) for thread, call in calls if call not in ("nanosleep", "clock_nanosleep")
+             or thread != door]
+    marks = [i for i, (thread, call) in enumerate(calls) if call == "getppid"]
     phases = [calls[marks[i] + 1:marks[i + 1]] for i in range(3)]
-    writes = [sum(1 for call in phase if call == "write") for phase in phases]
-    print("%-34s burst: %.2f calls, %.2f writes per send; paced: %.2f calls, %.2f writes per send;"
-          " idle poll: %.2f calls   target: one write per send, at most two calls per idle poll" % (
-              "output cost", len(phases[0]) / repeat, writes[0] / repeat, len(phases[1]) / repeat,
-              writes[1] / repeat, len(phases[2]) / repeat))
+
+    def count(phase, thread_is_door, only=None):
+        return sum(1 for thread, call in phase if (thread == door) == thread_is_door
+                   and (only is None or call == only)) / repeat
+
+    print("%-34s door: burst %.2f calls, %.2f writes per send; paced %.2f calls, %.2f writes per"
+          " send; idle poll %.2f calls   target: one write per send, at most two calls per idle"
+          " poll" % ("output cost", count(phases[0], True), count(phases[0], True, "write"),
+                     count(phases[1], True), count(phases[1], True, "write"),
+                     count(phases[2], True)))
+    print("%-34s sender: burst %.2f calls, %.2f writes per send; paced %.2f calls, %.2f writes"
+          " per send; idle poll %.2f calls" % (
+              "", count(phases[0], False), count(phases[0], False, "write"),
+              count(phases[1], False), count(phases[1], False, "write"), count(phases[2], False)))
+
+
+def bench_busy_door():
+    """A door that sends a byte and then computes for 20 ms without calling the kit: how long
+    each byte takes to reach the caller's pty."""
+    directory = node(os.path.join(WORK, "listing.log"))
+    master, slave, name = pty_pair()
+    repeat = 20 if QUICK else 100
+    env = dict(os.environ, DOOR_COM1=name, DOOR_CONSOLE="none")
+    door = subprocess.Popen([BUSY_DOOR, str(repeat), "20000"], cwd=directory, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    arrivals = []
+    while len(arrivals) < repeat:
+        ready, _, _ = select.select([master], [], [], 30)
+        if not ready:
+            break
+        now = time.monotonic_ns() // 1000
+        arrivals += [now] * os.read(master, 4096).count(b"x")
+    sends = [int(line) for line in door.communicate()[1].split()]
+    os.close(master)
+    os.close(slave)
+    late = sorted((arrived - sent) / 1000 for arrived, sent in zip(arrivals, sends))
+    assert len(late) == repeat, (len(arrivals), len(sends))
+    print("%-38s median %.2f ms, slowest %.2f ms of %d sends   target: within 5 ms" % (
+        "bytes out while the door computes", statistics.median(late), late[-1], repeat))
 
 
 def cpu_seconds(pid):
@@ -456,6 +544,7 @@ def main():
     bench_first_byte(log)
     peak = max(peak, bench_long_listing())
     bench_output_cost()
+    bench_busy_door()
     bench_start_up()
     bench_waiting(5 if QUICK else 30)
     print("%-34s %.2f MiB peak resident   target: under 4 MiB" % ("memory (whole sessions)", peak / 1024))

@@ -119,15 +119,14 @@ void line_fill(line& l)
 {
     if (l.broken || l.hung_up)
         return;
-    // Nothing more waits now: the sender watches for the next input again.
-    const auto drained = [&l] {
-        l.input_seen = false;
-        l.input_watched = line_sender_running();
-    };
+    // From this look on the sender watches again, and says when more is there: a caller who
+    // never stops sending is read as often as the sender looks, not at every status call.
+    l.input_seen = false;
+    l.input_watched = line_sender_running();
     for (size_t taken = 0; taken < line_input_size && line_takes_input(l);) {
         pollfd fd{l.in_fd, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
-            return drained();
+            return;
         uint8_t bytes[line_input_size];
         const size_t asked = std::min(line_input_size - l.input_count, line_input_size - taken);
         const ssize_t n = read(l.in_fd, bytes, asked);
@@ -138,8 +137,6 @@ void line_fill(line& l)
         if (n < 0) {
             if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
                 l.broken = true;
-            else if (errno != EINTR)
-                drained();
             return;
         }
         taken += static_cast<size_t>(n);
@@ -155,10 +152,8 @@ void line_fill(line& l)
             push_input(l, bytes, static_cast<size_t>(n));
         }
         if (static_cast<size_t>(n) < asked)
-            return drained(); // a short read took all there was
+            return; // a short read took all there was
     }
-    // Stopped with input perhaps left: the next status reads on.
-    l.input_seen = true;
 }
 
 // Waits, while the far side takes bytes, until everything is written; a caller who took
@@ -294,15 +289,18 @@ uint16_t line_status(line& l)
 
 int64_t line_sender_look(line& l, int64_t now_us)
 {
+    // The sender writes a little before the delay is up, so that its own wake-up and the
+    // write still come within it.
+    constexpr int64_t sender_due_us = output_delay_us - 1000;
     if (l.output_blocked || l.output.empty())
         return -1;
-    if (now_us - l.output_since_us >= output_delay_us) {
+    if (now_us - l.output_since_us >= sender_due_us) {
         line_flush(l);
         if (l.output.empty() || l.output_blocked)
             return -1;
         l.output_since_us = now_us; // what the far side took in part waits its turn again
     }
-    return l.output_since_us + output_delay_us;
+    return l.output_since_us + sender_due_us;
 }
 
 short line_sender_events(const line& l, int fd)
