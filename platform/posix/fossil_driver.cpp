@@ -44,18 +44,10 @@ line* port_line(int16_t port)
     return &lines[index];
 }
 
-// Terminals are the same device whatever node reached them; other files the same inode.
-bool same(const struct stat& a, const struct stat& b)
-{
-    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
-        return a.st_rdev == b.st_rdev;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool same_file(int fd, const struct stat& file)
 {
     struct stat st {};
-    return fd >= 0 && fstat(fd, &st) == 0 && same(st, file);
+    return fd >= 0 && fstat(fd, &st) == 0 && line_same_file(st, file);
 }
 
 // Whether the line `value` says names `file`.
@@ -72,7 +64,7 @@ bool value_names(const line_value& value, const struct stat& file)
         break;
     }
     struct stat st {};
-    return value.well_formed && stat(value.name, &st) == 0 && same(st, file);
+    return value.well_formed && stat(value.name, &st) == 0 && line_same_file(st, file);
 }
 
 // Whether a socket offered names an open descriptor; a serial line's is tried as it is.
@@ -152,6 +144,13 @@ bool open_port(line& l, int16_t port)
 }
 
 } // namespace
+
+bool line_same_file(const struct stat& a, const struct stat& b)
+{
+    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
+        return a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 bool fossil_describe_line(int8_t port, char* text, size_t size)
 {
@@ -305,7 +304,7 @@ void lines_after_poll(const pollfd* fds, size_t count)
         for (line& l : lines)
             if (l.open && (l.in_fd == fds[i].fd || l.out_fd == fds[i].fd)) {
                 line_flush(l);
-                line_fill(l);
+                line_fill(l, l.in_fd == fds[i].fd && (fds[i].revents & POLLIN) != 0);
                 line_flush(l); // a telnet line's answers
             }
     }

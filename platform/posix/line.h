@@ -4,6 +4,7 @@
 // (fossil_driver.cpp) holds one record per port. Nothing outside platform/posix includes it.
 #pragma once
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -40,6 +41,7 @@ struct line {
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
+    int write_fd = -1;       // out_fd's pipe or terminal opened again, non-blocking: ours alone
     int64_t checked_us;      // when the line was last looked at for input and carrier
     bool carrier_seen;       // what that look found
     bool input_watched;      // the sender watches for input, and will say when it sees some
@@ -92,6 +94,9 @@ void hangup_poll_drain(); // after poll found it readable
 // poll reported for `fd`.
 short poll_or_hangup(int fd, short events, int timeout_ms);
 
+// Terminals are the same device whatever node reached them; other files the same inode.
+bool line_same_file(const struct stat& a, const struct stat& b);
+
 // --- opening a line (line_open.cpp) ---
 
 // Opens `value` into `l`; `setting` is the text it came from, for the sysop's messages.
@@ -111,10 +116,11 @@ void line_set(line& l, uint8_t bits, uint32_t speed);
 
 bool line_carrier(line& l);
 bool line_has_room(const line& l);
-bool line_takes_input(const line& l);      // the line is worth reading now
-void line_flush(line& l);                  // writes what the line takes now; the rest waits
-bool line_drain(line& l);                  // writes all, unless the caller takes nothing for long
-void line_fill(line& l);                   // reads what the line holds now, without waiting
+bool line_takes_input(const line& l); // the line is worth reading now
+void line_flush(line& l);             // writes what the line takes now; the rest waits
+bool line_drain(line& l);             // writes all, unless the caller takes nothing for long
+// Reads what the line holds now, without waiting; `readable` when a poll just said so.
+void line_fill(line& l, bool readable = false);
 uint16_t line_room_bits(line& l);          // function 03h's AH bits 5 and 6, and bit 3
 uint16_t line_status(line& l);             // function 03h
 uint16_t line_receive(line& l);            // function 02h

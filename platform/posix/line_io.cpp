@@ -38,14 +38,17 @@ bool is_socket(int fd)
     return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// A write that never waits for room. A socket is asked so per call; any other descriptor may
-// be shared with the BBS, so it is non-blocking only for the length of the write.
+// A write that never waits for room. A socket is asked so per call, a pipe or terminal
+// written through a description of our own; any other descriptor may be shared with the BBS,
+// so it is non-blocking only for the length of the write.
 ssize_t write_now(line& l, const char* bytes, size_t size)
 {
     if (l.out_socket == 0)
         l.out_socket = is_socket(l.out_fd) ? 1 : -1;
     if (l.out_socket > 0)
         return send(l.out_fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (l.write_fd >= 0)
+        return write(l.write_fd, bytes, size);
     const int flags = fcntl(l.out_fd, F_GETFL);
     if (flags < 0 || (flags & O_NONBLOCK) != 0)
         return write(l.out_fd, bytes, size);
@@ -55,6 +58,13 @@ ssize_t write_now(line& l, const char* bytes, size_t size)
     fcntl(l.out_fd, F_SETFL, flags);
     errno = error;
     return n;
+}
+
+void close_write_description(line& l)
+{
+    if (l.write_fd >= 0)
+        close(l.write_fd);
+    l.write_fd = -1;
 }
 
 void push_input(line& l, const uint8_t* bytes, size_t size)
@@ -115,7 +125,7 @@ bool line_takes_input(const line& l)
 // Reads what the line holds now into the input ring, without waiting, and at most
 // line_input_size bytes: a caller who never stops sending (telnet commands that make no data
 // included) cannot keep a poll here.
-void line_fill(line& l)
+void line_fill(line& l, bool readable)
 {
     if (l.broken || l.hung_up)
         return;
@@ -123,9 +133,9 @@ void line_fill(line& l)
     // never stops sending is read as often as the sender looks, not at every status call.
     l.input_seen = false;
     l.input_watched = line_sender_running();
-    for (size_t taken = 0; taken < line_input_size && line_takes_input(l);) {
+    for (size_t taken = 0; taken < line_input_size && line_takes_input(l); readable = false) {
         pollfd fd{l.in_fd, POLLIN, 0};
-        if (poll(&fd, 1, 0) <= 0 || fd.revents == 0)
+        if (!readable && (poll(&fd, 1, 0) <= 0 || fd.revents == 0))
             return;
         uint8_t bytes[line_input_size];
         const size_t asked = std::min(line_input_size - l.input_count, line_input_size - taken);
@@ -196,6 +206,7 @@ void line_hang_up(line& l)
     } else if (l.kind == line_kind::stdio) {
         if (l.restore_tty)
             line_set_back(l);
+        close_write_description(l);
         // Standard input and output stay taken, so that no file opened later lands on them.
         const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
@@ -220,6 +231,7 @@ void line_release(line& l)
     line_drain(l);
     if (l.restore_tty)
         line_set_back(l);
+    close_write_description(l);
     // Standard input and output are left to the program's end.
     if (l.kind != line_kind::stdio)
         close(l.in_fd);

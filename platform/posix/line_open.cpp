@@ -149,6 +149,32 @@ int line_open_descriptor(const line_value& value)
 
 const char* line_open_failure() { return open_failure; }
 
+namespace {
+
+// The caller's pipe or terminal opened again for writing, non-blocking: a description of our
+// own, so that a write never waits and the BBS's, which it may share, keeps its flags. -1
+// where there is none to be had (a socket says so per call instead).
+int own_write_description(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return -1;
+    char path[64];
+    if (S_ISFIFO(st.st_mode))
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    else if (!S_ISCHR(st.st_mode) || !isatty(fd) || ttyname_r(fd, path, sizeof path) != 0)
+        return -1;
+    const int own = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat again {};
+    if (own >= 0 && (fstat(own, &again) != 0 || !line_same_file(st, again))) {
+        close(own);
+        return -1;
+    }
+    return own;
+}
+
+} // namespace
+
 bool line_open(line& l, const line_value& value, const char* setting)
 {
     open_failure[0] = '\0';
@@ -192,6 +218,7 @@ bool line_open(line& l, const line_value& value, const char* setting)
         l.output = l.telnet->take_output();
         l.output_since_us = monotonic_us();
     }
+    l.write_fd = own_write_description(l.out_fd);
     // The first status looks at the line; from then on the sender says when there is input.
     l.input_seen = true;
     l.input_watched = false;
