@@ -275,10 +275,10 @@ uint16_t line_status(line& l)
         look = now - l.checked_us >= input_check_us;
         if (look)
             l.checked_us = now;
-    } else if (l.modem_lines) {
+    } else {
         // A modem's carrier is a line the sender cannot wait on.
-        const int64_t now = monotonic_us();
-        if (now - l.checked_us >= input_check_us) {
+        const int64_t now = l.modem_lines ? monotonic_us() : 0;
+        if (l.modem_lines && now - l.checked_us >= input_check_us) {
             l.carrier_seen = line_carrier(l);
             l.checked_us = now;
         }
