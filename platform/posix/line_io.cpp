@@ -20,12 +20,12 @@ namespace doorkit {
 
 namespace {
 
-// A poll runs before and after every send: the line is looked at for new input at most this
-// often.
 // A door that polls this often without sending is not in a burst (a long search, a
 // computation, a wait for a key): what waits goes out then rather than when output_delay_us
 // is up. A listing's sends come between two polls, a search polls every megabyte of the log.
 constexpr uint8_t quiet_looks = 3;
+// Without the sender, and for a modem's carrier, the driver's own calls look at the line at
+// most this often.
 constexpr int64_t input_check_us = 1000;
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits

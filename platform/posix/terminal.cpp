@@ -39,8 +39,8 @@ enum class console_state : uint8_t { unsettled, headless, drawn };
 
 constexpr int64_t esc_pause_ms = 100;    // an Esc with nothing after it this long is the Esc key
 constexpr int64_t draw_interval_ms = 40; // quickest redraw: a listing's pages come faster
-// A busy door polls far more often than anyone types: its polls look for keys at most this
-// often, as they look at the caller's line (a wait looks at once).
+// A busy door polls far more often than anyone types: its polls look for the sysop's keys
+// at most this often (a wait looks at once).
 constexpr int64_t key_look_us = 1000;
 constexpr size_t pending_size = 32; // bytes typed that are not yet a whole key
 constexpr size_t queue_size = 16;   // keys decoded and not yet taken
