@@ -140,7 +140,9 @@ void log_reader_start(int handle, const char* needle, void (*between_blocks)())
     block_start = block_end = 0;
     block_offset = 0;
     block_eof = text_over = planned = false;
-    since_poll = 0;
+    // The first poll comes after the first block: it sends on what was shown before the scan
+    // (the headings), so the caller reads them while the rest of the log is searched.
+    since_poll = poll_bytes - block_size;
     poll_hook = between_blocks;
     std::strncpy(needle_text, needle, sizeof needle_text - 1);
     needle_text[sizeof needle_text - 1] = '\0';

@@ -37,6 +37,8 @@ struct line {
     std::string output;      // transmitted, not yet written; at most about line_output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
     uint8_t idle_looks;      // status calls since the last transmit
+    uint32_t gathered;       // counts the transmits, for the sender to tell a burst goes on
+    uint32_t gathered_seen;  // the count at the sender's last look
     bool output_blocked;     // the last write left bytes: the far side takes no more now
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since

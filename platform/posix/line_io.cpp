@@ -302,11 +302,14 @@ uint16_t line_status(line& l)
 int64_t line_sender_look(line& l, int64_t now_us)
 {
     // The sender writes a little before the delay is up, so that its own wake-up and the
-    // write still come within it.
+    // write still come within it; and at once when nothing was sent since its last look (a
+    // millisecond ago while the door goes on): the door is not in a burst.
     constexpr int64_t sender_due_us = output_delay_us - 1000;
+    const bool burst_over = l.gathered == l.gathered_seen;
+    l.gathered_seen = l.gathered;
     if (l.output_blocked || l.output.empty())
         return -1;
-    if (now_us - l.output_since_us >= sender_due_us) {
+    if (burst_over || now_us - l.output_since_us >= sender_due_us) {
         line_flush(l);
         if (l.output.empty() || l.output_blocked)
             return -1;
@@ -358,6 +361,7 @@ namespace {
 void gather(line& l, const uint8_t* bytes, size_t count)
 {
     l.idle_looks = 0;
+    ++l.gathered;
     if (l.output.empty()) {
         l.output_since_us = monotonic_us();
         l.progress_us = l.output_since_us;
