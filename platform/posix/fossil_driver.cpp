@@ -336,7 +336,8 @@ bool lines_use_file(const struct stat& file)
     return false;
 }
 
-size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us)
+size_t
+lines_sender_look(int64_t now_us, bool watch_input, pollfd* fds, size_t room, int64_t& due_us)
 {
     due_us = -1;
     size_t n = 0;
@@ -347,7 +348,7 @@ size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& due_
         if (next >= 0 && (due_us < 0 || next - now_us < due_us))
             due_us = next > now_us ? next - now_us : 0;
         const auto add = [&](int fd) {
-            const short events = line_sender_events(l, fd);
+            const short events = line_sender_events(l, fd, watch_input);
             if (events != 0 && n < room)
                 fds[n++] = pollfd{fd, events, 0};
         };

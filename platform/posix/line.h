@@ -39,6 +39,7 @@ struct line {
     uint8_t idle_looks;      // status calls since the last transmit
     uint32_t gathered;       // counts the transmits, for the sender to tell a burst goes on
     uint32_t gathered_seen;  // the count at the sender's last look
+    bool flush_asked;        // the sender found what waits due: the door's next status writes it
     bool output_blocked;     // the last write left bytes: the far side takes no more now
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
@@ -79,11 +80,13 @@ void line_sender_stop();
 // The sender's looks, under the guard (fossil_driver.cpp): writes what is due and fills `fds`
 // with what to wait for; `due_us` becomes the time until the next byte is due, -1 for none.
 // Then what the wait saw.
-size_t lines_sender_look(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us);
+// While the door waits it watches the input itself: the sender then leaves it alone.
+size_t
+lines_sender_look(int64_t now_us, bool watch_input, pollfd* fds, size_t room, int64_t& due_us);
 void lines_sender_saw(const pollfd* fds, size_t count);
 // One line's part of them (line_io.cpp): the time its next byte is due or -1, and its events.
 int64_t line_sender_look(line& l, int64_t now_us);
-short line_sender_events(const line& l, int fd);
+short line_sender_events(const line& l, int fd, bool watch_input);
 void line_sender_saw(line& l, int fd, short revents);
 
 // --- the hang-up signals (line_signals.cpp) ---

@@ -100,6 +100,7 @@ void line_flush(line& l)
     else
         l.output.erase(0, done);
     l.output_blocked = !l.output.empty();
+    l.flush_asked = false;
 }
 
 bool line_carrier(line& l)
@@ -283,7 +284,7 @@ uint16_t line_status(line& l)
             l.checked_us = now;
         }
     }
-    if (!l.output.empty() && (++l.idle_looks >= quiet_looks || !line_has_room(l)))
+    if (!l.output.empty() && (l.flush_asked || ++l.idle_looks >= quiet_looks || !line_has_room(l)))
         line_flush(l);
     if (look) {
         line_fill(l);
@@ -301,27 +302,35 @@ uint16_t line_status(line& l)
 
 int64_t line_sender_look(line& l, int64_t now_us)
 {
-    // The sender writes a little before the delay is up, so that its own wake-up and the
-    // write still come within it; and at once when nothing was sent since its last look (a
-    // millisecond ago while the door goes on): the door is not in a burst.
-    constexpr int64_t sender_due_us = output_delay_us - 1000;
+    // What waits is due a little before the delay is up, so that a wake-up and the write still
+    // come within it; and when nothing was sent since the last look (a millisecond ago while
+    // the door goes on): the door is not in a burst. The door's next status writes it; only
+    // when the door made no call by the next look does the sender write it itself. So a door
+    // that calls the kit never meets the sender's writes, which the system may hold up.
+    constexpr int64_t sender_due_us = output_delay_us - 2000;
+    constexpr int64_t door_answers_us = 1000; // how long the door has to write what was asked
     const bool burst_over = l.gathered == l.gathered_seen;
     l.gathered_seen = l.gathered;
-    if (l.output_blocked || l.output.empty())
+    if (l.output_blocked || l.output.empty()) {
+        l.flush_asked = false;
         return -1;
-    if (burst_over || now_us - l.output_since_us >= sender_due_us) {
+    }
+    if (l.flush_asked) {
         line_flush(l);
         if (l.output.empty() || l.output_blocked)
             return -1;
         l.output_since_us = now_us; // what the far side took in part waits its turn again
+    } else if (burst_over || now_us - l.output_since_us >= sender_due_us) {
+        l.flush_asked = true;
+        return now_us + door_answers_us;
     }
     return l.output_since_us + sender_due_us;
 }
 
-short line_sender_events(const line& l, int fd)
+short line_sender_events(const line& l, int fd, bool watch_input)
 {
     short events = 0;
-    if (fd == l.in_fd && l.input_watched && !l.broken && !l.hung_up)
+    if (watch_input && fd == l.in_fd && l.input_watched && !l.broken && !l.hung_up)
         events |= POLLIN;
     if (fd == l.out_fd && l.output_blocked && !l.broken && !l.hung_up)
         events |= POLLOUT;

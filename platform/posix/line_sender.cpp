@@ -70,7 +70,8 @@ void* send_when_due(void*)
             return nullptr;
         }
         int64_t wait_us = -1;
-        const size_t count = lines_sender_look(monotonic_us(), fds, most_fds - 1, wait_us);
+        const size_t count =
+            lines_sender_look(monotonic_us(), !door_waiting, fds, most_fds - 1, wait_us);
         if (!door_waiting && (wait_us < 0 || wait_us > busy_look_us))
             wait_us = busy_look_us;
         idle = wait_us < 0;
