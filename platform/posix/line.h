@@ -77,10 +77,9 @@ void line_sender_door_waits(bool waiting);
 // Ends the sender; what waits is the door's to write (at the program's end). Called without
 // the guard held.
 void line_sender_stop();
-// The sender's looks, under the guard (fossil_driver.cpp): writes what is due and fills `fds`
-// with what to wait for; `due_us` becomes the time until the next byte is due, -1 for none.
-// Then what the wait saw.
-// While the door waits it watches the input itself: the sender then leaves it alone.
+// The sender's looks, under the guard (fossil_driver.cpp): sees to what is due and fills `fds`
+// with what to wait for (no input while the door waits, which watches it itself); `due_us`
+// becomes the time until the next look is due, -1 for none. Then what the wait saw.
 size_t
 lines_sender_look(int64_t now_us, bool watch_input, pollfd* fds, size_t room, int64_t& due_us);
 void lines_sender_saw(const pollfd* fds, size_t count);

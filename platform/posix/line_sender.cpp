@@ -2,10 +2,10 @@
 // line go out when due even while the door does not call the kit (a long computation between
 // two sends), and input is noticed as it comes, so that the driver's calls need neither the
 // clock nor a system call to answer. A thread of its own looks at the lines every millisecond
-// while the door goes on, and while the door waits sleeps until a byte is due, room comes or
-// input arrives; every entry into the lines holds the same flag, so it never meets the door's
-// own calls half way. The flag costs the door one exchange per call; the sender holds it
-// only to look, and for writes that do not wait.
+// while the door goes on, and while the door waits sleeps until a byte is due or room comes.
+// What is due it leaves to the door's next call, and writes itself only when that does not
+// come. Every entry into the lines holds the same flag, so the thread never meets the door's
+// own calls half way; the flag costs the door one exchange per call.
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
