@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/fossil.h"
+#include "platform/posix/line.h"
 #include "platform/wait.h"
 #include "tests/spawned.h"
 
@@ -519,6 +520,25 @@ TEST(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
               text.size());
     // No call reaches the driver until the far side has the text.
     EXPECT_EQ(spawned::read_some(pair.far, text.size()), text);
+    fossil_deinitialise(3);
+}
+
+TEST(posix_line, a_child_forked_while_the_lines_are_taken_can_still_end)
+{
+    socket_pair pair;
+    set_port(3, "fd:" + std::to_string(pair.door));
+    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    transmit(3, "parent");
+    pid_t child = -1;
+    {
+        // The fork comes while the lines are taken, as when the sender is looking at them:
+        // the child has neither the sender nor anyone to give them back.
+        const lines_guard taken;
+        child = fork();
+        if (child == 0)
+            std::exit(7); // the program's end stops the sender it does not have
+    }
+    EXPECT_EQ(spawned::wait_exit(child), 7);
     fossil_deinitialise(3);
 }
 

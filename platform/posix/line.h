@@ -1,7 +1,8 @@
 // One caller's line inside the POSIX platform: its record, the transports that open and
 // carry it (a device, standard input and output, a passed descriptor or a TCP connection,
 // telnet on top of any), and the hang-up signals they all give way to. The FOSSIL driver
-// (fossil_driver.cpp) holds one record per port. Nothing outside platform/posix includes it.
+// (fossil_driver.cpp) holds one record per port. Nothing outside platform/posix includes it
+// but the line tests.
 #pragma once
 #include <poll.h>
 #include <sys/stat.h>

@@ -95,6 +95,14 @@ void* send_when_due(void*)
 
 void stop_at_exit() { line_sender_stop(); }
 
+// A child forked by the door has no sender: its driver calls look by the clock again, and
+// the flag, which the sender may have held at the fork, is free.
+void forget_in_child()
+{
+    running = false;
+    held.store(false, std::memory_order_relaxed);
+}
+
 bool start()
 {
     wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -106,8 +114,10 @@ bool start()
     pthread_sigmask(SIG_SETMASK, &all, &old);
     const bool started = pthread_create(&sender, nullptr, send_when_due, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (started)
+    if (started) {
         std::atexit(stop_at_exit);
+        pthread_atfork(nullptr, nullptr, forget_in_child);
+    }
     return started;
 }
 
