@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_drop_files.h"
 #include "tests/spawned.h"
 
 namespace e2e {
@@ -136,45 +137,6 @@ inline std::string short_door_sys(const std::string& name = "JOHN SMITH",
                                   int minutes = 45)
 {
     return crlf({name, com, speed, std::to_string(minutes), "GR"});
-}
-
-// CHAIN.TXT for `name` on COM2 at 2400 with `seconds` left, ANSI; what the kit writes back
-// for it is `chain_txt_written`.
-inline std::vector<std::string> chain_txt_lines(const std::string& name = "JOHN SMITH",
-                                                int seconds = 2700,
-                                                const std::string& speed = "2400",
-                                                const std::string& com = "2")
-{
-    return {"17",
-            "JOHNNY",
-            name,
-            "KA1XYZ",
-            "25",
-            "M",
-            "1200",
-            "01/02/93",
-            "80",
-            "24",
-            "100",
-            "0",
-            "0",
-            "1",
-            "1",
-            "    " + std::to_string(seconds) + ".00",
-            "C:\\BBS\\GFILES\\",
-            "C:\\BBS\\DATA\\",
-            "SYSOP.LOG",
-            speed,
-            com,
-            "VOK BBS",
-            "SECRET",
-            "0",
-            "0",
-            "0",
-            "0",
-            "0",
-            "8N1",
-            "0  "};
 }
 
 // CHAIN.TXT as the kit writes it back: names capitalised (the password kept as typed), the time in

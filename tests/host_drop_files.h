@@ -1,5 +1,6 @@
-// Drop files as today's hosts write them, a string a line and no line ends: the same files
-// for the tests on the simulated platform and for those of the built door.
+// Drop files as today's hosts write them, and the CHAIN.TXT of the sysop log's tests, a string
+// a line and no line ends: the same files for the tests on the simulated platform and for
+// those of the built door.
 #pragma once
 #include <string>
 #include <vector>
@@ -65,4 +66,43 @@ inline std::vector<std::string> enigma_door_sys()
 inline std::vector<std::string> enigma_door32_sys()
 {
     return {"2", "-1", "115200", "VOK BBS", "3", "John Smith", "john", "30", "546", "1", "2"};
+}
+
+// CHAIN.TXT for `name` on COM2 at 2400 with `seconds` left, ANSI, password SECRET; what the
+// kit writes back for it is `chain_txt_written` (tests/e2e_door.h).
+inline std::vector<std::string> chain_txt_lines(const std::string& name = "JOHN SMITH",
+                                                int seconds = 2700,
+                                                const std::string& speed = "2400",
+                                                const std::string& com = "2")
+{
+    return {"17",
+            "JOHNNY",
+            name,
+            "KA1XYZ",
+            "25",
+            "M",
+            "1200",
+            "01/02/93",
+            "80",
+            "24",
+            "100",
+            "0",
+            "0",
+            "1",
+            "1",
+            "    " + std::to_string(seconds) + ".00",
+            "C:\\BBS\\GFILES\\",
+            "C:\\BBS\\DATA\\",
+            "SYSOP.LOG",
+            speed,
+            com,
+            "VOK BBS",
+            "SECRET",
+            "0",
+            "0",
+            "0",
+            "0",
+            "0",
+            "8N1",
+            "0  "};
 }

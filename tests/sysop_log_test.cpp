@@ -9,6 +9,7 @@
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "tests/board.h"
+#include "tests/host_drop_files.h"
 
 using namespace doorkit;
 using namespace vok;
@@ -18,39 +19,7 @@ namespace {
 const std::string stamp = "1994-03-07 21:05:09 node 1: ";
 
 // CHAIN.TXT for John Smith on COM2 at 2400, 45 minutes left, whose password is SECRET.
-std::string chain_txt()
-{
-    return dos_lines({"17",
-                      "JOHNNY",
-                      "JOHN SMITH",
-                      "KA1XYZ",
-                      "25",
-                      "M",
-                      "1200",
-                      "01/02/93",
-                      "80",
-                      "24",
-                      "100",
-                      "0",
-                      "0",
-                      "1",
-                      "1",
-                      "    2700.00",
-                      "C:\\BBS\\GFILES\\",
-                      "C:\\BBS\\DATA\\",
-                      "SYSOP.LOG",
-                      "2400",
-                      "2",
-                      "VOK BBS",
-                      "SECRET",
-                      "0",
-                      "0",
-                      "0",
-                      "0",
-                      "0",
-                      "8N1",
-                      "0  "});
-}
+std::string chain_txt() { return dos_lines(chain_txt_lines()); }
 
 std::map<std::string, std::string> board(const std::string& drop_name, const std::string& drop)
 {

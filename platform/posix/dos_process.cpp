@@ -117,11 +117,12 @@ bool dos_run(const char* program, const char*)
     close(report[1]);
     bool started = child > 0;
     if (started) {
-        lines_waiting(true);
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        {
+            const waiting_on_lines waiting;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
         }
-        lines_waiting(false);
         int error = 0;
         started = read(report[0], &error, sizeof error) != sizeof error;
     }

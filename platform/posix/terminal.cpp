@@ -405,19 +405,28 @@ void terminal_settle()
 
 bool terminal_drawn() { return drawing(); }
 
-int terminal_draw_ms()
+namespace {
+
+// Milliseconds from `now_ms` until a changed model is due to be drawn, or -1.
+int draw_due_ms(int64_t now_ms)
 {
     if (!drawing() || !model_changed())
         return -1;
-    const int64_t left = term.last_draw_ms + draw_interval_ms - monotonic_ms();
+    const int64_t left = term.last_draw_ms + draw_interval_ms - now_ms;
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void terminal_draw()
+void draw_if_due(int64_t now_ms)
 {
-    if (terminal_draw_ms() == 0)
+    if (draw_due_ms(now_ms) == 0)
         draw_now();
 }
+
+} // namespace
+
+int terminal_draw_ms() { return draw_due_ms(monotonic_ms()); }
+
+void terminal_draw() { draw_if_due(monotonic_ms()); }
 
 int terminal_poll_fd() { return drawing() && term.key_count < queue_size ? term.fd : -1; }
 
@@ -480,8 +489,9 @@ uint16_t console_key_waiting()
 {
     terminal_settle();
     if (drawing()) {
-        terminal_draw();
+        // One reading of the clock for both: this runs in every poll.
         const int64_t now = monotonic_us();
+        draw_if_due(now / 1000);
         if (now - term.keys_looked_us >= key_look_us) {
             term.keys_looked_us = now;
             read_keys();

@@ -15,14 +15,6 @@ constexpr size_t most_fds = 16; // the hang-up pipe, ten ports and the terminal,
 
 bool input_waiting() { return lines_ready() || terminal_key_ready(); }
 
-// For the length of a wait the lines are the wait's to look at.
-struct waiting_on_lines {
-    waiting_on_lines() { lines_waiting(true); }
-    ~waiting_on_lines() { lines_waiting(false); }
-    waiting_on_lines(const waiting_on_lines&) = delete;
-    waiting_on_lines& operator=(const waiting_on_lines&) = delete;
-};
-
 } // namespace
 
 void wait_for_input(uint32_t ticks)
