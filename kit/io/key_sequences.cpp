@@ -77,7 +77,7 @@ template <size_t n> uint16_t key_of(const final_key (&table)[n], uint8_t final)
 // Parameters of a control sequence: the first two numbers and what else it holds.
 struct parameters {
     uint16_t number[2] = {0, 0};
-    int count = 0;        // numbers given, a blank one counted
+    int count = 0;        // numbers given, a blank one counted; only the first two are kept
     bool unusual = false; // a private marker or an intermediate byte: no key of ours
 };
 
@@ -104,7 +104,8 @@ key_sequence no_key(size_t used) { return key_sequence{0, static_cast<uint8_t>(u
 key_sequence csi_key(const parameters& p, uint8_t final, size_t used)
 {
     key_sequence out = no_key(used);
-    if (p.unusual)
+    // A key has its number and a modifier at most.
+    if (p.unusual || p.count > 2)
         return out;
     if (final == 'R' && p.count == 2) {
         out.report = true;
