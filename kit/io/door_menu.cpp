@@ -57,11 +57,12 @@ public:
     int run(int at)
     {
         for (int i = 0; i < count_; ++i) {
-            if (i > 0)
+            if (i > 0) {
                 door_send_string("\n\r");
+                row_ = i;
+            }
             line(i, i == at);
         }
-        row_ = count_ - 1;
         for (;;) {
             const uint16_t key = door_read_key();
             int to = at;
