@@ -131,9 +131,9 @@ extern door_session_record door_session;
 // makes it when the door has not. A file missing or invalid ends the program with 0.
 void door_start();
 // Writes the caller information back, releases the line, restores the screen and ends the
-// program with the low 8 bits of `exit_code` (a door_exit code, or the door's own); a nonzero
-// `hang_up` drops the line first. Never returns.
-[[noreturn]] void door_shutdown(int16_t exit_code, uint8_t hang_up);
+// program with the low 8 bits of `exit_code` (a door_exit code, or the door's own); with
+// `hang_up` the line is dropped first. Never returns.
+[[noreturn]] void door_shutdown(int16_t exit_code, bool hang_up = false);
 
 // The exit codes, as the BBS reads them in the DOS errorlevel.
 namespace door_exit {
@@ -165,7 +165,9 @@ void door_set_colour(uint8_t attribute);
 // shown the same on the local screen.
 enum door_direction : uint8_t { door_up, door_down, door_left, door_right };
 
-// Puts the cursor at `row`, `column` (from 1); ANSI and AVATAR callers only.
+// Puts the cursor at `row`, `column` (from 1), held to the caller's screen: screen_width
+// columns (80 when the drop file gave none) and screen_length rows, at least 25. ANSI and
+// AVATAR callers only.
 void door_set_cursor(int row, int column);
 // Blanks the rest of the cursor's row in the current colour; ANSI and AVATAR callers only.
 void door_clear_eol();
@@ -268,10 +270,50 @@ extern void (*&door_on_sysop_key)();
 // --- the command line: where the drop file is, the node, a local session with no drop file,
 // and the door's own options beside the kit's ---
 
+// What the door's option hook answers for an argument; door_option:: names each answer.
+struct door_option_result {
+    uint8_t taken;       // arguments the door took: 0 none, 1 the option alone, 2 its value too
+    const char* needs;   // refused: what its value must be, said "DoorKit: -p needs a file name."
+    const char* refusal; // refused: the door's own text, said as it stands
+};
+
+namespace door_option {
+constexpr door_option_result unknown{0, nullptr, nullptr};    // not the door's: "unknown option"
+constexpr door_option_result alone{1, nullptr, nullptr};      // the option, without a value
+constexpr door_option_result with_value{2, nullptr, nullptr}; // the option and the next argument
+// The door knows the option but its value is missing or wrong: `what` it must be.
+constexpr door_option_result needs(const char* what) { return {0, what, nullptr}; }
+// The door knows the option and refuses it with its own text.
+constexpr door_option_result refused(const char* text) { return {0, nullptr, text}; }
+} // namespace door_option
+
 // The door's own options: called for each argument the kit does not know, with the one after
-// it (nullptr when there is none). 0: the door does not know it either; 1: it took the
-// argument alone; 2: it took the next one too, as its value.
-extern int (*&door_on_option)(const char* option, const char* next);
+// it (nullptr when there is none). A refusal, like an unknown option, is said on the sysop's
+// output with the usage text, and the program ends with 0. A hook of the older form, which
+// returns 0, 1 or 2 for unknown, alone and with_value, may be set as well.
+struct door_option_hook {
+    door_option_result (*named)(const char* option, const char* next) = nullptr;
+    int (*numbered)(const char* option, const char* next) = nullptr; // the older form
+    door_option_hook& operator=(door_option_result (*hook)(const char*, const char*))
+    {
+        named = hook;
+        numbered = nullptr;
+        return *this;
+    }
+    door_option_hook& operator=(int (*hook)(const char*, const char*))
+    {
+        named = nullptr;
+        numbered = hook;
+        return *this;
+    }
+    door_option_hook& operator=(std::nullptr_t)
+    {
+        named = nullptr;
+        numbered = nullptr;
+        return *this;
+    }
+};
+extern door_option_hook& door_on_option;
 // Lines the door adds to the usage text, each ending in a line feed; nullptr for none.
 extern const char*& door_options_usage;
 // Reads the command line before the first kit call. -h and --help show the usage text and
