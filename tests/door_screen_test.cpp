@@ -135,8 +135,8 @@ TEST_F(door_screen_test, a_cursor_place_is_held_to_the_callers_screen)
 {
     struct place_case {
         int row, column;
-        int8_t width;  // screen_width as the drop file gave it; 0 for none
-        int16_t rows;  // screen_length
+        int8_t width; // screen_width as the drop file gave it; 0 for none
+        int16_t rows; // screen_length
         std::string ansi;
     };
     const place_case cases[] = {
@@ -146,7 +146,7 @@ TEST_F(door_screen_test, a_cursor_place_is_held_to_the_callers_screen)
         {25, 80, 0, 23, "\x1b[25;80H"},
         {50, 50, 40, 48, "\x1b[48;40H"},
         {300, 300, 127, 300, "\x1b[255;127H"}, // an AVATAR place is one byte: no more
-        {10, 100, -124, 23, "\x1b[10;80H"},     // a width past the field's range is none
+        {10, 100, -124, 23, "\x1b[10;80H"},    // a width past the field's range is none
     };
     for (const place_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << ", " << c.column);

@@ -132,7 +132,7 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
     EXPECT_EQ(door_session.status_minutes, 60);
     EXPECT_EQ(door_session.ansi, 1);
     EXPECT_EQ(door_session.security_level, 255); // the sysop's own test passes a members' check
-    EXPECT_TRUE(r.files_opened.empty()); // no drop file, not even EXITINFO.BBS
+    EXPECT_TRUE(r.files_opened.empty());         // no drop file, not even EXITINFO.BBS
     EXPECT_TRUE(r.fossil_calls.empty());
     EXPECT_EQ(r.line_output, "");
 
@@ -251,7 +251,8 @@ TEST(options, a_doors_refusal_says_its_reason)
     };
     const refusal_case cases[] = {
         {{"-p"}, "DoorKit: -p needs a file name.\n"},
-        {{"-p", "/nowhere/votes.dat"}, "vote: /nowhere/votes.dat is not a directory I can write in.\n"},
+        {{"-p", "/nowhere/votes.dat"},
+         "vote: /nowhere/votes.dat is not a directory I can write in.\n"},
         {{"-p", "-q"}, "vote: -q is an option, not a file name.\n"},
         {{"-w"}, "DoorKit: -w needs a value.\n"},
         {{"-x"}, "DoorKit: unknown option -x.\n"},
@@ -268,14 +269,14 @@ TEST(options, a_doors_refusal_says_its_reason)
             door_on_option = [](const char* option, const char* next) {
                 const std::string name = option;
                 if (name == "-w")
-                    return door_option::with_value; // taken with a value that is not there
+                    return door_option_result::with_value; // taken with a value that is not there
                 if (name != "-p")
-                    return door_option::unknown;
+                    return door_option_result::unknown;
                 if (next == nullptr)
-                    return door_option::needs("a file name");
+                    return door_option_result::needs("a file name");
                 if (next[0] == '-')
-                    return door_option::refused("vote: -q is an option, not a file name.");
-                return door_option::refused(
+                    return door_option_result::refused("vote: -q is an option, not a file name.");
+                return door_option_result::refused(
                     "vote: /nowhere/votes.dat is not a directory I can write in.\n");
             };
             door_parse_options(static_cast<int>(words.size()), argv.data());
@@ -291,7 +292,7 @@ TEST(options, a_doors_refusal_says_its_reason)
     static int calls = 0;
     calls = 0;
     scenario older = door_scenario({{"DORINFO1.DEF", dorinfo_for("HOME")}}, [] {
-        door_on_option = [](const char*, const char*) { return door_option::unknown; };
+        door_on_option = [](const char*, const char*) { return door_option_result::unknown; };
         door_on_option = nullptr;
         door_on_option = [](const char* option, const char*) {
             ++calls;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 // --- the session record ---
 
@@ -251,6 +253,47 @@ void door_status_line();
 // printf does. Nothing when no log is named.
 void door_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// --- the door's own data file, shared by every node ---
+
+// What door_data_read and door_data_update did with the door's file.
+enum class door_data_result : uint8_t {
+    done,      // read, or replaced, whole; a file that is not there yet reads as 0 bytes
+    unchanged, // the change answered false: the file is as it was
+    too_large, // the file holds more than the buffer: nothing read, nothing changed
+    failed,    // the file or its lock could not be used (no such directory, no permission)
+};
+
+// Reads the whole of the door's file `name` (a path of the door's, not the node's) into
+// `buffer`, `size` bytes, under a shared lock; `length` gets its bytes. A file another node
+// replaces meanwhile is read either all old or all new, never half of each.
+door_data_result door_data_read(const char* name, char* buffer, size_t size, size_t& length);
+// Changes the door's file `name` under an exclusive lock, so that two nodes never both change
+// it from what they read before the other wrote: reads it whole into `buffer` as door_data_read
+// does, hands `change` the bytes, their length and `size`, and when it answers true writes the
+// `length` bytes it left through a temporary file beside `name` that then takes its place
+// (false: unchanged). A write that fails leaves the file as it was. The lock is held while `change`
+// runs: it should neither talk to the caller nor wait.
+door_data_result
+door_data_update(const char* name,
+                 char* buffer,
+                 size_t size,
+                 bool (*change)(char* data, size_t& length, size_t size, void* context),
+                 void* context);
+// The same with any function object, a lambda with captures included.
+template <class Change>
+door_data_result door_data_update(const char* name, char* buffer, size_t size, Change&& change)
+{
+    std::decay_t<Change> call(std::forward<Change>(change));
+    return door_data_update(
+        name,
+        buffer,
+        size,
+        [](char* data, size_t& length, size_t most, void* context) -> bool {
+            return (*static_cast<decltype(&call)>(context))(data, length, most);
+        },
+        &call);
+}
+
 // --- what the door has the kit call, each nullptr (or 0) unless the door sets it ---
 
 // Called once, before the session ends for any reason, with the exit code: for the door to
@@ -270,22 +313,24 @@ extern void (*&door_on_sysop_key)();
 // --- the command line: where the drop file is, the node, a local session with no drop file,
 // and the door's own options beside the kit's ---
 
-// What the door's option hook answers for an argument; door_option:: names each answer.
+// What the door's option hook answers for an argument, each answer named here:
+// door_option_result::unknown, alone, with_value, needs("a file name"), refused("...").
 struct door_option_result {
-    uint8_t taken;       // arguments the door took: 0 none, 1 the option alone, 2 its value too
-    const char* needs;   // refused: what its value must be, said "DoorKit: -p needs a file name."
-    const char* refusal; // refused: the door's own text, said as it stands
-};
+    uint8_t taken; // arguments the door took: 0 none, 1 the option alone, 2 its value too
+    const char* value_needed; // refused: what its value must be: "DoorKit: -p needs a file name."
+    const char* refusal;      // refused: the door's own text, said as it stands
 
-namespace door_option {
-constexpr door_option_result unknown{0, nullptr, nullptr};    // not the door's: "unknown option"
-constexpr door_option_result alone{1, nullptr, nullptr};      // the option, without a value
-constexpr door_option_result with_value{2, nullptr, nullptr}; // the option and the next argument
-// The door knows the option but its value is missing or wrong: `what` it must be.
-constexpr door_option_result needs(const char* what) { return {0, what, nullptr}; }
-// The door knows the option and refuses it with its own text.
-constexpr door_option_result refused(const char* text) { return {0, nullptr, text}; }
-} // namespace door_option
+    static const door_option_result unknown;    // not the door's: "unknown option"
+    static const door_option_result alone;      // the option, without a value
+    static const door_option_result with_value; // the option and the next argument
+    // The door knows the option but its value is missing or wrong: `what` it must be.
+    static constexpr door_option_result needs(const char* what) { return {0, what, nullptr}; }
+    // The door knows the option and refuses it with its own text.
+    static constexpr door_option_result refused(const char* text) { return {0, nullptr, text}; }
+};
+inline constexpr door_option_result door_option_result::unknown{0, nullptr, nullptr};
+inline constexpr door_option_result door_option_result::alone{1, nullptr, nullptr};
+inline constexpr door_option_result door_option_result::with_value{2, nullptr, nullptr};
 
 // The door's own options: called for each argument the kit does not know, with the one after
 // it (nullptr when there is none). A refusal, like an unknown option, is said on the sysop's

@@ -115,14 +115,14 @@ door_option_result door_answer(const char* argument, const char* next)
     if (hook.numbered != nullptr) {
         switch (hook.numbered(argument, next)) {
         case 1:
-            return door_option::alone;
+            return door_option_result::alone;
         case 2:
-            return door_option::with_value;
+            return door_option_result::with_value;
         default:
             break;
         }
     }
-    return door_option::unknown;
+    return door_option_result::unknown;
 }
 
 bool take_drop_path(const char* path)
@@ -316,8 +316,8 @@ void door_parse_options(int argc, char* argv[])
             continue;
         if (answer.refusal != nullptr)
             refuse_as_door_says(answer.refusal);
-        if (answer.needs != nullptr)
-            refuse("DoorKit: ", argument, " needs ", answer.needs, ".\n");
+        if (answer.value_needed != nullptr)
+            refuse("DoorKit: ", argument, " needs ", answer.value_needed, ".\n");
         if (answer.taken == 2)
             refuse("DoorKit: ", argument, " needs a value.\n");
         refuse("DoorKit: unknown option ", argument, ".\n");
