@@ -149,9 +149,11 @@ struct kit_state {
     uint8_t exit_hook_called = 0; // door_on_exit has run: a later end does not call it again
 
     // The command line.
-    int (*door_on_option)(const char* option, const char* next) = nullptr;
+    door_option_hook door_on_option{};
     const char* door_options_usage = nullptr; // the door's lines of the usage text
     uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
+    uint16_t local_security_level = 255; // -s: the -L caller's; a sysop's unless given
+    uint8_t local_security_given = 0;    // -s was given
     uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     char option_text[option_text_size]{};
