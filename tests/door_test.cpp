@@ -396,6 +396,9 @@ TEST(door, answers_and_failures)
         {"D", {"D", "faq\r", " "}, 0, "continue..."},
         {"u", {"u", "faq\r", " "}, 0, "continue..."},
         {"another key", {"x"}, 0, "\x1b[33mx\n\r"},
+        // An arrow is no answer: the question waits on for the key that is one.
+        {"an arrow, then D", {"\x1b[B", "D", "faq\r", " "}, 0, "continue..."},
+        {"an arrow, then another key", {"\x1bOA", "x"}, 0, "\x1b[33mx\n\r"},
         {"an empty text", {"d", "\r"}, 0, "\x1b[33m\n\r"},
     };
     for (const answer_case& c : cases) {
