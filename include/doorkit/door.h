@@ -239,13 +239,57 @@ void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highes
 void door_clear_input();
 // Pauses for between seconds - 1 and `seconds` seconds, without polling.
 void door_sleep(int seconds);
-// Waits for one of `keys`, blind to case, and returns it as `keys` spells it; 0 for no keys.
+// The next key from either side, in the order they came, as a door_key word: the sysop's keys
+// as the keyboard gives them, the caller's cursor and function keys decoded from what his
+// terminal sends (door_key::up for Esc [ A), and a plain byte as its door_key::of word (DEL,
+// which terminals send for Backspace, as door_key::backspace). A lone Esc from the caller is
+// door_key::escape once nothing follows it for a tenth of a second. Waits, polling; 0 only
+// where no key can come (from the door's exit or hotkey hook).
+uint16_t door_read_key();
+// door_read_key that waits at most `milliseconds`: 0 when the time is up first (and at once
+// for 0 or less, after one poll).
+uint16_t door_wait_key(int32_t milliseconds);
+// Milliseconds of a monotonic clock from some start, for timing a door's own waits; the
+// simulated platform's clock in a scenario.
+int64_t door_now();
+// Waits for one of `keys`, blind to case, and returns it as `keys` spells it; a key that is
+// none of them (a cursor key) is passed over. 0 for no keys, or where no key can come.
 char door_get_answer(const char* keys);
+
+// What door_edit_str ended with. The values are the bytes of Enter and Esc, which older
+// doors compare with.
+namespace door_edit_result {
+enum value : uint8_t {
+    done = 13,     // Enter: the text is the caller's
+    cancelled = 27 // Esc, or no key can come: the default is back
+};
+} // namespace door_edit_result
+
 // Edits `text` (a buffer of max_length + 1 bytes, its contents the default) in a field
 // `width` columns wide that scrolls; only characters in `allowed` (any shown one when
-// nullptr) are taken, each shown as `mask` when it is not 0. Returns 13 for Enter, or 27
-// for Esc, which puts the default back.
-uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
+// nullptr) are taken, each shown as `mask` when it is not 0. Left, Right, Home and End move
+// in the text, typing inserts at the cursor, Backspace and Delete take the character before
+// and under it, Ctrl-Y empties it; other keys are passed over.
+door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
+                                      char mask);
+
+// One choice of door_menu.
+struct door_menu_item {
+    const char* text; // as shown
+    char hotkey;      // chooses it at once, blind to case; 0: none
+};
+// What door_menu returns when no choice was made.
+namespace door_menu_result {
+constexpr int cancelled = -1; // the caller or the sysop pressed Esc
+constexpr int lost = -2;      // no key can come (called from the door's exit or hotkey hook)
+} // namespace door_menu_result
+// Shows `count` choices, one a line from the cursor's, and returns the index of the one
+// taken. ANSI and AVATAR callers get a lightbar: the choice at `first` shown in `highlight`,
+// moved with Up, Down, Home and End, taken with Enter. Other callers get a numbered list and
+// answer with the number (Enter after it when there are ten or more). A hotkey takes its
+// choice in either form. The cursor ends on the line below the menu.
+int door_menu(const door_menu_item* items, int count, int first = 0,
+              uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
 
 // What the caller answered at the "more" prompt.
 enum class door_more_result : uint8_t {
