@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/fossil.h"
+#include "platform/fossil_regs.h"
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 

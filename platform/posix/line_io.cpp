@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/fossil.h"
+#include "platform/fossil_regs.h"
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 
@@ -408,11 +408,13 @@ uint16_t line_transmit_block(line& l, const uint8_t* bytes, uint16_t count)
 {
     if (!line_has_room(l) && !hangup_signalled() && !l.broken)
         line_flush(l);
-    if (!line_has_room(l))
+    l.held = !line_has_room(l);
+    if (l.held)
         return 0;
     const auto taken =
         static_cast<uint16_t>(std::min<size_t>(count, line_output_limit - l.output.size()));
     gather(l, bytes, taken);
+    l.held = taken < count;
     return taken;
 }
 

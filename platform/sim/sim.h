@@ -11,7 +11,7 @@
 #include "doorkit/sim.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/fossil.h"
+#include "platform/fossil_regs.h"
 #include "platform/screen/screen.h"
 
 namespace doorkit {

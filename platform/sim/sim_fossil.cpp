@@ -1,7 +1,7 @@
 // The simulated FOSSIL driver: a scripted line, every call recorded.
 #include <cstdio>
 
-#include "platform/fossil.h"
+#include "platform/fossil_regs.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
