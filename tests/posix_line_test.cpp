@@ -522,7 +522,7 @@ TEST(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
     fossil_deinitialise(3);
 }
 
-TEST(posix_line, a_child_forked_while_the_lines_are_taken_can_still_end)
+TEST(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
@@ -530,9 +530,9 @@ TEST(posix_line, a_child_forked_while_the_lines_are_taken_can_still_end)
     transmit(3, "parent");
     pid_t child = -1;
     {
-        // The fork comes while the lines are taken, as when the sender is looking at them:
-        // the child has neither the sender nor anyone to give them back.
-        const lines_guard taken;
+        // The fork comes while the lines are locked, as when the sender writes: the child has
+        // neither the sender nor anyone to unlock them.
+        const std::lock_guard<std::mutex> locked(lines_mutex);
         child = fork();
         if (child == 0)
             std::exit(7); // the program's end stops the sender it does not have
