@@ -53,6 +53,9 @@ struct line {
 // calls the driver meanwhile: the bytes and their order are the same, a listing just costs
 // few system calls.
 constexpr int64_t output_delay_us = 5000;
+// The sender writes what has waited this long: early enough that its wake-up and the write
+// still come within output_delay_us.
+constexpr int64_t sender_due_us = output_delay_us - 2000;
 
 // --- the lines' lock and the sender (line_sender.cpp) ---
 

@@ -26,9 +26,7 @@ constexpr uint8_t quiet_looks = 3;
 // Status calls look at the line for input and carrier at most this often; a waiting door's
 // poll reads it as soon as a byte comes.
 constexpr int64_t input_check_us = 1000;
-// The sender writes what has waited this long: early enough that its wake-up and the write
-// still come within output_delay_us.
-constexpr int64_t sender_due_us = output_delay_us - 2000;
+
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
 // (at hang-up, release and the program's end): a caller who stops reading cannot hold it.

@@ -23,21 +23,23 @@ std::mutex lines_mutex;
 namespace {
 
 // These are read and written only with the lock held.
-bool started = false;  // the sender was asked for (once: it may fail to start)
-bool running = false;  // it runs
-bool timing = false;   // it sleeps until a byte falls due, and needs no wake-up
-bool stopping = false; // asks it to end
+bool started = false; // the sender was asked for (once: it may fail to start)
+bool running = false; // it runs
+bool timing = false;  // it sleeps until a byte falls due, and needs no wake-up
 
 pthread_t sender;
 pid_t sender_process = 0; // where the sender runs; written once, before it starts
 int wake_fd = -1;
+// What the door adds to the wake-up's counter: bytes were gathered just now; or the sender is
+// to end, whatever else the counter holds.
+constexpr uint64_t wake_gathered = 1;
+constexpr uint64_t wake_stop = uint64_t{1} << 40;
 
 constexpr size_t most_fds = 24; // two for each of the ten ports, the wake-up, with room
 
-void wake()
+void wake(uint64_t why)
 {
-    const uint64_t one = 1;
-    if (write(wake_fd, &one, sizeof one) < 0) {
+    if (write(wake_fd, &why, sizeof why) < 0) {
         // The counter is full: the sender has a wake-up waiting already.
     }
 }
@@ -45,27 +47,33 @@ void wake()
 void* write_when_due(void*)
 {
     pollfd fds[most_fds];
-    std::unique_lock<std::mutex> lock(lines_mutex);
-    while (!stopping) {
-        int64_t due_us = -1;
-        const size_t count = lines_write_due(monotonic_us(), fds, most_fds - 1, due_us);
-        timing = due_us >= 0;
+    size_t count = 0;    // the lines whose far side had no room, from the last look
+    int64_t due_us = -1; // from then until the next byte falls due, -1 for none
+    for (;;) {
         fds[count] = pollfd{wake_fd, POLLIN, 0};
-        lock.unlock();
         const timespec limit{static_cast<time_t>(due_us / 1'000'000),
                              static_cast<long>(due_us % 1'000'000 * 1000)};
         const int ready = ppoll(fds, count + 1, due_us < 0 ? nullptr : &limit, nullptr);
-        if (ready > 0 && fds[count].revents != 0) {
-            uint64_t wakes = 0;
-            if (read(wake_fd, &wakes, sizeof wakes) < 0) {
-                // Taken already: the look comes all the same.
-            }
+        uint64_t wakes = 0;
+        if (ready > 0 && fds[count].revents != 0 && read(wake_fd, &wakes, sizeof wakes) < 0)
+            wakes = 0;
+        if (wakes >= wake_stop)
+            return nullptr;
+        bool room = false;
+        for (size_t i = 0; i < count && ready > 0; ++i)
+            room = room || fds[i].revents != 0;
+        if (wakes != 0 && !room) {
+            // Bytes gathered just now: nothing falls due sooner, and the door, which is
+            // gathering, need not meet a look now.
+            due_us = sender_due_us;
+            continue;
         }
-        lock.lock();
-        if (ready > 0)
+        const std::lock_guard<std::mutex> lock(lines_mutex);
+        if (room)
             lines_room_came(fds, count);
+        count = lines_write_due(monotonic_us(), fds, most_fds - 1, due_us);
+        timing = due_us >= 0;
     }
-    return nullptr;
 }
 
 void stop_at_exit() { line_sender_stop(); }
@@ -107,7 +115,7 @@ void line_sender_gathered()
     }
     if (running && !timing) {
         timing = true;
-        wake();
+        wake(wake_gathered);
     }
 }
 
@@ -123,9 +131,8 @@ void line_sender_stop()
         if (!running)
             return;
         running = false;
-        stopping = true;
-        wake();
     }
+    wake(wake_stop);
     pthread_join(sender, nullptr);
 }
 
