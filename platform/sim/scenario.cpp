@@ -21,7 +21,7 @@ scenario_result run_scenario(const scenario& scene)
     return scenario_result{
         code,
         after.line_output,
-        after.fossil_calls,
+        after.line_calls,
         after.files,
         after.files_opened,
         after.files_written,
