@@ -50,7 +50,7 @@ std::string short_door_sys_bytes(const std::string& name)
     return dos_lines({name, "2", "2400", "45", "GR"});
 }
 
-const std::string usage_head = "Usage: mydoor [options]\n";
+const std::string usage_head = "Usage: mydoor [options] [N | PATH]\n";
 
 } // namespace
 
@@ -81,6 +81,8 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
          "Seven",
          {"node3\\DORINFO7.DEF"}},
         {"a directory without a drop file", {"-d", "EMPTY"}, nullptr, {}},
+        {"a directory alone", {"NODE3"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
+        {"a file alone", {"NODE3\\door.sys"}, "Doorsys", {"NODE3\\door.sys"}},
     };
     for (const path_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,11 +112,16 @@ TEST(options, n_looks_for_that_nodes_dorinfo_first_at_any_node_a_host_numbers)
                                                       {"CHAIN.TXT", "x"}};
     for (const auto& [node, name] : std::vector<std::pair<std::string, std::string>>{
              {"2", "Two"}, {"12", "Twelve"}, {"1", "One"}}) {
-        SCOPED_TRACE(node);
-        const scenario_result r = parse_and_start(files, {"-n", node});
-        EXPECT_EQ(r.exit_code, sim_returned);
-        EXPECT_EQ(std::string(door_session.user_name).substr(0, name.size()), name);
-        EXPECT_EQ(r.files_opened.front(), ".\\DORINFO" + node + ".DEF");
+        // Hosts that pass the node alone (Envy, %N) mean the same as -n.
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"-n", node}, std::vector<std::string>{node}}) {
+            SCOPED_TRACE(testing::PrintToString(arguments));
+            const scenario_result r = parse_and_start(files, arguments);
+            EXPECT_EQ(r.exit_code, sim_returned);
+            EXPECT_EQ(std::string(door_session.user_name).substr(0, name.size()), name);
+            EXPECT_EQ(r.files_opened.front(), ".\\DORINFO" + node + ".DEF");
+            EXPECT_EQ(std::to_string(door_session.node), node);
+        }
     }
 }
 
@@ -160,7 +167,9 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         {{"-h"}, ""},
         {{"--help"}, ""},
         {{"-x"}, "DoorKit: unknown option -x.\n"},
-        {{"-d", "NODE3", "extra"}, "DoorKit: unknown option extra.\n"},
+        {{"-d", "NODE3", "extra"}, "DoorKit: extra: the drop file is named already.\n"},
+        {{"2", "3"}, "DoorKit: 3: the node is named already.\n"},
+        {{"0"}, "DoorKit: node 0: the node is a number from 1 to 255.\n"},
         {{"-d"}, "DoorKit: -d needs a value.\n"},
         {{"-n", "0"}, "DoorKit: -n 0: the node is a number from 1 to 255.\n"},
         {{"-n", "256"}, "DoorKit: -n 256: the node is a number from 1 to 255.\n"},
@@ -223,7 +232,7 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(taken, (std::vector<std::string>{"--level=5", "-q"}));
     EXPECT_EQ(r.exit_code, 0); // -z: nobody knows it
-    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options]\n"), 0u);
+    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options] [N | PATH]\n"), 0u);
     EXPECT_NE(r.sysop_text.find("  --level N      the game's level\n"), std::string::npos);
 }
 

@@ -92,6 +92,47 @@ TEST(sysop_log, a_whole_session_is_three_lines_and_never_the_password)
     EXPECT_EQ(r.sysop_text, "");
 }
 
+TEST(sysop_log, the_node_is_the_drop_files_own_where_it_names_one)
+{
+    std::vector<std::string> door_sys = enigma_door_sys();
+    door_sys[3] = "3";
+    std::vector<std::string> door32_sys = enigma_door32_sys();
+    door32_sys[0] = "0"; // local: the simulated machine has no socket to pass
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::vector<std::string> arguments;
+        int node;
+    } cases[] = {
+        {"DOOR.SYS", dos_lines(door_sys), {}, 3},
+        {"DOOR32.SYS", dos_lines(door32_sys), {}, 2},
+        {"DORINFO1.DEF", dos_lines(dorinfo_lines()), {}, 1},
+        {"DORINFO4.DEF", dos_lines(dorinfo_lines()), {}, 4}, // the only DORINFO there
+        {"DOOR.SYS", dos_lines(door_sys), {"-n", "7"}, 7},   // the sysop's word wins
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + testing::PrintToString(c.arguments));
+        scenario scene = door_with_log(board(c.file, c.bytes));
+        const std::vector<std::string> arguments = c.arguments;
+        scene.body = [arguments] {
+            std::vector<char*> argv = {const_cast<char*>("vok_door")};
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            door_parse_options(static_cast<int>(argv.size() - 1), argv.data());
+            door_start();
+            door_shutdown(door_exit::normal, 0);
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(door_session.node, c.node);
+        const std::vector<std::string> lines = log_lines(r);
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string node = " node " + std::to_string(c.node) + ": session ";
+        EXPECT_EQ(lines[0].find(node), 19u) << lines[0];
+        EXPECT_EQ(lines[1].find(node), 19u) << lines[1];
+    }
+}
+
 TEST(sysop_log, every_end_of_the_kit_says_why)
 {
     const struct {
@@ -230,7 +271,7 @@ TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
     const scenario_result no_config = run_scenario(door_with_log(files));
     EXPECT_EQ(no_config.exit_code, 1);
     const std::vector<std::string> expected = {
-        "1994-03-07 21:05:09 node 0: vok_door.cfg cannot be opened: No such "
+        "1994-03-07 21:05:09 node 1: vok_door.cfg cannot be opened: No such "
         "file or directory"};
     EXPECT_EQ(log_lines(no_config), expected);
 }

@@ -104,7 +104,7 @@ void write_line(const char* text)
         d.hour,
         d.minute,
         d.second,
-        door_session.dorinfo_node);
+        door_session.node != 0 ? door_session.node : session_node());
     // A text with a line end of its own would read as two events, and a drop file's or a
     // caller's escape codes must not drive the terminal the sysop reads the log on.
     for (const char* c = text; *c != '\0'; ++c) {

@@ -19,6 +19,10 @@ inline constexpr const char*& end_reason = kit.end_reason;
 inline constexpr auto& info_file_read = kit.info_file_read;
 inline constexpr auto& write_back_failure = kit.write_back_failure;
 
+// The command line's node, else the drop file's, else DORINFOx.DEF's x (1 unless the door
+// or the file's name gave another), else 1: door_session.node, and the log's before it is set.
+uint16_t session_node();
+
 void log_session_start();
 void log_session_end(int exit_code);
 // A critical error's cause: one line on the sysop's output where the platform knows which

@@ -88,6 +88,7 @@ void show_usage();
 bool take_drop_path(const char* path)
 {
     door_session_record& s = door_session;
+    kit.command_line_path = 1;
     const char* slash = std::strrchr(path, '/');
     const char* backslash = std::strrchr(path, '\\');
     if (backslash != nullptr && (slash == nullptr || backslash > slash))
@@ -140,6 +141,34 @@ bool take_node(const char* text)
     door_session.dorinfo_node = static_cast<uint8_t>(node);
     kit.command_line_node = 1;
     return true;
+}
+
+bool all_digits(const char* text)
+{
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; ++text)
+        if (*text < '0' || *text > '9')
+            return false;
+    return true;
+}
+
+// What hosts pass alone: the node (Envy, and hosts that give %N), or the drop file or its
+// directory.
+void take_lone_argument(const char* argument)
+{
+    const bool number = all_digits(argument);
+    if (number ? kit.command_line_node != 0 : kit.command_line_path != 0)
+        refuse("DoorKit: ",
+               argument,
+               number ? ": the node is named already.\n" : ": the drop file is named already.\n");
+    if (!number) {
+        take_drop_path(argument);
+        return;
+    }
+    if (small_number(argument, node_most) == 0)
+        refuse("DoorKit: node ", argument, ": the node is a number from 1 to 255.\n");
+    take_node(argument);
 }
 
 bool take_local(const char*)
@@ -204,7 +233,9 @@ const option_row* kit_option(const char* argument)
 
 void show_usage()
 {
-    say("Usage: ", kit.program_name[0] != '\0' ? kit.program_name : "door", " [options]\n");
+    say("Usage: ",
+        kit.program_name[0] != '\0' ? kit.program_name : "door",
+        " [options] [N | PATH]\n");
     for (const option_row& row : kit_options) {
         char name[40];
         if (row.letter == '\0')
@@ -221,6 +252,7 @@ void show_usage()
         std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
         console_sysop_text(kit.option_text);
     }
+    console_sysop_text("  N | PATH       alone: the node as -n, or the drop file as -d\n");
     if (kit.door_options_usage != nullptr)
         console_sysop_text(kit.door_options_usage);
 }
@@ -261,6 +293,10 @@ void door_parse_options(int argc, char* argv[])
         }
         if (took == 1)
             continue;
+        if (argument[0] != '-') {
+            take_lone_argument(argument);
+            continue;
+        }
         refuse("DoorKit: unknown option ", argument, ".\n");
     }
 }

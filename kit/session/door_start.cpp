@@ -107,6 +107,18 @@ void open_line()
 
 } // namespace
 
+uint16_t session_node()
+{
+    const door_session_record& s = door_session;
+    if (kit.command_line_node)
+        return s.dorinfo_node;
+    if (kit.file_node != 0)
+        return static_cast<uint16_t>(kit.file_node);
+    if (s.info_file_type == door_info::dorinfo && s.dorinfo_node >= 1)
+        return s.dorinfo_node;
+    return 1;
+}
+
 } // namespace doorkit
 
 void door_start()
@@ -151,6 +163,7 @@ void door_start()
         local_session();
     else
         read_caller_information(kit.command_line_format);
+    s.node = session_node();
     s.status_minutes = s.time_left;
     if (!kit.command_line_local)
         door_read_exitinfo();

@@ -59,6 +59,7 @@ struct kit_state {
     // The caller information formats.
     uint8_t dorinfo_node_named = 0; // the door named its node (1 to 9) before start-up
     long dorinfo_lone_node = 0;     // the node of the one DORINFOx.DEF found; 0 for a letter
+    long file_node = 0;             // the node the drop file names; 0 where it names none
     uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
     uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
     // The record and the extension side by side, as they are written back.
@@ -143,6 +144,7 @@ struct kit_state {
     const char* door_options_usage = nullptr; // the door's lines of the usage text
     uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
     uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
+    uint8_t command_line_path = 0;  // -d, or an argument alone, named the drop file
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     char option_text[option_text_size]{};
     char program_name[program_name_most + 1]{};
