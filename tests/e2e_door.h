@@ -93,6 +93,15 @@ private:
     std::string root_;
 };
 
+// What start-up says when the node directory, its current directory, holds no drop file.
+inline std::string no_drop_file_text(const node_dir& node)
+{
+    return "Critical Error [DoorKit]: Door caller information file missing.\n\n"
+           "DoorKit: no caller information file (DORINFO1.DEF or a lone DORINFO*.DEF, chain.txt, "
+           "sfdoors.dat, door.sys, callinfo.bbs, door32.sys, in any case) is in ./ (" +
+           node.path() + ").\n";
+}
+
 // The files of a small board: vok_door.cfg, an empty ignore.cfg and the two logs.
 inline void put_board(const node_dir& node,
                       const std::vector<std::string>& download,

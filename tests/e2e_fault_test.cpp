@@ -118,9 +118,6 @@ TEST(e2e_faults, a_drop_file_that_is_a_directory_or_a_fifo_is_no_drop_file)
          "DORINFO1.DEF",
          [](const std::string& path) { mkdir(path.c_str(), 0755); }},
     };
-    const std::string missing =
-        "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-        "DoorKit: no caller information file is in .\\.\n";
     const std::string invalid =
         "Critical Error [DoorKit]: Invalid door caller information file\n\n";
     for (const auto& c : cases) {
@@ -132,7 +129,8 @@ TEST(e2e_faults, a_drop_file_that_is_a_directory_or_a_fifo_is_no_drop_file)
         pty_pair pty;
         door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         EXPECT_EQ(door.wait(), 0); // not hung on a fifo nobody writes
-        EXPECT_TRUE(door.out() == missing || door.out().starts_with(invalid + "DoorKit: "))
+        EXPECT_TRUE(door.out() == no_drop_file_text(node) ||
+                    door.out().starts_with(invalid + "DoorKit: "))
             << door.out();
         EXPECT_EQ(node.snapshot(), before);
     }

@@ -175,10 +175,9 @@ TEST(e2e_hosts, under_door_com1_stdio_start_ups_messages_never_reach_the_callers
             EXPECT_EQ(screen, ""); // not a byte of it, nor any drawing
             const std::string message =
                 *drop_file == '\0'
-                    ? "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-                      "DoorKit: no caller information file is in .\\.\n"
+                    ? no_drop_file_text(node)
                     : "Critical Error [DoorKit]: Invalid Baud rate\n\n"
-                      "DoorKit: .\\door.sys gives no number for the speed.\n";
+                      "DoorKit: ./DOOR.SYS gives no number for the speed.\n";
             if (!err_on_pty) {
                 EXPECT_EQ(slurp(err_path), message);
             }

@@ -44,12 +44,12 @@ TEST(e2e_sysop_log, a_session_is_logged_from_start_to_write_back_and_every_node_
         const std::vector<std::string> lines = logged(log);
         ASSERT_EQ(lines.size(), 3u * session);
         const std::vector<std::string> expected = {
-            "node 1: session start: caller John Smith, drop file .\\door.sys (DOOR.SYS of 5 "
+            "node 1: session start: caller John Smith, drop file ./DOOR.SYS (DOOR.SYS of 5 "
             "lines), COM2 is " +
                 pty.slave + " (DOOR_COM2), 2400 bps, 45 minutes left",
             "node 1: search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages "
             "1",
-            "node 1: session end: exit code 0 (the door ended), door.sys written back",
+            "node 1: session end: exit code 0 (the door ended), DOOR.SYS written back",
         };
         EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), expected);
     }

@@ -137,7 +137,7 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.sysop_text,
-                  bad_baud_text + "DoorKit: .\\" + std::string(c.table_name) +
+                  bad_baud_text + "DoorKit: .\\" + std::string(c.file) +
                       " gives no number for the speed.\n");
         EXPECT_TRUE(r.fossil_calls.empty()); // neither local nor remote: the driver is not asked
         EXPECT_TRUE(r.files_written.empty());
@@ -216,9 +216,7 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
         if (c.opened.empty()) {
             // Today's order: the other formats, then the missing file.
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text,
-                      std::string(text_info_missing) +
-                          "\nDoorKit: no caller information file is in .\\.\n");
+            EXPECT_EQ(r.sysop_text, missing_file_text);
             for (const std::string& name : r.files_opened)
                 EXPECT_EQ(name.find("DORINFO"), name == ".\\DORINFO1.DEF" ? 2u : std::string::npos)
                     << name;
@@ -268,10 +266,10 @@ TEST(hosts, door32_sys_names_its_line_before_a_short_file_ends_start_up)
     const scenario_result r =
         start_with({{"DOOR32.SYS", dos_lines(lines_count(enigma_door32_sys(), 5))}});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
 
     const scenario_result one = start_with({{"DOOR32.SYS", dos_lines({"2"})}});
-    EXPECT_EQ(one.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(one.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, ""); // no handle yet, nothing to offer
 }

@@ -62,11 +62,14 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
         const char* first_name; // the caller read; nullptr: start-up found none
         std::vector<std::string> opened;
     };
+    // Hosts keep their nodes' directories deep down today.
+    const std::string long_directory = std::string(200, 'd') + "\\NODE1";
     const std::map<std::string, std::string> files = {
         {"DORINFO1.DEF", dorinfo_for("HOME")},
         {"NODE3\\DORINFO1.DEF", dorinfo_for("NODEDIR")},
         {"NODE3\\DOOR.SYS", short_door_sys_bytes("DOORSYS CALLER")},
         {"NODE3\\DORINFO7.DEF", dorinfo_for("SEVEN")},
+        {long_directory + "\\DOOR.SYS", short_door_sys_bytes("DEEP CALLER")},
     };
     const path_case cases[] = {
         {"no arguments", {}, "Home", {}},
@@ -82,6 +85,11 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
          {"node3\\DORINFO7.DEF"}},
         {"a directory without a drop file", {"-d", "EMPTY"}, nullptr, {}},
         {"a directory alone", {"NODE3"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
+        {"a long directory", {"-d", long_directory}, "Deep", {long_directory + "\\door.sys"}},
+        {"a long drop file",
+         {long_directory + "\\DOOR.SYS"},
+         "Deep",
+         {long_directory + "\\DOOR.SYS"}},
         {"a file alone", {"NODE3\\door.sys"}, "Doorsys", {"NODE3\\door.sys"}},
     };
     for (const path_case& c : cases) {
@@ -91,7 +99,9 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(r.sysop_text,
                       "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-                      "DoorKit: no caller information file is in EMPTY.\n");
+                      "DoorKit: no caller information file (DORINFO1.DEF or a lone "
+                      "DORINFO*.DEF, chain.txt, sfdoors.dat, door.sys, callinfo.bbs, door32.sys, "
+                      "in any case) is in EMPTY.\n");
             continue;
         }
         EXPECT_EQ(r.exit_code, sim_returned);
@@ -174,12 +184,10 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         {{"-n", "0"}, "DoorKit: -n 0: the node is a number from 1 to 255.\n"},
         {{"-n", "256"}, "DoorKit: -n 256: the node is a number from 1 to 255.\n"},
         {{"-n", "2x"}, "DoorKit: -n 2x: the node is a number from 1 to 255.\n"},
-        {{"-d", std::string(60, 'p')},
-         "DoorKit: -d " + std::string(60, 'p') +
-             ": the path is longer than the 59 characters a drop file's may be.\n"},
-        {{"-d", std::string(60, 'p') + "\\DOOR.SYS"},
-         "DoorKit: -d " + std::string(60, 'p') +
-             "\\DOOR.SYS: the path is longer than the 59 characters a drop file's may be.\n"},
+        {{"-d", std::string(4096, 'p')},
+         "DoorKit: -d PATH: the path is longer than the system takes.\n"},
+        {{"-d", std::string(4096, 'p') + "\\DOOR.SYS"},
+         "DoorKit: -d PATH: the path is longer than the system takes.\n"},
         {{"-d", "NODE3\\notes.txt"},
          "DoorKit: -d NODE3\\notes.txt: not a drop file the kit reads.\n"},
     };

@@ -81,11 +81,11 @@ TEST(sysop_log, a_whole_session_is_three_lines_and_never_the_password)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
     const std::vector<std::string> expected = {
-        stamp + "session start: caller John Smith, drop file .\\chain.txt (CHAIN.TXT), COM2 is "
+        stamp + "session start: caller John Smith, drop file .\\CHAIN.TXT (CHAIN.TXT), COM2 is "
                 "/dev/ttyS1 "
                 "(no DOOR_COM2 set), 2400 bps, 45 minutes left",
         stamp + "search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages 1",
-        stamp + "session end: exit code 0 (the door ended), chain.txt written back",
+        stamp + "session end: exit code 0 (the door ended), CHAIN.TXT written back",
     };
     EXPECT_EQ(log_lines(r), expected);
     EXPECT_EQ(r.files.at("NODES.LOG").data.find("SECRET"), std::string::npos);
@@ -168,7 +168,7 @@ TEST(sysop_log, every_end_of_the_kit_says_why)
         EXPECT_EQ(r.exit_code, c.exit_code);
         const std::vector<std::string> lines = log_lines(r);
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[1], stamp + "session end: " + c.end + ", chain.txt written back");
+        EXPECT_EQ(lines[1], stamp + "session end: " + c.end + ", CHAIN.TXT written back");
     }
 }
 
@@ -183,7 +183,7 @@ TEST(sysop_log, time_used_up_is_a_reason_of_its_own)
     EXPECT_EQ(r.exit_code, 3);
     ASSERT_EQ(log_lines(r).size(), 2u);
     EXPECT_EQ(log_lines(r)[1],
-              stamp + "session end: exit code 3 (time used up), chain.txt written back");
+              stamp + "session end: exit code 3 (time used up), CHAIN.TXT written back");
 }
 
 TEST(sysop_log, a_line_that_cannot_be_opened_says_which_device_and_why)
@@ -214,11 +214,12 @@ TEST(sysop_log, start_up_failures_log_their_cause_and_show_only_the_message)
         {"no drop file",
          {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}},
          "Critical Error [DoorKit]: Door caller information file missing. no caller information "
-         "file is in .\\."},
+         "file (DORINFO1.DEF or a lone DORINFO*.DEF, chain.txt, sfdoors.dat, door.sys, "
+         "callinfo.bbs, door32.sys, in any case) is in .\\ (C:\\DOOR)."},
         {"a short CHAIN.TXT",
          {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})},
           {"CHAIN.TXT", dos_lines({"17", "JOHNNY"})}},
-         "Critical Error [DoorKit]: Invalid door caller information file .\\chain.txt ends before "
+         "Critical Error [DoorKit]: Invalid door caller information file .\\CHAIN.TXT ends before "
          "a line its format needs."},
     };
     for (const auto& c : cases) {

@@ -124,6 +124,31 @@ void write_line(const char* text)
     }
 }
 
+// Which names start-up looked for, and where: the current directory by its full name.
+void add_names_looked_for(line_buffer& line)
+{
+    add(line, "no caller information file (");
+    for (const info_format& format : info_formats) {
+        if (format.read == nullptr)
+            continue;
+        if (format.name_file == door_lone_dorinfo_name) {
+            if (!kit.dorinfo_node_named)
+                add(line, " or a lone DORINFO*.DEF");
+            continue;
+        }
+        const char* name = info_format_name(format);
+        if (name != nullptr)
+            add(line, "%s%s", &format == info_formats ? "" : ", ", name);
+    }
+    const door_session_record& s = door_session;
+    const char current[] = {'.', dos_path_separator(), '\0'};
+    add(line, ", in any case) is in %s", s.info_path[0] != '\0' ? s.info_path : current);
+    char directory[door_session_record::path_size];
+    if ((s.info_path[0] == '\0' || std::strcmp(s.info_path, current) == 0) &&
+        dos_get_directory(directory, sizeof directory))
+        add(line, " (%s)", directory);
+}
+
 } // namespace
 
 void log_session_start()
@@ -189,9 +214,7 @@ void log_critical_cause(const char* message)
     } else if (message == text_no_fossil) {
         add(cause, "COM%d cannot be opened", s.port + 1);
     } else if (message == text_info_missing) {
-        add(cause,
-            "no caller information file is in %s",
-            s.info_path[0] != '\0' ? s.info_path : ".\\");
+        add_names_looked_for(cause);
     } else if (message == text_info_invalid) {
         add(cause,
             "%s ends before a line its format needs",

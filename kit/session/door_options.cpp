@@ -109,9 +109,7 @@ bool take_drop_path(const char* path)
 
     if (directory) {
         if (std::strlen(path) >= sizeof s.info_path)
-            refuse("DoorKit: -d ",
-                   path,
-                   ": the path is longer than the 59 characters a drop file's may be.\n");
+            refuse("DoorKit: -d ", "PATH", ": the path is longer than the system takes.\n");
         info_copy(s.info_path, sizeof s.info_path, path);
         kit.command_line_format = nullptr;
         return true;
@@ -119,10 +117,8 @@ bool take_drop_path(const char* path)
     if (reader == nullptr)
         refuse("DoorKit: -d ", path, ": not a drop file the kit reads.\n");
     const size_t directory_length = static_cast<size_t>(name - path);
-    if (directory_length >= sizeof s.info_path)
-        refuse("DoorKit: -d ",
-               path,
-               ": the path is longer than the 59 characters a drop file's may be.\n");
+    if (directory_length >= sizeof s.info_path || std::strlen(name) >= info_name_size)
+        refuse("DoorKit: -d ", "PATH", ": the path is longer than the system takes.\n");
     std::memcpy(s.info_path, path, directory_length);
     s.info_path[directory_length] = '\0';
     kit.command_line_format = reader;

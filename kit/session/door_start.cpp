@@ -151,8 +151,10 @@ void door_start()
     s.hotkey_more_time = door_key::up;
     s.hotkey_less_time = door_key::down;
 
-    if (s.info_path[0] == '\0')
-        info_copy(s.info_path, sizeof s.info_path, ".\\");
+    if (s.info_path[0] == '\0') {
+        const char current[] = {'.', dos_path_separator(), '\0'};
+        info_copy(s.info_path, sizeof s.info_path, current);
+    }
     // A node from the command line may be any a host numbers.
     kit.dorinfo_node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) ||
                              (kit.command_line_node && s.dorinfo_node >= 1);

@@ -15,7 +15,9 @@ constexpr int raw_line_count = door_session_record::raw_line_count;
 constexpr int raw_line_size = door_session_record::raw_line_size;
 
 constexpr int info_line_size = 256;  // a bounded read takes at most 254 characters
-constexpr int joined_path_size = 80; // door_join_path's result: at most 79 characters
+constexpr int info_name_size = 80; // a caller information file's name
+// door_join_path's result: the directory, a separator and a file's name.
+constexpr int joined_path_size = door_session_record::path_size + info_name_size;
 constexpr int exitinfo_record_size = 476;
 constexpr int exitinfo_extension_size = 1017;
 
@@ -36,7 +38,6 @@ constexpr int shell_directory_size = 4096;
 constexpr int shell_tail_size = shell_directory_size + 8;
 constexpr int log_path_size = 256; // the sysop log's name: at most 255 characters
 constexpr int log_note_size = 160; // a cause or a result kept for a later log line
-constexpr int info_name_size = 80; // a caller information file's name
 
 constexpr int screen_file_name_size = 80; // a screen's file name with its extension
 constexpr int screen_file_chunk = 256;    // bytes of a screen file sent per send
