@@ -2,6 +2,7 @@
 // naming no socket, and where start-up's messages go.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -272,4 +273,67 @@ TEST(hosts, door32_sys_names_its_line_before_a_short_file_ends_start_up)
     const scenario_result one = start_with({{"DOOR32.SYS", dos_lines({"2"})}});
     EXPECT_EQ(one.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, ""); // no handle yet, nothing to offer
+}
+
+TEST(hosts, a_drop_file_that_says_local_is_remote_on_the_line_the_sysop_named_and_never_silent)
+{
+    std::vector<std::string> envy_door32 = enigma_door32_sys();
+    envy_door32[0] = "0"; // Envy writes local for a caller it runs on the door's pty
+    std::vector<std::string> local_dorinfo = dorinfo_lines();
+    local_dorinfo[4] = "0 BAUD,N,8,1";
+    const struct {
+        const char* name;
+        std::string file, bytes, setting;
+        bool remote;      // a session on the named line; else the door ends at once
+        const char* told; // what the sysop reads then
+    } cases[] = {
+        {"DOOR32.SYS comm type 0, DOOR_COM1",
+         "DOOR32.SYS",
+         dos_lines(envy_door32),
+         "DOOR_COM1",
+         true,
+         ""},
+        {"DORINFO on COM2 at 0 baud, DOOR_COM2",
+         "DORINFO1.DEF",
+         dos_lines(local_dorinfo),
+         "DOOR_COM2",
+         true,
+         ""},
+        {"DORINFO on COM2 at 0 baud, DOOR_COM1",
+         "DORINFO1.DEF",
+         dos_lines(local_dorinfo),
+         "DOOR_COM1",
+         false,
+         "DoorKit: DOOR_COM1 names a caller's line, but the session is local as the drop file "
+         "says: that caller would see nothing, so the door ends.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario({{c.file, c.bytes}}, [] {
+            door_start();
+            door_shutdown(0, 0);
+        });
+        const std::string setting = c.setting;
+        scene.before = [setting] {
+            door_kit_reset();
+            sim().environment[setting] = "stdio";
+            sim().environment["DOOR_LOG"] = "NODES.LOG";
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.sysop_text, c.told);
+        const std::string log = r.files.count("NODES.LOG") ? r.files.at("NODES.LOG").data : "";
+        if (c.remote) {
+            EXPECT_EQ(line_functions(r), (std::vector<uint8_t>{0x04, 0x00, 0x05}));
+            EXPECT_NE(log.find(", 38400 bps, remote though the drop file says local: " + setting +
+                               " names the line"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_TRUE(r.fossil_calls.empty());
+            EXPECT_EQ(r.line_output, "");
+            EXPECT_NE(log.find(std::string(c.told, std::strlen(c.told) - 1)), std::string::npos)
+                << log;
+        }
+    }
 }

@@ -172,6 +172,10 @@ void log_session_start()
         if (!fossil_describe_line(s.port, described, sizeof described))
             std::snprintf(described, sizeof described, "COM%d", s.port + 1);
         add(line, "%s, %lu bps", described, static_cast<unsigned long>(s.baud_rate));
+        if (kit.line_named_for_local)
+            add(line,
+                ", remote though the drop file says local: DOOR_COM%d names the line",
+                s.port + 1);
     }
     add(line, ", %d minutes left", s.time_left);
     write_line(line.text);

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstring>
+
 #include "doorkit/door.h"
 #include "kit/formats/formats.h"
 #include "kit/formats/info_file.h"
@@ -44,6 +47,9 @@ const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
 const char text_ask_name[] = "Caller's name: ";
 
 constexpr int16_t local_minutes = 60; // a session from the command line with no drop file
+// A line the sysop named for a drop file that says local: a speed the line is set to, as a
+// DOOR32.SYS line gets when it names none.
+constexpr uint32_t named_line_speed = 38400;
 
 // `only`: the one format the command line named, else every one in its turn.
 void read_caller_information(const info_format* only)
@@ -88,6 +94,47 @@ void ask_caller_name()
     console_clear_window();
     if (s.status_line == 1)
         door_status_line();
+}
+
+// The sysop's setting for `port`'s line ("DOOR_COM1"), into `name`; nullptr when unset.
+const char* line_setting(int port, char (&name)[16])
+{
+    std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
+    const char* value = dos_getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// A drop file that says local while the sysop named the caller's line is a host that writes
+// local for a caller it runs on a line (Envy's DOOR32.SYS, comm type 0 for a caller on the
+// pty): the caller is there, on the named line. A local session while another port's line is
+// named would leave that caller before a blank screen: the door ends at once instead.
+void take_named_line()
+{
+    door_session_record& s = door_session;
+    if (s.baud_rate != 0)
+        return;
+    char name[16];
+    if (!kit.command_line_local && line_setting(s.port, name) != nullptr) {
+        s.baud_rate = named_line_speed;
+        kit.line_named_for_local = 1;
+        return;
+    }
+    constexpr int lowest_port = -1, highest_port = 8; // COM0 to COM9
+    for (int port = lowest_port; port <= highest_port; ++port) {
+        if (line_setting(port, name) == nullptr)
+            continue;
+        char text[option_text_size];
+        std::snprintf(text,
+                      sizeof text,
+                      "DoorKit: %s names a caller's line, but the session is local%s: that "
+                      "caller would see nothing, so the door ends.\n",
+                      name,
+                      kit.command_line_local ? " (-L)" : " as the drop file says");
+        console_sysop_text(text);
+        text[std::strlen(text) - 1] = '\0';
+        door_log("%s", text);
+        dos_exit(0);
+    }
 }
 
 void open_line()
@@ -169,6 +216,7 @@ void door_start()
     s.status_minutes = s.time_left;
     if (!kit.command_line_local)
         door_read_exitinfo();
+    take_named_line();
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;

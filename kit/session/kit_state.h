@@ -14,8 +14,8 @@ namespace doorkit {
 constexpr int raw_line_count = door_session_record::raw_line_count;
 constexpr int raw_line_size = door_session_record::raw_line_size;
 
-constexpr int info_line_size = 256;  // a bounded read takes at most 254 characters
-constexpr int info_name_size = 80; // a caller information file's name
+constexpr int info_line_size = 256; // a bounded read takes at most 254 characters
+constexpr int info_name_size = 80;  // a caller information file's name
 // door_join_path's result: the directory, a separator and a file's name.
 constexpr int joined_path_size = door_session_record::path_size + info_name_size;
 constexpr int exitinfo_record_size = 476;
@@ -70,8 +70,9 @@ struct kit_state {
     // The caller information file's speed line held no number, so the line's speed is
     // unknown: start-up refuses it once the driver is there.
     uint8_t speed_unreadable = 0;
-    long door32_comm_type = 0;    // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
-    long door32_comm_handle = -1; // its line 2: the descriptor; -1 none
+    long door32_comm_type = 0;        // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+    long door32_comm_handle = -1;     // its line 2: the descriptor; -1 none
+    uint8_t line_named_for_local = 0; // the drop file said local; the sysop's DOOR_COM named a line
 
     // Door output.
     uint8_t current_colour = no_colour; // the attribute last set
