@@ -174,10 +174,9 @@ TEST(e2e_hosts, under_door_com1_stdio_start_ups_messages_never_reach_the_callers
             EXPECT_EQ(wait_exit(pid), 0);
             EXPECT_EQ(screen, ""); // not a byte of it, nor any drawing
             const std::string message =
-                *drop_file == '\0'
-                    ? no_drop_file_text(node)
-                    : "Critical Error [DoorKit]: Invalid Baud rate\n\n"
-                      "DoorKit: ./DOOR.SYS gives no number for the speed.\n";
+                *drop_file == '\0' ? no_drop_file_text(node)
+                                   : "Critical Error [DoorKit]: Invalid Baud rate\n\n"
+                                     "DoorKit: ./DOOR.SYS gives no number for the speed.\n";
             if (!err_on_pty) {
                 EXPECT_EQ(slurp(err_path), message);
             }

@@ -240,7 +240,8 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(taken, (std::vector<std::string>{"--level=5", "-q"}));
     EXPECT_EQ(r.exit_code, 0); // -z: nobody knows it
-    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options] [N | PATH]\n"), 0u);
+    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options] [N | PATH]\n"),
+              0u);
     EXPECT_NE(r.sysop_text.find("  --level N      the game's level\n"), std::string::npos);
 }
 

@@ -90,9 +90,7 @@ struct door_session_record {
     uint8_t avatar;              // the caller's terminal takes AVATAR codes
     uint8_t info_file_type;      // which file start-up read: a door_info code
     uint8_t dorinfo_node;        // x of DORINFOx.DEF; outside 1 to 9 means 1
-    // The node this door runs on, from door_start on: -n or the command line's lone number,
-    // else the drop file's (DOOR.SYS line 4, DOOR32.SYS line 11, DORINFOx.DEF's x), else 1.
-    uint16_t node;
+    uint16_t node;               // from door_start on: -n, else the drop file's, else 1
     int16_t user_number;         // the caller's user record number
     char callsign[12];           // the caller's call sign
     char gender;                 // the caller's sex, one letter
