@@ -87,10 +87,8 @@ void page_prompt(int choice)
     door_set_colour(door_colour::light_magenta);
     door_send_string(" to Quit, any other key to continue...");
     const uint8_t key = door_get_key(true);
-    if (key == 'Q' || key == 'q') {
-        log_search();
+    if (key == 'Q' || key == 'q')
         door_shutdown(1, 0);
-    }
     ++pages_shown;
     door_clear_screen();
     door_set_colour(door_colour::light_blue);
@@ -174,10 +172,11 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     if (hidden && !same_name(user, door_session.user_name))
         return;
 
-    ++total_matches;
     if (page_lines >= page_rows)
         page_prompt(choice);
     ++page_lines;
+    // Counted once it goes out: a caller who quits at the prompt, or hangs up, saw no more.
+    ++total_matches;
     make_visible(date, date_cut);
     make_visible(file_name, name_length);
     make_visible(user, user_length);

@@ -314,3 +314,64 @@ TEST(sysop_log, escape_codes_from_a_drop_file_or_a_caller_never_reach_the_log)
     EXPECT_NE(log.find("caller John?[2jsmith"), std::string::npos) << log;
     EXPECT_EQ(log_lines(r).size(), 3u);
 }
+
+TEST(sysop_log, a_search_cut_short_has_its_line_with_the_rows_the_caller_saw)
+{
+    std::vector<std::string> downloads;
+    for (int i = 1; i <= 20; ++i)
+        downloads.push_back("03/04/1992 D:\\GAMES\\CHESS" + std::to_string(i) + ".ZIP - SOME ONE");
+    std::map<std::string, std::string> files = board("CHAIN.TXT", chain_txt());
+    files["DOWNLOAD.LOG"] = dos_lines(downloads);
+    const struct {
+        const char* name;
+        sim_event at_the_prompt;
+        int exit_code;
+        const char* end;
+    } cases[] = {
+        {"Q at the first prompt", caller_sends(100, "Q"), 1, "exit code 1 (the door ended early)"},
+        {"carrier lost at the first prompt", carrier_drops(100), 1, "exit code 1 (carrier lost)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_with_log(files);
+        scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), c.at_the_prompt};
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        const std::vector<std::string> lines = log_lines(r);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1],
+                  stamp + "search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown "
+                          "15, pages 1");
+        EXPECT_EQ(lines[2].find(stamp + "session end: " + c.end), 0u) << lines[2];
+    }
+}
+
+TEST(sysop_log, bytes_of_a_drop_file_are_logged_as_utf8_text_and_one_minute_is_one)
+{
+    // The caller's name as a PC host wrote it: a C1 CSI and NEL among CP437 letters.
+    const std::string name = "Jos\x82 \x9B"
+                             "2J\x85M\x81ller";
+    const scenario_result r =
+        run_scenario(door_with_log(board("CHAIN.TXT", dos_lines(chain_txt_lines(name, 60)))));
+    const std::vector<std::string> lines = log_lines(r);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("caller Jos\u00E9 \u00A22j\u00E0m\u00FCller, "), std::string::npos)
+        << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(", 1 minute left")) << lines[0];
+    for (const char c : r.files.at("NODES.LOG").data) {
+        const auto byte = static_cast<uint8_t>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << int{byte};
+    }
+}
+
+TEST(sysop_log, a_caller_gone_before_the_first_byte_still_leaves_the_start_line)
+{
+    scenario scene = door_with_log(board("CHAIN.TXT", chain_txt()));
+    scene.events = {carrier_drops(0)};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 1);
+    const std::vector<std::string> lines = log_lines(r);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].find(stamp + "session start: caller John Smith"), 0u) << lines[0];
+    EXPECT_EQ(lines[1].find(stamp + "session end: exit code 1 (carrier lost)"), 0u) << lines[1];
+}

@@ -9,6 +9,7 @@
 #include "kit/session/door_session.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 
@@ -92,7 +93,7 @@ const char* log_name()
 void write_line(const char* text)
 {
     const char* name = log_name();
-    if (name == nullptr)
+    if (name == nullptr || kit.log_failure_told)
         return;
     const clock_date d = clock_local_date();
     line_buffer line{};
@@ -106,13 +107,23 @@ void write_line(const char* text)
         d.second,
         door_session.node != 0 ? door_session.node : session_node());
     // A text with a line end of its own would read as two events, and a drop file's or a
-    // caller's escape codes must not drive the terminal the sysop reads the log on.
+    // caller's escape codes must not drive the terminal the sysop reads the log on. The kit's
+    // texts are CP437, as they go to the caller; the log is UTF-8, as the sysop's system
+    // reads text, so 80h-9Fh are letters there and never a terminal's C1 controls.
     for (const char* c = text; *c != '\0'; ++c) {
         const auto byte = static_cast<uint8_t>(*c);
-        if (byte != '\n' && byte != '\r')
-            add(line, "%c", byte < 0x20 || byte == 0x7F ? '?' : *c);
+        if (byte == '\n' || byte == '\r')
+            continue;
+        char utf8[3] = {'?'};
+        const size_t n = byte < 0x20 || byte == 0x7F ? 1 : cp437_to_utf8(byte, utf8);
+        if (line.length + n >= sizeof line.text)
+            break;
+        std::memcpy(line.text + line.length, utf8, n);
+        line.length += n;
+        line.text[line.length] = '\0';
     }
-    if (!dos_append_line(name, line.text) && !kit.log_failure_told) {
+    if (!dos_append_line(name, line.text)) {
+        // Told once, and not tried again: a log that blocks or fails would do so every time.
         kit.log_failure_told = 1;
         char message[log_path_size + log_note_size];
         std::snprintf(message,
@@ -177,7 +188,7 @@ void log_session_start()
                 ", remote though the drop file says local: DOOR_COM%d names the line",
                 s.port + 1);
     }
-    add(line, ", %d minutes left", s.time_left);
+    add(line, ", %d minute%s left", s.time_left, s.time_left == 1 ? "" : "s");
     write_line(line.text);
     char note[log_note_size];
     while (console_take_note(note, sizeof note)) {

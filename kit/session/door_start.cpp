@@ -246,8 +246,13 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
+    // Before the first byte to the caller: a caller gone at once still leaves the session's
+    // start and its end. A local caller's name is known only once asked.
+    if (!kit.command_line_local)
+        doorkit::log_session_start();
     door_set_colour(door_colour::light_grey);
-    if (kit.command_line_local)
+    if (kit.command_line_local) {
         ask_caller_name();
-    doorkit::log_session_start();
+        doorkit::log_session_start();
+    }
 }

@@ -119,7 +119,7 @@ struct kit_state {
     const char* end_reason = nullptr;         // why the session ends; nullptr: the door ended it
     char info_file_read[info_name_size]{};    // the caller information file start-up read
     char write_back_failure[log_note_size]{}; // "" while every write-back went well
-    uint8_t log_failure_told = 0;             // the sysop heard that the log cannot be written
+    uint8_t log_failure_told = 0; // the log could not be written; told once, never tried again
     // Screens from files, the cursor calls and edited fields.
     char screen_file_name[screen_file_name_size]{};
     char screen_chunk[screen_file_chunk]{};

@@ -315,7 +315,10 @@ bool dos_append_line(const char* name, const char* line)
         path = name;
     std::string bytes = line;
     bytes += '\n';
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never waits: a fifo with no reader fails the open, one that is full the write, and the
+    // door goes on with its caller either way.
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0)
         return failed_with(errno);
     // One write: O_APPEND puts it whole at the end, whatever other nodes append meanwhile.
