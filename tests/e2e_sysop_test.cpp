@@ -119,3 +119,29 @@ TEST(e2e_sysop_log, a_log_the_door_cannot_write_is_told_once_and_the_session_goe
     EXPECT_EQ(door.out(),
               "DoorKit: the log " + log + " cannot be written: No such file or directory.\n");
 }
+
+TEST(e2e_sysop_log, a_fifo_nobody_reads_neither_holds_the_door_nor_outlives_a_hang_up)
+{
+    for (const bool hang_up : {false, true}) {
+        SCOPED_TRACE(hang_up ? "hung up at the first prompt" : "a whole search");
+        node_dir node;
+        put_board(node, chess_downloads);
+        node.put("DOOR.SYS", short_door_sys());
+        const std::string log = node.root() + "/sysop.fifo";
+        ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+        pty_pair pty;
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave, "DOOR_LOG=" + log});
+        if (hang_up) {
+            std::string got;
+            ASSERT_TRUE(read_until(pty.master, "(\"U\" or \"D\"): ", got));
+            kill(door.pid, SIGHUP);
+            EXPECT_EQ(door.wait(), 1);
+        } else {
+            play_caller(pty.master, chess_search);
+            EXPECT_EQ(door.wait(), 0);
+        }
+        // Told once, though every line of the session was to go there.
+        EXPECT_EQ(door.out(),
+                  "DoorKit: the log " + log + " cannot be written: No such device or address.\n");
+    }
+}
