@@ -98,11 +98,11 @@ TEST(e2e_sysop_log, a_write_back_that_fails_is_logged_with_the_file_and_why)
     ASSERT_TRUE(put(pty.master, "x"));
     EXPECT_TRUE(read_until_closed(pty.master, got));
     EXPECT_EQ(door.wait(), 0);
-    EXPECT_EQ(door.out(), "DoorKit: door.sys could not be written back.\n");
+    EXPECT_EQ(door.out(), "DoorKit: DOOR.SYS could not be written back.\n");
     const std::vector<std::string> lines = logged(log);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1],
-              "node 1: session end: exit code 0 (the door ended), door.sys not written back: not a "
+              "node 1: session end: exit code 0 (the door ended), DOOR.SYS not written back: not a "
               "regular file");
 }
 
@@ -144,4 +144,29 @@ TEST(e2e_sysop_log, a_fifo_nobody_reads_neither_holds_the_door_nor_outlives_a_ha
         EXPECT_EQ(door.out(),
                   "DoorKit: the log " + log + " cannot be written: No such device or address.\n");
     }
+}
+
+TEST(e2e_sysop_log, a_read_only_drop_file_is_left_as_it_is_and_the_log_says_so)
+{
+    node_dir node;
+    put_board(node, chess_downloads);
+    node.put("CHAIN.TXT", crlf(chain_txt_lines()));
+    ASSERT_EQ(chmod(node.file("CHAIN.TXT").c_str(), 0444), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(node.file("CHAIN.TXT").c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    const auto before = node.snapshot();
+    const std::string log = node.root() + "/sysop.log";
+    pty_pair pty;
+    door_process door = start_door(node, {"DOOR_COM2=" + pty.slave, "DOOR_LOG=" + log});
+    play_caller(pty.master, chess_search);
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(node.snapshot(), before); // the same bytes and mode, and no file beside it
+    ASSERT_EQ(stat(node.file("CHAIN.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode); // the same file, not one put in its place
+    const std::vector<std::string> lines = logged(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "node 1: session end: exit code 0 (the door ended), CHAIN.TXT not written back: the "
+              "file is read-only");
 }

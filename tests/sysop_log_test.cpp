@@ -241,11 +241,11 @@ TEST(sysop_log, a_write_back_that_fails_says_which_file_and_why)
     scene.events.push_back(caller_sends(18, "x"));
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, "DoorKit: chain.txt could not be written back.\n");
+    EXPECT_EQ(r.sysop_text, "DoorKit: CHAIN.TXT could not be written back.\n");
     const std::vector<std::string> lines = log_lines(r);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1],
-              stamp + "session end: exit code 0 (the door ended), chain.txt not written back: "
+              stamp + "session end: exit code 0 (the door ended), CHAIN.TXT not written back: "
                       "No space left on device");
 }
 
@@ -294,7 +294,7 @@ TEST(sysop_log, no_log_named_writes_no_file_and_a_log_that_cannot_be_written_is_
     const scenario_result told = run_scenario(refused);
     EXPECT_EQ(told.sysop_text,
               "DoorKit: the log NODES.LOG cannot be written: Read-only file system.\n"
-              "DoorKit: chain.txt could not be written back.\n");
+              "DoorKit: CHAIN.TXT could not be written back.\n");
 }
 
 TEST(sysop_log, escape_codes_from_a_drop_file_or_a_caller_never_reach_the_log)

@@ -182,6 +182,11 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
         }
         if (stat(f.final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return failed_as("not a regular file");
+        // A file the door may not write is read-only, as DOS's attribute made it, and so is
+        // one nobody may write even for root, who could replace it: the BBS keeps it as it is.
+        if (stat(f.final_path.c_str(), &st) == 0 &&
+            ((st.st_mode & 0222) == 0 || access(f.final_path.c_str(), W_OK) != 0))
+            return failed_as("the file is read-only");
         f.fd = open_beside(f.final_path, f.temp_path);
         return f.fd >= 0 || failed_with(errno);
     }
