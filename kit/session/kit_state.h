@@ -46,6 +46,7 @@ constexpr int cursor_code_size = 64;      // room for the codes of one cursor ca
 constexpr int edit_field_most = 255;      // the longest text door_edit_str edits
 constexpr int edit_chunk = 64;            // bytes of a field redrawn per send
 constexpr int option_text_size = 160;     // one line of the usage text or of a refusal
+constexpr int box_row_size = 256;         // one row of a box: its place is one byte
 constexpr int program_name_most = 32;     // characters of the program's name in the usage
 
 struct info_format;
@@ -142,6 +143,9 @@ struct kit_state {
     char edit_mask = 0;        // shown for each character; 0: the characters themselves
     char edit_default[edit_field_most + 1]{};
     char edit_bytes[edit_chunk]{};
+    char box_row[box_row_size]{}; // the row of a box being drawn
+    int more_lines = 0;           // lines door_more counted since the last page
+    uint8_t more_nonstop = 0;     // the caller answered C: no more asking in this text
 
     // What the door has the kit call; nullptr: nothing.
     void (*door_on_exit)(int16_t exit_code) = nullptr;
@@ -149,6 +153,7 @@ struct kit_state {
     bool (*door_on_idle_warning)(int seconds) = nullptr;
     uint16_t door_sysop_key = 0; // the door's own hotkey, a key word; 0: none
     void (*door_on_sysop_key)() = nullptr;
+    void (*door_on_screen_back)() = nullptr;
     uint8_t exit_hook_called = 0; // door_on_exit has run: a later end does not call it again
 
     // The command line.
