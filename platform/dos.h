@@ -51,6 +51,12 @@ bool dos_close(int handle);
 bool dos_find_first(const char* pattern, char* name, size_t size);
 bool dos_find_next(char* name, size_t size);
 
+// The character that separates a directory from the name in it, as the system writes paths.
+char dos_path_separator();
+// The existing file `name` names, as the system spells it (found without regard to case, the
+// separators the system's own): at most size - 1 characters and a NUL. False when none is.
+bool dos_true_name(const char* name, char* buffer, size_t size);
+
 bool dos_get_directory(char* buffer, size_t size);
 bool dos_set_directory(const char* path);
 

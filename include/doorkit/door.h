@@ -15,9 +15,10 @@
 struct door_session_record {
     static constexpr int raw_line_count = 15; // lines a text format keeps verbatim for write-back
     static constexpr int raw_line_size = 81;  // one such line, its line feed and NUL included
+    static constexpr int path_size = 4096;    // a directory as long as the system takes, and NUL
 
     char raw_lines[raw_line_count][raw_line_size]; // lines kept verbatim, slots per format
-    char info_path[60];        // directory of the caller information files; "" = current
+    char info_path[path_size]; // directory of the caller information files; "" = current
     int8_t port;               // FOSSIL port, 0 for COM1; -1 for COM0
     uint32_t baud_rate;        // connect speed as the file gave it; 0 = local, no FOSSIL call
     char system_name[40];      // the BBS's name
@@ -91,6 +92,7 @@ struct door_session_record {
     uint8_t avatar;              // the caller's terminal takes AVATAR codes
     uint8_t info_file_type;      // which file start-up read: a door_info code
     uint8_t dorinfo_node;        // x of DORINFOx.DEF; outside 1 to 9 means 1
+    uint16_t node;               // from door_start on: -n, else the drop file's, else 1
     int16_t user_number;         // the caller's user record number
     char callsign[12];           // the caller's call sign
     char gender;                 // the caller's sex, one letter

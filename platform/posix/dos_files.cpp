@@ -190,6 +190,11 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
         }
         if (stat(f.final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return failed_as("not a regular file");
+        // A file the door may not write is read-only, as DOS's attribute made it, and so is
+        // one nobody may write even for root, who could replace it: the BBS keeps it as it is.
+        if (stat(f.final_path.c_str(), &st) == 0 &&
+            ((st.st_mode & 0222) == 0 || access(f.final_path.c_str(), W_OK) != 0))
+            return failed_as("the file is read-only");
         f.fd = open_beside(f.final_path, f.temp_path);
         return f.fd >= 0 || failed_with(errno);
     }
@@ -330,7 +335,10 @@ bool dos_append_line(const char* name, const char* line)
         path = name;
     std::string bytes = line;
     bytes += '\n';
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never waits: a fifo with no reader fails the open, one that is full the write, and the
+    // door goes on with its caller either way.
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0)
         return failed_with(errno);
     // One write: O_APPEND puts it whole at the end, whatever other nodes append meanwhile.

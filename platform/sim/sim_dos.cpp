@@ -297,6 +297,17 @@ bool dos_find_first(const char* pattern, char* name, size_t size)
 
 bool dos_find_next(char* name, size_t size) { return dos_found_next(name, size); }
 
+char dos_path_separator() { return '\\'; }
+
+bool dos_true_name(const char* name, char* buffer, size_t size)
+{
+    const auto found = sim().files.find(file_key(name));
+    if (found == sim().files.end() || found->second.name.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, found->second.name.c_str(), found->second.name.size() + 1);
+    return true;
+}
+
 bool dos_get_directory(char* buffer, size_t size)
 {
     if (sim().directory.size() + 1 > size)
