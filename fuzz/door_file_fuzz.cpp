@@ -1,5 +1,7 @@
 // One of the door's own inputs (vok_door.cfg, ignore.cfg, a log) replaced by the fuzzer's
 // bytes, in a whole session where the caller searches the download log.
+#include <cstring>
+
 #include "fuzz/fuzz_board.h"
 
 #if defined(STRETCH_RUNS)
@@ -39,12 +41,20 @@ std::string stretched(const uint8_t* data, size_t size)
         const std::string repeated = count & stretch_line
                                          ? last_line(text)
                                          : text.substr(text.empty() ? 0 : text.size() - 1);
-        size_t more = std::min((count & 0x7F) * stretch_unit,
-                               stretched_max - std::min(text.size(), stretched_max));
-        while (!repeated.empty() && more > 0) {
-            const size_t n = std::min(more, repeated.size());
-            text.append(repeated, 0, n);
-            more -= n;
+        const size_t more = std::min((count & 0x7F) * stretch_unit,
+                                     stretched_max - std::min(text.size(), stretched_max));
+        if (repeated.empty() || more == 0)
+            continue;
+        // Copied in doubling runs: byte by byte, the harness cost more than the door's run.
+        const size_t start = text.size();
+        text.resize(start + more);
+        char* out = text.data() + start;
+        size_t filled = std::min(more, repeated.size());
+        std::memcpy(out, repeated.data(), filled);
+        while (filled < more) {
+            const size_t n = std::min(filled, more - filled);
+            std::memcpy(out + filled, out, n);
+            filled += n;
         }
     }
     return text;
