@@ -1,5 +1,5 @@
-// Reads a log in large blocks and hands out only the lines that can match, so that a big
-// log is searched about as fast as the machine reads it.
+// Reads a log through windows onto its bytes and hands out only the lines that can match, so
+// that a big log is searched about as fast as the machine reads it.
 #pragma once
 #include <cstddef>
 

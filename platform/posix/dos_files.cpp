@@ -1,9 +1,11 @@
 // DOS files on POSIX: DOS text mode on every system (its rules are the platforms' shared
 // ones, platform/dos_text), DOS names, and text files replaced whole or not at all.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +33,22 @@ struct dos_file {
     dos_reader reader;                // reading
     uint8_t buffer[file_buffer_size]; // replace_text: gathered
     size_t length;                    // replace_text: the bytes of buffer gathered
+    bool unmappable;                  // dos_view_at reads on into view_buffer instead
 };
 
 dos_file files[max_files];
+
+// The window dos_view_at handed out last: a mapping, or bytes read into view_buffer.
+struct file_view {
+    int handle = dos_no_handle; // whose window it is
+    void* map = nullptr;        // the mapping, from a page's start; nullptr when none
+    size_t map_length = 0;
+    uint64_t offset = 0; // where the window's first byte is in the file
+    size_t length = 0;   // the window's bytes
+};
+file_view view;
+uint8_t view_buffer[dos_view_size]; // the window of a file that cannot be mapped
+
 dos_error open_failure = dos_error::none;
 const char* failure_text = "no failure"; // what dos_failure_text answers
 
@@ -124,6 +139,69 @@ long read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
 }
 
 dos_source source_of(dos_file& f) { return dos_source{read_next, read_at, &f}; }
+
+void end_view()
+{
+    if (view.map != nullptr)
+        munmap(view.map, view.map_length);
+    view = file_view{};
+}
+
+// The window of a file read on: the bytes kept from `offset` and one read more behind them.
+dos_view read_view(dos_file& f, int handle, uint64_t offset, size_t size)
+{
+    if (view.handle != handle || view.map != nullptr || offset < view.offset ||
+        offset > view.offset + view.length) {
+        end_view();
+        view.handle = handle;
+        view.offset = offset;
+    }
+    const auto skip = static_cast<size_t>(offset - view.offset);
+    std::memmove(view_buffer, view_buffer + skip, view.length - skip);
+    view.offset = offset;
+    view.length -= skip;
+    if (view.length < size && !f.reader.at_end) {
+        const long n = read_next(&f, view_buffer + view.length, size - view.length);
+        if (n <= 0) {
+            f.reader.failed = f.reader.failed || n < 0;
+            f.reader.at_end = true;
+        } else {
+            view.length += static_cast<size_t>(n);
+        }
+    }
+    return dos_view{view_buffer, view.length};
+}
+
+// The window mapped, or false where the system will not map it.
+bool map_view(int fd, int handle, uint64_t offset, size_t size, dos_view& window)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const auto file_size = static_cast<uint64_t>(st.st_size);
+    const size_t length =
+        offset >= file_size ? 0 : static_cast<size_t>(std::min<uint64_t>(size, file_size - offset));
+    static const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset / page * page;
+    const auto lead = static_cast<size_t>(offset - start);
+    end_view();
+    view.handle = handle;
+    view.offset = offset;
+    if (length > 0) {
+        void* map = mmap(nullptr, lead + length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
+        if (map == MAP_FAILED)
+            return false;
+        // Read ahead far, and drop the pages behind: the window is looked at once.
+        madvise(map, lead + length, MADV_SEQUENTIAL);
+        view.map = map;
+        view.map_length = lead + length;
+        view.length = length;
+        window = dos_view{static_cast<const uint8_t*>(map) + lead, length};
+        return true;
+    }
+    window = dos_view{nullptr, 0};
+    return true;
+}
 
 int free_handle()
 {
@@ -257,6 +335,28 @@ bool dos_text_ends_at(int handle, uint64_t offset)
     return dos_reader_ends_at(f->reader, source_of(*f), offset);
 }
 
+dos_view dos_view_at(int handle, uint64_t offset, size_t size)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr || !reading(*f))
+        return dos_view{nullptr, 0};
+    size = std::min(size, dos_view_size);
+    dos_view window{};
+    if (!f->unmappable && map_view(f->fd, handle, offset, size, window))
+        return window;
+    if (!f->unmappable) {
+        // Read on from here: what was mapped was never read, so the descriptor is at `offset`
+        // when it can seek; a pipe or a device has handed out nothing yet.
+        f->unmappable = true;
+        if (lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0 && offset > 0) {
+            f->reader.failed = true;
+            f->reader.at_end = true;
+        }
+        end_view();
+    }
+    return read_view(*f, handle, offset, size);
+}
+
 size_t dos_write(int handle, const void* data, size_t count)
 {
     dos_file* f = file_of(handle);
@@ -286,6 +386,8 @@ bool dos_close(int handle)
     dos_file* f = file_of(handle);
     if (f == nullptr)
         return false;
+    if (view.handle == handle)
+        end_view();
     if (f->reader.failed)
         failed_as("a read went wrong");
     bool kept = !f->failed && !f->reader.failed;
