@@ -38,11 +38,11 @@ struct dos_file {
 
 dos_file files[max_files];
 
-// The window dos_view_at handed out last: a mapping, or bytes read into view_buffer.
+// The window dos_view_at handed out last: mapped, or bytes read into view_buffer.
 struct file_view {
     int handle = dos_no_handle; // whose window it is
-    void* map = nullptr;        // the mapping, from a page's start; nullptr when none
-    size_t map_length = 0;
+    bool mapped = false;
+    const uint8_t* bytes = nullptr;
     uint64_t offset = 0; // where the window's first byte is in the file
     size_t length = 0;   // the window's bytes
 };
@@ -142,15 +142,15 @@ dos_source source_of(dos_file& f) { return dos_source{read_next, read_at, &f}; }
 
 void end_view()
 {
-    if (view.map != nullptr)
-        munmap(view.map, view.map_length);
+    if (view.mapped)
+        file_unmap();
     view = file_view{};
 }
 
 // The window of a file read on: the bytes kept from `offset` and one read more behind them.
 dos_view read_view(dos_file& f, int handle, uint64_t offset, size_t size)
 {
-    if (view.handle != handle || view.map != nullptr || offset < view.offset ||
+    if (view.handle != handle || view.mapped || offset < view.offset ||
         offset > view.offset + view.length) {
         end_view();
         view.handle = handle;
@@ -169,37 +169,43 @@ dos_view read_view(dos_file& f, int handle, uint64_t offset, size_t size)
             view.length += static_cast<size_t>(n);
         }
     }
+    view.bytes = view_buffer;
     return dos_view{view_buffer, view.length};
 }
 
-// The window mapped, or false where the system will not map it.
-bool map_view(int fd, int handle, uint64_t offset, size_t size, dos_view& window)
+// The window mapped, or false where the system will not map the file.
+bool map_view(dos_file& f, int handle, uint64_t offset, size_t size, dos_view& window)
 {
+    if (view.mapped && view.handle == handle && file_map_lost()) {
+        // Cut short under the last window: the file ends there, and the bytes stay.
+        f.reader.failed = true;
+        const uint64_t end = view.offset + view.length;
+        const uint64_t from = std::min(std::max(offset, view.offset), end);
+        window = dos_view{view.bytes + (from - view.offset), static_cast<size_t>(end - from)};
+        return true;
+    }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const auto file_size = static_cast<uint64_t>(st.st_size);
     const size_t length =
         offset >= file_size ? 0 : static_cast<size_t>(std::min<uint64_t>(size, file_size - offset));
-    static const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-    const uint64_t start = offset / page * page;
-    const auto lead = static_cast<size_t>(offset - start);
-    end_view();
-    view.handle = handle;
-    view.offset = offset;
-    if (length > 0) {
-        void* map = mmap(nullptr, lead + length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
-        if (map == MAP_FAILED)
-            return false;
-        // Read ahead far, and drop the pages behind: the window is looked at once.
-        madvise(map, lead + length, MADV_SEQUENTIAL);
-        view.map = map;
-        view.map_length = lead + length;
-        view.length = length;
-        window = dos_view{static_cast<const uint8_t*>(map) + lead, length};
-        return true;
+    // Where the size says the file ends, a file that holds more than its size says (the
+    // system's own, like /proc's) is read on instead.
+    uint8_t probe = 0;
+    if (length < size && read_at(&f, offset + length, &probe, 1) > 0) {
+        end_view();
+        return false;
     }
-    window = dos_view{nullptr, 0};
+    const uint8_t* bytes = nullptr;
+    if (length > 0 && (bytes = file_map(f.fd, offset, length)) == nullptr) {
+        end_view();
+        return false;
+    }
+    if (length == 0 && view.mapped)
+        file_unmap();
+    view = file_view{handle, length > 0, bytes, offset, length};
+    window = dos_view{bytes, length};
     return true;
 }
 
@@ -342,7 +348,7 @@ dos_view dos_view_at(int handle, uint64_t offset, size_t size)
         return dos_view{nullptr, 0};
     size = std::min(size, dos_view_size);
     dos_view window{};
-    if (!f->unmappable && map_view(f->fd, handle, offset, size, window))
+    if (!f->unmappable && map_view(*f, handle, offset, size, window))
         return window;
     if (!f->unmappable) {
         // Read on from here: what was mapped was never read, so the descriptor is at `offset`
