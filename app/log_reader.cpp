@@ -45,12 +45,12 @@ const char* last_line_feed(const char* text, size_t length)
 }
 
 // Moves the window on to start at block_start, with more of the log behind what is left;
-// false when nothing more came.
+// false when nothing more came, or when one line fills the window.
 bool refill()
 {
-    if (block_eof || block_end - block_start == window_size)
+    if (block_eof || (block_start == 0 && block_end > 0))
         return false;
-    if (poll_hook != nullptr && since_poll >= poll_bytes) {
+    if (poll_hook != nullptr && since_poll >= poll_bytes && block != nullptr) {
         since_poll = 0;
         poll_hook();
     }
@@ -153,7 +153,7 @@ void log_reader_start(int handle, const char* needle, void (*between_blocks)())
     block_eof = text_over = planned = false;
     // The first poll comes after the first block: it sends on what was shown before the scan
     // (the headings), so the caller reads them while the rest of the log is searched.
-    since_poll = poll_bytes - window_size;
+    since_poll = poll_bytes;
     poll_hook = between_blocks;
     std::strncpy(needle_text, needle, sizeof needle_text - 1);
     needle_text[sizeof needle_text - 1] = '\0';

@@ -15,11 +15,14 @@ using namespace vok;
 
 namespace {
 
-std::vector<std::string> read_all(const std::string& log, const std::string& needle, bool all)
+// `view_size`: the platform's windows may be smaller than the reader asks for.
+std::vector<std::string> read_all(const std::string& log, const std::string& needle, bool all,
+                                  size_t view_size = dos_view_size)
 {
     sim_reset();
+    sim().faults.view_size = view_size;
     sim_put_file("TEST.LOG", log);
-    const int handle = dos_open("TEST.LOG", dos_open_mode::read_text);
+    const int handle = dos_open("TEST.LOG", dos_open_mode::read_binary);
     log_reader_start(handle, needle.c_str());
     std::vector<std::string> lines;
     char line[log_line_size];
@@ -43,7 +46,9 @@ TEST(log_reader, hands_out_what_a_line_by_line_read_would)
     for (const std::string& needle : {std::string("CHESS"), std::string("S"), std::string("99 ")}) {
         SCOPED_TRACE(needle);
         EXPECT_EQ(read_all(log, needle, false), log_reference(log, needle, false));
+        EXPECT_EQ(read_all(log, needle, false, 4096), log_reference(log, needle, false));
     }
+    EXPECT_EQ(read_all(log, "CHESS", true, 4096), log_reference(log, "CHESS", true));
     const std::vector<std::string> all = read_all(log, "CHESS", true);
     const std::vector<std::string> expected = log_reference(log, "CHESS", true);
     ASSERT_EQ(all.size(), expected.size());
