@@ -10,7 +10,7 @@ namespace vok {
 namespace {
 
 constexpr size_t window_size = doorkit::dos_view_size; // the log's bytes looked at at once
-constexpr size_t poll_bytes = 1024 * 1024;             // read between two calls of between_blocks
+constexpr size_t poll_bytes = 1024 * 1024; // looked at between two calls of between_blocks
 constexpr size_t sample_size = 64 * 1024; // of the log's start, to choose the needle's bytes by
 constexpr char ctrl_z = 0x1A;
 
@@ -21,7 +21,7 @@ uint64_t block_offset; // where block[0] is in the file
 bool block_eof;
 bool text_over; // a Ctrl-Z that ends the text was met: no line comes after it
 int block_handle;
-size_t since_poll; // bytes read since between_blocks last ran
+size_t since_poll; // bytes looked at since between_blocks last ran
 void (*poll_hook)();
 
 char needle_text[needle_max];
@@ -151,7 +151,7 @@ void log_reader_start(int handle, const char* needle, void (*between_blocks)())
     block_start = block_end = 0;
     block_offset = 0;
     block_eof = text_over = planned = false;
-    // The first poll comes after the first block: it sends on what was shown before the scan
+    // The first poll comes after the first window: it sends on what was shown before the scan
     // (the headings), so the caller reads them while the rest of the log is searched.
     since_poll = poll_bytes;
     poll_hook = between_blocks;
@@ -176,7 +176,7 @@ long log_next_candidate(char* line, size_t size)
     for (;;) {
         if (text_over)
             return -1;
-        // Search only the complete lines; the one still being read waits for the next block.
+        // Search only the complete lines; the one cut at the window's end waits for the next.
         const char* from = block + block_start;
         const size_t waiting = block_end - block_start;
         const char* last = block_eof ? nullptr : last_line_feed(from, waiting);

@@ -44,7 +44,8 @@ bool dos_text_ends_at(int handle, uint64_t offset);
 // start on (the log scan), so that its bytes need not be copied where the system can map
 // them. Every platform keeps this contract:
 // - `handle` is open read_binary. The window holds the file's bytes as they are on disk from
-//   `offset` on: at most `size` of them, and never more than dos_view_size.
+//   `offset` on: at most `size` of them, never more than dos_view_size, fewer where the
+//   platform's windows are smaller.
 // - It ends further into the file than the last window of the handle ended, unless nothing
 //   more is there: then it ends where the last one did (length 0 when `offset` is there), and
 //   that is the end of the file. A file that grows is seen to grow by the next call.
