@@ -153,6 +153,15 @@ TEST(chat, enter_from_either_side_ends_the_line)
     EXPECT_EQ(inside_chat(r.line_output), "ab\n\rc\n\rd");
 }
 
+TEST(chat, cursor_keys_from_either_side_type_nothing)
+{
+    std::vector<sim_event> during = caller_types(10, "a\x1b[Db\x1bOA");
+    during.push_back(sysop_presses(20, door_key::left));
+    during.push_back(caller_sends(30, "\x1b[1;5C\x1b[6~c"));
+    const scenario_result r = run_scenario(chat_scenario(plain_dorinfo(), during));
+    EXPECT_EQ(inside_chat(r.line_output), "abc");
+}
+
 TEST(chat, the_sysops_backspace_key_rubs_out_as_the_callers_does)
 {
     // The console's decoder gives Backspace, and the DEL a terminal sends for it, as 0E08h;
@@ -325,9 +334,9 @@ TEST(chat, a_caller_byte_that_came_with_the_chat_key_is_chats_and_no_read_follow
         sim_advance(chat_starts);
         door_kernel(); // the poll that sees both; the chat runs until the second Alt-C
         // The poll goes on after the chat: what it knew of the line before is out of date.
-        for (const sim_fossil_call& call : sim().fossil_calls) {
-            if (call.function() == 0x02) {
-                EXPECT_NE(call.out.ax, 0x8000) << "a read with nothing waiting";
+        for (const sim_line_call& call : sim().line_calls) {
+            if (call.op == sim_line_op::receive) {
+                EXPECT_TRUE(call.answered) << "a read with nothing waiting";
             }
         }
         EXPECT_EQ(input_write, input_read);

@@ -9,7 +9,7 @@
 
 using namespace doorkit;
 
-void door_shutdown(int16_t exit_code, uint8_t hang_up)
+void door_shutdown(int16_t exit_code, bool hang_up)
 {
     door_session_record& s = door_session;
     // The door saves its own data first. The end is settled: no poll may end it again with
@@ -29,7 +29,7 @@ void door_shutdown(int16_t exit_code, uint8_t hang_up)
 
     if (s.baud_rate != 0) {
         if (hang_up)
-            fossil_set_dtr(s.port, false);
+            fossil_lower_dtr(s.port);
         fossil_deinitialise(s.port);
     }
 

@@ -4,6 +4,7 @@
 
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
+#include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
@@ -67,9 +68,21 @@ bool drop_to_bbs()
     doorkit::end_reason = "the sysop dropped the caller to the BBS";
     door_shutdown(door_exit::drop_to_bbs, 0);
 }
+// After chat or the shell the door may draw its screen again, in the colour it had before.
+void screen_back(uint8_t colour)
+{
+    if (door_on_screen_back == nullptr)
+        return;
+    if (colour != no_colour)
+        door_set_colour(colour);
+    door_on_screen_back();
+}
+
 bool shell()
 {
+    const uint8_t colour = current_colour;
     door_shell();
+    screen_back(colour);
     return false;
 }
 bool chat()
@@ -79,10 +92,12 @@ bool chat()
         return false;
     }
     // Chat's own key reads must poll in full.
+    const uint8_t colour = current_colour;
     kernel_busy = 0;
     chat_active = 1;
     door_chat();
     kernel_busy = 1;
+    screen_back(colour);
     return false;
 }
 bool toggle_sn()
@@ -178,8 +193,8 @@ bool local_key(uint16_t key)
     }
     if (door_sysop_key != 0 && key == door_sysop_key && door_hotkey_row.condition())
         return door_hotkey_row.action();
-    // Extended keys put a 0 here, which the door's key reads pass over.
-    door_push_key(door_key::character(key));
+    // Extended keys put a 0 here, which door_get_key passes over; door_read_key has the word.
+    door_push_key_word(door_key::character(key), key);
     last_key_local = 1;
     return false;
 }
@@ -242,28 +257,43 @@ bool same_enter(uint8_t byte)
 }
 
 // `status` is the driver's answer at the start of the poll.
-void take_caller_bytes(uint16_t status, uint32_t now)
+void take_caller_bytes(fossil_line_status status, uint32_t now)
 {
-    for (int n = 0; n < caller_bytes_per_poll && (status & fossil_data_waiting); ++n) {
+    for (int n = 0; n < caller_bytes_per_poll && status.data_waiting; ++n) {
         last_activity_tick = now;
         const uint8_t byte = fossil_receive(s.port);
         status = fossil_status(s.port);
         const bool folded = same_enter(byte);
         if (s.remote_keyboard && !folded)
-            door_push_key(byte);
+            caller_key_byte(byte);
         last_key_local = 0;
     }
 }
 
 } // namespace
 
-void door_push_key(uint8_t byte)
+void door_push_key(uint8_t byte) { door_push_key_word(byte, plain_key_word(byte)); }
+
+void kernel_wait_at_most(uint32_t ticks)
 {
-    const auto next = static_cast<uint8_t>((input_write + 1) % input_ring_size);
-    if (next == input_read)
-        return;
-    input_ring[input_write] = byte;
-    input_write = next;
+    const uint32_t now = clock_ticks();
+    int64_t next = int64_t{now} + ticks;
+    if (due(last_minute_tick, minute_ticks) < next)
+        next = due(last_minute_tick, minute_ticks);
+    if (due(last_status_tick, status_ticks) < next)
+        next = due(last_status_tick, status_ticks);
+    if (s.inactivity_timeout != 0) {
+        const int64_t timeout = due(last_activity_tick, idle_limit());
+        const int64_t warning = due(last_activity_tick, idle_limit() - idle_warning);
+        if (timeout < next)
+            next = timeout;
+        if (!idle_warned && warning < next)
+            next = warning;
+    }
+    const uint32_t settle = caller_keys_due_ticks();
+    if (settle != UINT32_MAX && int64_t{now} + settle < next)
+        next = int64_t{now} + settle;
+    wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }
 
 } // namespace doorkit
@@ -276,11 +306,11 @@ void door_kernel()
     // One reading of the clock serves the whole poll.
     const uint32_t now = clock_ticks();
 
-    uint16_t status = 0;
+    fossil_line_status status{};
     if (s.baud_rate != 0) {
         status = fossil_status(s.port);
-        line_full = !(status & fossil_transmit_room);
-        if (!(status & fossil_carrier)) {
+        line_full = !status.room;
+        if (!status.carrier) {
             doorkit::end_reason = "carrier lost";
             door_shutdown(door_exit::carrier_lost, 0);
         }
@@ -304,8 +334,10 @@ void door_kernel()
     }
     keep_status_line(refresh_now, now);
 
-    if (s.baud_rate != 0)
+    if (s.baud_rate != 0) {
         take_caller_bytes(status, now);
+        caller_keys_settle();
+    }
 
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);
@@ -315,19 +347,4 @@ void door_kernel()
     kernel_busy = 0;
 }
 
-void door_kernel_wait()
-{
-    const uint32_t now = clock_ticks();
-    int64_t next = due(last_minute_tick, minute_ticks);
-    if (due(last_status_tick, status_ticks) < next)
-        next = due(last_status_tick, status_ticks);
-    if (s.inactivity_timeout != 0) {
-        const int64_t timeout = due(last_activity_tick, idle_limit());
-        const int64_t warning = due(last_activity_tick, idle_limit() - idle_warning);
-        if (timeout < next)
-            next = timeout;
-        if (!idle_warned && warning < next)
-            next = warning;
-    }
-    wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
-}
+void door_kernel_wait() { kernel_wait_at_most(UINT32_MAX); }
