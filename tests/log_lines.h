@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/log_reader.h"
 #include "app/vok_door.h"
 #include "platform/dos.h"
 
@@ -51,4 +52,22 @@ inline std::string log_across_windows()
             log += std::string("a\0b CHESS with NULs", 19) + "\n";
     }
     return log + "03/03/1993 D:\\F\\LAST.CHESS - NO LINE END";
+}
+
+// The lines the reader hands out from the open log `handle`: every line, or those that hold
+// `needle` (upper case), which the scan checks again as the door does.
+inline std::vector<std::string> log_read(int handle, const std::string& needle, bool all)
+{
+    vok::log_reader_start(handle, needle.c_str());
+    std::vector<std::string> lines;
+    char line[vok::log_line_size];
+    long n;
+    while ((n = all ? vok::log_next_line(line, sizeof line)
+                    : vok::log_next_candidate(line, sizeof line)) >= 0) {
+        // A candidate may hold the text only past what its line keeps.
+        const std::string kept(line, static_cast<size_t>(n));
+        if (all || log_folded(kept).find(needle) != std::string::npos)
+            lines.push_back(kept);
+    }
+    return lines;
 }

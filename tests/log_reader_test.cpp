@@ -23,17 +23,7 @@ std::vector<std::string> read_all(const std::string& log, const std::string& nee
     sim().faults.view_size = view_size;
     sim_put_file("TEST.LOG", log);
     const int handle = dos_open("TEST.LOG", dos_open_mode::read_binary);
-    log_reader_start(handle, needle.c_str());
-    std::vector<std::string> lines;
-    char line[log_line_size];
-    long n;
-    while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >=
-           0) {
-        // A candidate may hold the text only past what its line keeps; the scan checks again.
-        const std::string kept(line, static_cast<size_t>(n));
-        if (all || log_folded(kept).find(needle) != std::string::npos)
-            lines.push_back(kept);
-    }
+    std::vector<std::string> lines = log_read(handle, needle, all);
     dos_close(handle);
     return lines;
 }

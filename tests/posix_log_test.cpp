@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/log_reader.h"
 #include "tests/log_lines.h"
 
 using namespace doorkit;
@@ -26,16 +25,7 @@ std::vector<std::string> searched(const char* name, const std::string& needle, b
 {
     const int handle = dos_open(name, dos_open_mode::read_binary);
     EXPECT_NE(handle, dos_no_handle) << name;
-    log_reader_start(handle, needle.c_str());
-    std::vector<std::string> lines;
-    char line[log_line_size];
-    long n;
-    while ((n = all ? log_next_line(line, sizeof line) : log_next_candidate(line, sizeof line)) >=
-           0) {
-        const std::string kept(line, static_cast<size_t>(n));
-        if (all || log_folded(kept).find(needle) != std::string::npos)
-            lines.push_back(kept);
-    }
+    std::vector<std::string> lines = log_read(handle, needle, all);
     dos_close(handle);
     return lines;
 }
