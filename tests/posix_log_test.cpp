@@ -52,9 +52,15 @@ std::vector<std::string> searched_on_a_device(const std::string& log, const std:
                 return;
             at += static_cast<size_t>(n);
         }
-        int waiting = 1;
-        while (ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0)
+        // A hang-up throws away what the other side has not read, and bytes written reach
+        // what it can read a little later: the end waits until nothing was left for a while.
+        for (int quiet = 0; quiet < 200;) {
+            int waiting = 0;
+            if (ioctl(slave, FIONREAD, &waiting) != 0)
+                break;
+            quiet = waiting > 0 ? 0 : quiet + 1;
             usleep(1000);
+        }
         close(master);
     });
     const std::vector<std::string> lines = searched(device.c_str(), needle, all);
