@@ -22,7 +22,7 @@
 
 #include "doorkit/door.h"
 #include "platform/console.h"
-#include "platform/posix/cp437.h"
+#include "platform/screen/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix.h"
 #include "platform/screen/screen.h"
