@@ -161,7 +161,8 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     socket_pair pair;
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
     ASSERT_EQ(fossil_initialise(5), fossil_signature);
-    EXPECT_EQ(read_far(pair.far, 6), "\xff\xfb\x01\xff\xfb\x03"); // WILL ECHO, WILL SGA at once
+    // WILL ECHO, WILL SGA, DO TTYPE and DO NAWS at once.
+    EXPECT_EQ(read_far(pair.far, 12), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f");
     write_far(pair.far,
               std::string("\xff\xfd\x01"
                           "a\r\n"
@@ -329,7 +330,8 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     ASSERT_EQ(fossil_initialise(8), fossil_signature);
     transmit(8, "\xff");
     EXPECT_TRUE(carrier(8, true));
-    EXPECT_EQ(read_far(offered.far, 8), "\xff\xfb\x01\xff\xfb\x03\xff\xff"); // telnet, as offered
+    EXPECT_EQ(read_far(offered.far, 14),
+              "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f\xff\xff"); // telnet, as offered
     fossil_deinitialise(8);
 
     // Port 7 (COM8): the sysop's setting wins over the offer.
@@ -464,7 +466,7 @@ TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
         const char* prefix;
         bool telnet;        // an FFh goes out twice
         std::string offers; // what the line sends of its own when it opens
-    } lines[] = {{"fd:", false, ""}, {"telnet:fd:", true, "\xff\xfb\x01\xff\xfb\x03"}};
+    } lines[] = {{"fd:", false, ""}, {"telnet:fd:", true, "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f"}};
     for (const auto& kind : lines) {
         SCOPED_TRACE(kind.prefix);
         socket_pair pair;

@@ -103,7 +103,7 @@ TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
     } cases[] = {
         {bytes({iac, do_, echo}), bytes({iac, will, echo})},
         {bytes({iac, do_, sga}), bytes({iac, will, sga})},
-        {bytes({iac, will, naws}), bytes({iac, dont, naws})},
+        {bytes({iac, will, naws}), bytes({iac, do_, naws})}, // the window size is taken
         {bytes({iac, do_, naws}), bytes({iac, wont, naws})},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "kit/formats/info_file.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/io/door_terminal.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -126,7 +127,6 @@ void door_start()
     s.sn_flag = 0;
     s.avatar = 0;
     s.user_attributes = 6;
-    s.screen_length = 23;
     s.hotkey_hangup = door_key::alt_h;
     s.hotkey_drop = door_key::alt_d;
     s.hotkey_shell = door_key::alt_j;
@@ -183,6 +183,7 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
+    terminal_start();
     door_set_colour(door_colour::light_grey);
     if (kit.command_line_local)
         ask_caller_name();

@@ -96,6 +96,14 @@ struct kit_state {
     uint8_t chat_active = 0;         // sysop chat runs
     uint8_t last_key_local = 0;      // the last byte into the ring came from the local keyboard
     uint8_t caller_after_cr = 0;     // the caller's last byte was a CR
+    uint8_t utf8_held[4]{};          // a UTF-8 caller's character whose rest has not come yet
+    uint8_t utf8_held_count = 0;
+
+    // The caller's terminal.
+    int8_t file_columns = 0; // the screen size as the caller information file gave it
+    int16_t file_rows = 0;
+    int8_t terminal_columns_set = 0; // the size the kit last put in the session record
+    int16_t terminal_rows_set = 0;
     char kernel_message[kernel_message_size]{};
 
     // The status line.
@@ -120,6 +128,7 @@ struct kit_state {
     // Screens from files, the cursor calls and edited fields.
     char screen_file_name[screen_file_name_size]{};
     char screen_chunk[screen_file_chunk]{};
+    char screen_utf8[screen_file_chunk * 3]{}; // a chunk as a UTF-8 caller is sent it
     char cursor_codes[cursor_code_size]{};
     char* edit_text = nullptr; // the field door_edit_str edits
     int edit_length = 0;       // its characters
@@ -144,6 +153,8 @@ struct kit_state {
     uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
     uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
+    uint8_t command_line_utf8 = 0;                    // -u: the caller's terminal takes UTF-8
+    uint8_t command_line_detect = 0;                  // -a: ask the terminal what it is at start-up
     char option_text[option_text_size]{};
     char program_name[program_name_most + 1]{};
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "doorkit/door.h"
+#include "kit/io/door_charset.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_log.h"
@@ -250,7 +251,7 @@ void take_caller_bytes(uint16_t status, uint32_t now)
         status = fossil_status(s.port);
         const bool folded = same_enter(byte);
         if (s.remote_keyboard && !folded)
-            door_push_key(byte);
+            door_take_caller_byte(byte);
         last_key_local = 0;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 
@@ -378,6 +379,29 @@ void lines_close_all()
             if (l.restore_tty)
                 line_set_back(l);
         }
+}
+
+} // namespace doorkit
+
+namespace doorkit {
+
+bool fossil_terminal(int8_t port, fossil_terminal_info& info)
+{
+    const lines_guard guard;
+    line* l = port_line(port);
+    if (l == nullptr || !l->open || !l->telnet)
+        return false;
+    line_fill(*l);
+    line_flush(*l); // what the answers asked for (the name of the terminal) goes out
+    const telnet_filter::terminal_answers& answers = l->telnet->terminal();
+    const size_t n = answers.type.size() < sizeof info.type ? answers.type.size()
+                                                              : sizeof info.type - 1;
+    answers.type.copy(info.type, n);
+    info.type[n] = '\0';
+    info.columns = answers.columns;
+    info.rows = answers.rows;
+    info.answers_open = answers.type_open || answers.size_open;
+    return true;
 }
 
 } // namespace doorkit

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
@@ -122,6 +123,14 @@ std::vector<uint8_t> sim_fossil_functions()
     for (const sim_fossil_call& call : sim().fossil_calls)
         functions.push_back(call.function());
     return functions;
+}
+
+bool fossil_terminal(int8_t, fossil_terminal_info& info)
+{
+    if (!sim().port_open || !sim().line_asks_terminal)
+        return false;
+    info = sim().line_terminal;
+    return true;
 }
 
 } // namespace doorkit
