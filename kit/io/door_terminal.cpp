@@ -11,6 +11,7 @@
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/session/kit_state.h"
+#include "kit/supervisor/door_kernel.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
@@ -211,7 +212,15 @@ bool read_report(uint32_t start, uint32_t ticks, cursor_report& report)
     }
 }
 
-void send_codes(const char* codes) { door_send_as_is(codes, std::strlen(codes), false); }
+// The questions go out as a poll's own text does: no poll runs, so that none takes the
+// answers into the ring.
+void send_codes(const char* codes)
+{
+    const uint8_t busy = kernel_busy;
+    kernel_busy = 1;
+    door_send_as_is(codes, std::strlen(codes), false);
+    kernel_busy = busy;
+}
 
 } // namespace
 
