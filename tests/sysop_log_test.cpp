@@ -83,7 +83,8 @@ TEST(sysop_log, a_whole_session_is_three_lines_and_never_the_password)
     const std::vector<std::string> expected = {
         stamp + "session start: caller John Smith, drop file .\\chain.txt (CHAIN.TXT), COM2 is "
                 "/dev/ttyS1 "
-                "(no DOOR_COM2 set), 2400 bps, 45 minutes left",
+                "(no DOOR_COM2 set), 2400 bps, 45 minutes left, terminal 80 x 24, ANSI, code page "
+                "437",
         stamp + "search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages 1",
         stamp + "session end: exit code 0 (the door ended), chain.txt written back",
     };
@@ -220,7 +221,8 @@ TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
     EXPECT_EQ(lines[0],
               stamp +
                   "session start: caller John Smith, drop file .\\DORINFO1.DEF (DORINFO), COM2 is "
-                  "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left");
+                  "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left, terminal 80 x 24, "
+                  "ANSI, code page 437");
     EXPECT_EQ(lines[1],
               stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
     EXPECT_EQ(lines[2], stamp + "session end: exit code 0 (the door ended), nothing to write back");

@@ -245,6 +245,7 @@ void terminal_start()
             line_answers(info);
         }
         take_type(info.type);
+        std::memcpy(kit.terminal_type, info.type, sizeof kit.terminal_type);
         take_size(info.columns, info.rows);
     }
     if (detect_asked())

@@ -8,6 +8,7 @@
 
 #include "doorkit/door.h"
 #include "platform/console.h"
+#include "platform/fossil_terminal.h"
 
 namespace doorkit {
 
@@ -104,6 +105,7 @@ struct kit_state {
     int16_t file_rows = 0;
     int8_t terminal_columns_set = 0; // the size the kit last put in the session record
     int16_t terminal_rows_set = 0;
+    char terminal_type[fossil_terminal_type_size]{}; // as a telnet client named it; "" none
     char kernel_message[kernel_message_size]{};
 
     // The status line.
