@@ -45,16 +45,21 @@ inline std::map<std::string, std::string> fuzz_board()
     };
 }
 
-// Runs the door on `files` with the caller's typing; any end but the program's own is a find.
-inline void fuzz_run_door(std::map<std::string, std::string> files, std::vector<sim_event> events)
+// Runs the door on `files` with the caller's typing and the sysop's `environment`; any end but
+// the program's own is a find.
+inline void fuzz_run_door(std::map<std::string, std::string> files,
+                          std::vector<sim_event> events,
+                          std::map<std::string, std::string> environment = {})
 {
     scenario scene;
     scene.files = std::move(files);
     scene.events = std::move(events);
-    scene.before = [] {
+    scene.before = [environment] {
         door_kit_reset();
         total_matches = 0;
         page_lines = 0;
+        for (const auto& [name, value] : environment)
+            sim().environment[name] = value;
     };
     scene.body = door_main;
     const int code = run_scenario(scene).exit_code;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "doorkit/door.h"
+#include "kit/session/kit_state.h"
 #include "platform/screen/cp437.h"
 
 namespace doorkit {
@@ -33,5 +34,7 @@ void door_send_utf8(const char* bytes, size_t count, bool local_echo);
 // One byte the caller sent, into the ring: from a UTF-8 caller a character comes in as its
 // code page 437 byte once its last byte has come, in whatever polls its bytes arrived.
 void door_take_caller_byte(uint8_t byte);
+// Forgets a character whose rest has not come (door_clear_input).
+inline void caller_charset_clear() { kit.utf8_held_count = 0; }
 
 } // namespace doorkit

@@ -1,5 +1,6 @@
 #include "kit/io/door_input.h"
 
+#include "kit/io/door_charset.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -71,6 +72,7 @@ void door_clear_input()
 {
     input_write = 0;
     input_read = 0;
+    caller_charset_clear();
     if (!door_started)
         door_start();
     if (door_session.baud_rate != 0)

@@ -37,7 +37,7 @@ constexpr int report_most = 12;             // ESC [ 9999 ; 9999 R
 
 // What a terminal type tells. A BBS terminal takes code page 437; the xterm family takes ANSI
 // but its character set is the user's choice, which only a detection can tell.
-enum class charset_told : int8_t { cp437, utf8, unknown };
+enum class charset_told : int8_t { cp437, unknown };
 struct terminal_kind {
     const char* prefix; // of the name, blind to case
     bool ansi;
