@@ -58,6 +58,33 @@ void telnet_filter::take_negotiation(int type, unsigned char option)
     }
 }
 
+// libtelnet takes a refusal of what was asked for without an event: it is watched for here.
+void telnet_filter::watch_refusal(uint8_t byte)
+{
+    switch (place_) {
+    case place::data:
+        if (byte == TELNET_IAC)
+            place_ = place::command;
+        break;
+    case place::command:
+        place_ = byte == TELNET_WONT ? place::refusal
+                 : byte == TELNET_SB ? place::subnegotiation
+                                     : place::data;
+        break;
+    case place::refusal:
+        take_negotiation(TELNET_EV_WONT, byte);
+        place_ = place::data;
+        break;
+    case place::subnegotiation:
+        if (byte == TELNET_IAC)
+            place_ = place::subnegotiation_command;
+        break;
+    case place::subnegotiation_command:
+        place_ = byte == TELNET_SE ? place::data : place::subnegotiation;
+        break;
+    }
+}
+
 // NAWS: the width and the height, two bytes each, high first; a client sends it again
 // whenever its window changes.
 void telnet_filter::take_subnegotiation(unsigned char option, const char* bytes, size_t size)
@@ -116,8 +143,10 @@ void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data
     // A byte at a time: libtelnet recovers from a malformed subnegotiation differently when
     // the rest of it comes in the same call, and what the door gets must not depend on how
     // the caller's bytes were cut into reads. Callers type; the cost does not matter.
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < size; ++i) {
+        watch_refusal(bytes[i]);
         telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + i), 1);
+    }
     data_ = nullptr;
 }
 

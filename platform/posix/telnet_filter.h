@@ -50,6 +50,10 @@ private:
     void take_data(const char* bytes, size_t size);
     void take_negotiation(int type, unsigned char option);
     void take_subnegotiation(unsigned char option, const char* bytes, size_t size);
+    void watch_refusal(uint8_t byte);
+    // Where the caller's byte stream is, for watch_refusal: commands outside subnegotiations.
+    enum class place : uint8_t { data, command, refusal, subnegotiation, subnegotiation_command };
+    place place_ = place::data;
 };
 
 } // namespace doorkit
