@@ -7,6 +7,7 @@
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "platform/sim/scenario.h"
+#include "platform/wait.h"
 #include "tests/board.h"
 #include "tests/host_drop_files.h"
 #include "tests/kit_fixture.h"
@@ -18,6 +19,7 @@ struct terminal_seen {
     uint8_t ansi, utf8;
     bool detected;
     std::string ring;
+    uint32_t elapsed; // ticks from the run's start to the end of start-up and `then`
 };
 terminal_seen seen;
 
@@ -31,6 +33,11 @@ scenario_result start_and_look(
     scenario scene = door_scenario(std::move(files), [then] {
         door_start();
         seen.detected = then();
+        seen.elapsed = sim().elapsed;
+        // What the caller typed meanwhile reaches the ring by the next polls, a lone Esc once
+        // the key decoder has waited for the rest of a sequence.
+        doorkit::wait_ticks(3);
+        door_kernel();
         seen.width = door_session.screen_width;
         seen.length = door_session.screen_length;
         seen.ansi = door_session.ansi;
@@ -167,7 +174,7 @@ TEST(terminal, a_telnet_client_that_never_answers_holds_start_up_a_quarter_secon
     const scenario_result r =
         start_and_look({{"DORINFO1.DEF", plain_dorinfo()}}, [] { telnet_says("", 0, 0, true); });
     EXPECT_EQ(r.exit_code, sim_returned);
-    EXPECT_LE(r.elapsed, 6u);
+    EXPECT_LE(seen.elapsed, 6u);
     EXPECT_EQ(seen.width, 80);
 }
 
@@ -260,7 +267,7 @@ TEST(terminal, the_detection_reads_the_terminals_reports_and_never_puts_them_in_
          40,
          1,
          1,
-         "xy"},
+         "xyz"},
         {"an Esc typed is the caller's",
          {caller_sends(1, "\x1b\x1b[3;7R")},
          true,
@@ -289,9 +296,9 @@ TEST(terminal, the_detection_reads_the_terminals_reports_and_never_puts_them_in_
         EXPECT_EQ(seen.ring, c.ring);
         EXPECT_EQ(r.line_output.substr(0, 4), "\x1b[6n");
         if (!c.answers.empty() && c.answers[0].tick < 18) {
-            EXPECT_LE(r.elapsed, c.answers.back().tick + 18);
+            EXPECT_LE(seen.elapsed, c.answers.back().tick + 18);
         } else {
-            EXPECT_LE(r.elapsed, 19u); // given up after about a second
+            EXPECT_LE(seen.elapsed, 19u); // given up after about a second
         }
     }
 }

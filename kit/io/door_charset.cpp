@@ -1,5 +1,6 @@
 #include "kit/io/door_charset.h"
 
+#include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/kit_state.h"
 #include "kit/supervisor/door_kernel.h"
@@ -50,7 +51,7 @@ void door_send_utf8(const char* bytes, size_t count, bool local_echo)
 void door_take_caller_byte(uint8_t byte)
 {
     if (!caller_takes_utf8() || (kit.utf8_held_count == 0 && byte < 0x80)) {
-        door_push_key(byte);
+        caller_key_byte(byte);
         return;
     }
     uint8_t* held = kit.utf8_held;
@@ -61,7 +62,7 @@ void door_take_caller_byte(uint8_t byte)
         const int found = utf8_decode(held, kit.utf8_held_count, code, used);
         if (found == 1)
             return; // its rest comes in a later poll
-        door_push_key(found == 0 ? typed_byte(code) : unknown_character);
+        caller_key_byte(found == 0 ? typed_byte(code) : unknown_character);
         kit.utf8_held_count = static_cast<uint8_t>(kit.utf8_held_count - used);
         for (size_t i = 0; i < kit.utf8_held_count; ++i)
             held[i] = held[i + used];

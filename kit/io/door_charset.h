@@ -31,8 +31,9 @@ inline char* put_utf8(char* out, uint8_t byte)
 // local screen gets them as they are.
 void door_send_utf8(const char* bytes, size_t count, bool local_echo);
 
-// One byte the caller sent, into the ring: from a UTF-8 caller a character comes in as its
-// code page 437 byte once its last byte has come, in whatever polls its bytes arrived.
+// One byte the caller sent, on its way to the key decoder and the ring: from a UTF-8 caller a
+// character comes in as its code page 437 byte once its last byte has come, in whatever polls
+// its bytes arrived.
 void door_take_caller_byte(uint8_t byte);
 // Forgets a character whose rest has not come (door_clear_input).
 inline void caller_charset_clear() { kit.utf8_held_count = 0; }
