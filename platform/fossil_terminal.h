@@ -1,6 +1,6 @@
-// What the caller's terminal told the line about itself, where the line can ask it: on a telnet
-// line the client's terminal type (TTYPE) and window size (NAWS). A call of our own beside the
-// FOSSIL functions; each platform answers it.
+// What the caller's terminal told the line about itself, where the line can know it: on a
+// telnet line the client's terminal type (TTYPE) and window size (NAWS); on a pty the size the
+// BBS set it to. A call of our own beside the FOSSIL functions; each platform answers it.
 #pragma once
 #include <cstdint>
 
@@ -15,8 +15,8 @@ struct fossil_terminal_info {
     bool answers_open; // questions went out that have no answer yet
 };
 
-// What `port`'s line knows now, after reading what has arrived; false when its line cannot
-// ask (not open, or not telnet).
+// What `port`'s line knows now, after reading what has arrived; false when its line can tell
+// nothing (not open, or neither telnet nor a pty with a size).
 bool fossil_terminal(int8_t port, fossil_terminal_info& info);
 
 } // namespace doorkit

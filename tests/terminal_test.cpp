@@ -327,3 +327,25 @@ TEST(terminal, the_sysop_has_the_detection_made_at_start_up_before_the_first_col
             << testing::PrintToString(r.line_output);
     }
 }
+
+TEST(terminal, a_sysops_key_during_the_detection_waits_for_the_poll_after_it)
+{
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "a terminal that answers" : "one that does not");
+        std::vector<door_sim::event> events = {sysop_presses(1, door_key::of('a'))};
+        if (answers) {
+            events.push_back(caller_sends(3, "\x1b[3;7R"));
+            events.push_back(caller_sends(5, "\x1b[30;100R\x1b[3;2R"));
+        }
+        const scenario_result r = start_and_look(
+            {{"DORINFO1.DEF", plain_dorinfo()}},
+            nullptr,
+            [] { return door_detect_terminal(); },
+            events);
+        EXPECT_EQ(r.exit_code, sim_returned); // neither spinning nor hung
+        EXPECT_EQ(seen.detected, answers);
+        EXPECT_EQ(seen.width, answers ? 100 : 80);
+        EXPECT_EQ(seen.ring, "a");
+        EXPECT_LE(seen.elapsed, answers ? 6u : 19u);
+    }
+}

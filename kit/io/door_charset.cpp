@@ -3,14 +3,14 @@
 #include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/kit_state.h"
-#include "kit/supervisor/door_kernel.h"
 #include "platform/console.h"
 
 namespace doorkit {
 
 namespace {
 
-constexpr size_t utf8_block = 128; // bytes turned and sent at a time
+// Bytes turned and sent at a time: a row of the listing, or a door_printf text, is one block.
+constexpr size_t utf8_block = 256;
 constexpr uint8_t unknown_character = '?';
 
 // The code page 437 byte a typed character comes in as. Glyphs that code page 437 shows in

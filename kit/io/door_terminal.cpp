@@ -13,6 +13,7 @@
 #include "kit/session/kit_state.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/fossil_terminal.h"
@@ -139,6 +140,16 @@ bool detect_asked()
     return kit.command_line_detect || (detect != nullptr && std::strcmp(detect, "1") == 0);
 }
 
+// Waits at most `ticks` for the line. A sysop's key stays for the poll after this, and would
+// end every wait for input at once: while one waits, the line is looked at a tick at a time.
+void wait_for_line(uint32_t ticks)
+{
+    if (console_key_waiting() != 0)
+        wait_ticks(1);
+    else
+        wait_for_input(ticks);
+}
+
 // --- the terminal's cursor reports ---
 
 struct cursor_report {
@@ -195,7 +206,7 @@ bool read_report(uint32_t start, uint32_t ticks, cursor_report& report)
         if (!(status & fossil_carrier) || passed >= ticks)
             return false; // a report cut short is dropped with it
         if (!(status & fossil_data_waiting)) {
-            wait_for_input(ticks - passed);
+            wait_for_line(ticks - passed);
             continue;
         }
         held[count++] = fossil_receive(port);
@@ -241,7 +252,7 @@ void terminal_start()
     if (line_answers(info)) {
         const uint32_t start = clock_ticks();
         while (info.answers_open && clock_ticks() - start < telnet_answer_ticks) {
-            wait_for_input(1);
+            wait_for_line(1);
             line_answers(info);
         }
         take_type(info.type);

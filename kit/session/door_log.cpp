@@ -153,7 +153,9 @@ void log_session_start()
         ", terminal %d x %d, %s, %s",
         s.screen_width,
         s.screen_length,
-        s.avatar ? "AVATAR" : s.ansi ? "ANSI" : "plain",
+        s.avatar ? "AVATAR"
+        : s.ansi ? "ANSI"
+                 : "plain",
         s.utf8 && !s.avatar ? "UTF-8" : "code page 437");
     if (kit.terminal_type[0] != '\0')
         add(line, " (%s)", kit.terminal_type);

@@ -91,7 +91,7 @@ struct kit_state {
     uint16_t input_words[input_ring_size]{};
     uint8_t key_pending[key_sequence_most]{}; // the caller's bytes of a sequence not yet whole
     uint8_t key_pending_count = 0;
-    int64_t key_pending_since = 0; // clock_ms of its last byte
+    int64_t key_pending_since = 0;  // clock_ms of its last byte
     uint16_t cursor_report_row = 0; // the caller's terminal's last cursor report; 0: none yet
     uint16_t cursor_report_column = 0;
 
@@ -162,10 +162,10 @@ struct kit_state {
     // The command line.
     door_option_hook door_on_option{};
     const char* door_options_usage = nullptr; // the door's lines of the usage text
-    uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
+    uint8_t command_line_local = 0;      // -L: no drop file; the caller's name is asked locally
     uint16_t local_security_level = 255; // -s: the -L caller's; a sysop's unless given
     uint8_t local_security_given = 0;    // -s was given
-    uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
+    uint8_t command_line_node = 0;       // -n or -d named the node, which may then be up to 255
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     uint8_t command_line_utf8 = 0;                    // -u: the caller's terminal takes UTF-8
     uint8_t command_line_detect = 0;                  // -a: ask the terminal what it is at start-up

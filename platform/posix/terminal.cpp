@@ -22,9 +22,9 @@
 
 #include "doorkit/door.h"
 #include "platform/console.h"
-#include "platform/screen/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix.h"
+#include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
 
 // Last, and without its macros: `move` and the like would clash with the standard library.

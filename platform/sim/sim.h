@@ -68,7 +68,7 @@ struct sim_platform {
     long line_room = -1;        // bytes the line still takes before it is full, -1 no limit
     bool end_requested = false; // the system asked the program to end
     std::vector<sim_fossil_call> fossil_calls;
-    std::string line_description; // what the driver tells the sysop of the line; "" nothing
+    std::string line_description;    // what the driver tells the sysop of the line; "" nothing
     bool line_asks_terminal = false; // the line is telnet: it tells `line_terminal`
     fossil_terminal_info line_terminal{};
 
