@@ -7,7 +7,7 @@
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
-#include "platform/screen/cp437.h"
+#include "platform/cp437.h"
 #include "tests/caller_terminal.h"
 #include "tests/kit_fixture.h"
 

@@ -55,7 +55,7 @@ TEST(door32_sys, the_line_follows_the_comm_type)
         EXPECT_EQ(door_session.baud_rate, c.baud_rate);
         EXPECT_EQ(door_session.port, 0);
         EXPECT_EQ(sim().offered_line, c.offered);
-        EXPECT_EQ(r.fossil_calls.empty(), c.baud_rate == 0);
+        EXPECT_EQ(r.line_calls.empty(), c.baud_rate == 0);
     }
 }
 
@@ -110,7 +110,7 @@ TEST(door32_sys, ten_lines_are_refused_and_lines_past_eleven_never_read)
     lines.pop_back();
     scenario_result r = start_door32(lines);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
 
     lines = lines_count(door32_lines(), 40);
     r = start_door32(lines);

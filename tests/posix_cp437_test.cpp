@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen/cp437.h"
+#include "platform/cp437.h"
 
 using namespace doorkit;
 
@@ -43,6 +43,9 @@ TEST(cp437, the_utf8_of_each_byte_is_what_the_system_converter_makes)
         const cp437_utf8& mine = cp437_utf8_table.of[byte];
         EXPECT_EQ(std::string(mine.bytes, mine.length), std::string(out, 4 - out_left))
             << std::hex << byte;
+        char written[3];
+        const size_t n = cp437_to_utf8(static_cast<uint8_t>(byte), written);
+        EXPECT_EQ(std::string(written, n), std::string(out, 4 - out_left)) << std::hex << byte;
     }
     iconv_close(convert);
     EXPECT_EQ(std::string(cp437_utf8_table.of[0x7F].bytes, 3), "\u2302");

@@ -6,7 +6,7 @@
 
 #include "doorkit/door.h"
 #include "kit/session/kit_state.h"
-#include "platform/screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace doorkit {
 

@@ -202,10 +202,10 @@ bool read_report(uint32_t start, uint32_t ticks, cursor_report& report)
     int count = 0;
     for (;;) {
         const uint32_t passed = clock_ticks() - start;
-        const uint16_t status = fossil_status(port);
-        if (!(status & fossil_carrier) || passed >= ticks)
+        const fossil_line_status status = fossil_status(port);
+        if (!status.carrier || passed >= ticks)
             return false; // a report cut short is dropped with it
-        if (!(status & fossil_data_waiting)) {
+        if (!status.data_waiting) {
             wait_for_line(ticks - passed);
             continue;
         }

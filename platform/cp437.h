@@ -1,6 +1,6 @@
-// Code page 437, the PC's character set, as Unicode: the glyph each byte of a cell shows, and
-// the UTF-8 that a terminal which takes UTF-8 is sent for it. The sysop's terminal and the
-// caller's both use it, so the fact lives here once. Pure, portable.
+// Code page 437, the PC's character set, as Unicode: the glyph each byte of a cell shows on the
+// sysop's terminal, the UTF-8 that a caller's terminal which takes UTF-8 is sent for it, and
+// what the sysop log writes for a byte of a drop file. Pure, portable: the fact lives here once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,8 @@ struct cp437_utf8_glyphs {
     cp437_utf8 of[256];
 };
 extern const cp437_utf8_glyphs cp437_utf8_table;
+// The UTF-8 of `byte`'s glyph into `out`; its length, 1 to 3.
+size_t cp437_to_utf8(uint8_t byte, char (&out)[3]);
 
 // The character at the front of `bytes` as UTF-8 spells it. Returns 0 for success (`code` and
 // `used` set), -1 for bytes that are no UTF-8 (`used` of them to drop) and 1 for a sequence

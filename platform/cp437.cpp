@@ -1,4 +1,4 @@
-#include "platform/screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace doorkit {
 
@@ -68,6 +68,15 @@ constexpr cp437_utf8_glyphs make_utf8_table()
 constinit const cp437_utf8_glyphs cp437_utf8_table = make_utf8_table();
 
 char32_t cp437_to_unicode(uint8_t byte) { return glyph_of(byte); }
+
+size_t cp437_to_utf8(uint8_t byte, char (&out)[3])
+{
+    const cp437_utf8& glyph = cp437_utf8_table.of[byte];
+    out[0] = glyph.bytes[0];
+    out[1] = glyph.bytes[1];
+    out[2] = glyph.bytes[2];
+    return glyph.length;
+}
 
 int cp437_from_unicode(char32_t code)
 {
