@@ -168,7 +168,9 @@ int prompt_for_search(char* text)
     door_set_colour(door_colour::light_cyan);
     door_printf("\n\r Enter the text to search for in the log file: ");
     door_set_colour(door_colour::yellow);
-    door_input_str(text, search_text_size - 1, 0x20, 0x7F);
+    // Letters beyond ASCII are taken as the logs hold them, as code page 437 bytes: that is how
+    // a BBS terminal sends them and how the kit hands on what a UTF-8 caller types.
+    door_input_str(text, search_text_size - 1, 0x20, 0xFF);
     if (text[0] == '\0')
         door_shutdown(door_exit::normal, 0);
     return choice;

@@ -397,6 +397,23 @@ def answer_prompts(source, answer=None, end=b"Press any key"):
     return bytes(data), answered
 
 
+def time_listing(directory, env):
+    """Seconds for the whole listing of "lister" to a caller on a pty who answers every page
+    prompt at once; `env` beside the line's setting."""
+    master, slave, name = pty_pair()
+    start = time.monotonic()
+    door = spawn_door(directory, dict(env, DOOR_COM1=name))
+    os.write(master, b"Dlister\r")
+    _, answered = answer_prompts(master)
+    seconds = time.monotonic() - start
+    assert answered == 20000 // 15, answered
+    os.write(master, b" ")
+    wait_usage(door)
+    os.close(master)
+    os.close(slave)
+    return seconds
+
+
 def bench_long_listing():
     """20,000 matches to a caller on a pty that answers every page prompt at once, against
     the same bytes written to a pty with the same one-byte round trips."""
@@ -443,23 +460,32 @@ def bench_long_listing():
         import termios
         fcntl.ioctl(console_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         reader = subprocess.Popen(["cat"], stdin=console_master, stdout=subprocess.DEVNULL)
-        master, slave, name = pty_pair()
-        start = time.monotonic()
-        door = spawn_door(directory, {"DOOR_COM1": name, "DOOR_CONSOLE": console_name,
-                                      "TERM": "xterm"})
-        os.write(master, b"Dlister\r")
-        _, answered = answer_prompts(master)
-        drawn_times.append(time.monotonic() - start)
-        assert answered == 20000 // 15, answered
-        os.write(master, b" ")
-        wait_usage(door)
+        drawn_times.append(time_listing(directory, {"DOOR_CONSOLE": console_name,
+                                                    "TERM": "xterm"}))
         reader.kill()
         reader.wait()
-        for fd in (master, slave, console_master, console_slave):
+        for fd in (console_master, console_slave):
             os.close(fd)
     row("  with the sysop's console drawn", statistics.median(drawn_times),
         statistics.median(door_times), "s", "close to the door without it", "headless")
     return peak
+
+
+def bench_utf8_listing():
+    """The long listing with code page 437 letters and graphics in every row, to a caller whose
+    terminal takes code page 437 and to one whose terminal takes UTF-8."""
+    log = os.path.join(WORK, "listing437.log")
+    with open(log, "wb") as f:
+        for i in range(20000):
+            f.write(("%02d/01/1993 D:\\FILES\\GAMES\\CAF\x90%05d.ZIP - LISTER %d \xda\xc4\xc4\xbf\r\n"
+                     % (i % 12 + 1, i, i)).encode("latin-1"))
+    directory = node(log)
+    times = {}
+    for charset in ("cp437", "utf-8"):
+        times[charset] = statistics.median(
+            [time_listing(directory, {"DOOR_CHARSET": charset}) for _ in range(RUNS)])
+    row("  rows with graphics, UTF-8 caller", times["utf-8"], times["cp437"], "s",
+        "close to the code page 437 caller", "cp437")
 
 
 def thread_cpu(pid):
@@ -684,6 +710,7 @@ def main():
     bench_line_thread()
     bench_first_byte(log)
     peak = max(peak, bench_long_listing())
+    bench_utf8_listing()
     bench_output_cost()
     bench_busy_door()
     bench_start_up()

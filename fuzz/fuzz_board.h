@@ -45,11 +45,14 @@ inline std::map<std::string, std::string> fuzz_board()
     };
 }
 
-// Runs `body` on `files` with the caller's typing; any end but the program's own is a find.
-// `view_size` bounds the log's windows. The files are moved in and nothing of the run is
-// copied out: for a large log those copies cost more than the run.
-inline void fuzz_run(std::map<std::string, std::string> files, std::vector<sim_event> events,
-                     void (*body)(), size_t view_size = dos_view_size)
+// Runs `body` on `files` with the caller's typing and the sysop's `environment`; any end but
+// the program's own is a find. `view_size` bounds the log's windows. The files are moved in and
+// nothing of the run is copied out: for a large log those copies cost more than the run.
+inline void fuzz_run(std::map<std::string, std::string> files,
+                     std::vector<sim_event> events,
+                     void (*body)(),
+                     size_t view_size = dos_view_size,
+                     const std::map<std::string, std::string>& environment = {})
 {
     sim_reset();
     for (auto& [name, data] : files)
@@ -57,6 +60,8 @@ inline void fuzz_run(std::map<std::string, std::string> files, std::vector<sim_e
     for (const sim_event& event : events)
         sim_schedule(event);
     sim().faults.view_size = view_size;
+    for (const auto& [name, value] : environment)
+        sim().environment[name] = value;
     door_kit_reset();
     total_matches = 0;
     page_lines = 0;
@@ -69,7 +74,9 @@ inline void fuzz_run(std::map<std::string, std::string> files, std::vector<sim_e
 }
 
 // The whole door, from its start to its end.
-inline void fuzz_run_door(std::map<std::string, std::string> files, std::vector<sim_event> events)
+inline void fuzz_run_door(std::map<std::string, std::string> files,
+                          std::vector<sim_event> events,
+                          const std::map<std::string, std::string>& environment = {})
 {
-    fuzz_run(std::move(files), std::move(events), door_main);
+    fuzz_run(std::move(files), std::move(events), door_main, dos_view_size, environment);
 }

@@ -1,6 +1,8 @@
 // The caller's bytes and the sysop's keys into a running session: the input ring, line
 // input, page prompts, hotkeys and chat. Each input byte pair is one event: the first byte
 // says who and when, the second is the byte typed (a local key takes the next byte too).
+// The input's length chooses the caller's character set and whether the door asks the
+// terminal what it is.
 #include "fuzz/fuzz_board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -26,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             events.push_back(caller_sends(tick, std::string(1, static_cast<char>(data[i + 1]))));
         }
     }
-    fuzz_run_door(files, events);
+    // A caller whose terminal takes UTF-8, and the detection at the start, by the input's length:
+    // the typing then goes through the UTF-8 decoder and the cursor report reader.
+    std::map<std::string, std::string> environment;
+    if (size % 2 == 1)
+        environment["DOOR_CHARSET"] = "utf-8";
+    if (size % 4 >= 2)
+        environment["DOOR_DETECT"] = "1";
+    fuzz_run_door(files, events, environment);
     return 0;
 }

@@ -31,9 +31,7 @@ constexpr char32_t high_glyphs[128] = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-} // namespace
-
-char32_t cp437_to_unicode(uint8_t byte)
+constexpr char32_t glyph_of(uint8_t byte)
 {
     if (byte < 0x20)
         return low_glyphs[byte];
@@ -44,23 +42,40 @@ char32_t cp437_to_unicode(uint8_t byte)
     return high_glyphs[byte - 0x80];
 }
 
+constexpr cp437_utf8 utf8_of(char32_t code)
+{
+    if (code < 0x80)
+        return {1, {static_cast<char>(code), 0, 0}};
+    if (code < 0x800)
+        return {2,
+                {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F)), 0}};
+    return {3,
+            {static_cast<char>(0xE0 | code >> 12),
+             static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+             static_cast<char>(0x80 | (code & 0x3F))}};
+}
+
+constexpr cp437_utf8_glyphs make_utf8_table()
+{
+    cp437_utf8_glyphs table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table.of[byte] = utf8_of(glyph_of(static_cast<uint8_t>(byte)));
+    return table;
+}
+
+} // namespace
+
+constinit const cp437_utf8_glyphs cp437_utf8_table = make_utf8_table();
+
+char32_t cp437_to_unicode(uint8_t byte) { return glyph_of(byte); }
+
 size_t cp437_to_utf8(uint8_t byte, char (&out)[3])
 {
-    // Every glyph of the page lies below U+10000, so three bytes hold any of them.
-    const char32_t code = cp437_to_unicode(byte);
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | code >> 6);
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | code >> 12);
-    out[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
+    const cp437_utf8& glyph = cp437_utf8_table.of[byte];
+    out[0] = glyph.bytes[0];
+    out[1] = glyph.bytes[1];
+    out[2] = glyph.bytes[2];
+    return glyph.length;
 }
 
 int cp437_from_unicode(char32_t code)
@@ -69,9 +84,56 @@ int cp437_from_unicode(char32_t code)
         return static_cast<int>(code);
     // 0x00 is not looked for: its blank glyph typed is a blank.
     for (int byte = 1; byte < 256; ++byte)
-        if (cp437_to_unicode(static_cast<uint8_t>(byte)) == code)
+        if (glyph_of(static_cast<uint8_t>(byte)) == code)
             return byte;
     return -1;
+}
+
+int utf8_decode(const uint8_t* bytes, size_t size, char32_t& code, size_t& used)
+{
+    if (size == 0)
+        return 1;
+    const uint8_t lead = bytes[0];
+    if (lead < 0x80) {
+        code = lead;
+        used = 1;
+        return 0;
+    }
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF; // where the second byte may lie
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0; // shorter forms of what two bytes spell
+        else if (lead == 0xED)
+            high = 0x9F; // the surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // beyond U+10FFFF
+    } else {
+        used = 1;
+        return -1;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (i == size)
+            return 1;
+        const bool fits = i == 1 ? bytes[i] >= low && bytes[i] <= high : (bytes[i] & 0xC0) == 0x80;
+        if (!fits) {
+            used = i;
+            return -1;
+        }
+        code = code << 6 | (bytes[i] & 0x3F);
+    }
+    used = length;
+    return 0;
 }
 
 } // namespace doorkit

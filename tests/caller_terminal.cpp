@@ -12,10 +12,10 @@ constexpr int ansi_from_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 } // namespace
 
-caller_terminal::caller_terminal(mode terminal_mode, int rows, int columns)
+caller_terminal::caller_terminal(mode terminal_mode, int rows, int columns, bool utf8)
     : mode_(terminal_mode), vt_(vterm_new(rows, columns)), screen_(vterm_obtain_screen(vt_))
 {
-    vterm_set_utf8(vt_, 0);
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
     vterm_screen_reset(screen_, 1);
 }
 
@@ -112,6 +112,13 @@ std::string caller_terminal::row_text(int row) const
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+char32_t caller_terminal::glyph(int row, int column) const
+{
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
 }
 
 uint8_t caller_terminal::attribute(int row, int column) const

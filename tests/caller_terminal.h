@@ -13,7 +13,12 @@ public:
     // (PuTTY, tmux, web terminals), which take a form feed as a line feed.
     enum class mode { ansi, avatar, xterm };
 
-    explicit caller_terminal(mode terminal_mode = mode::ansi, int rows = 25, int columns = 80);
+    // `utf8`: the terminal takes UTF-8, as today's desktop and web terminals do, rather than
+    // one byte per character.
+    explicit caller_terminal(mode terminal_mode = mode::ansi,
+                             int rows = 25,
+                             int columns = 80,
+                             bool utf8 = false);
     ~caller_terminal();
     caller_terminal(const caller_terminal&) = delete;
     caller_terminal& operator=(const caller_terminal&) = delete;
@@ -25,6 +30,8 @@ public:
 
     // The text of a row (from 0), trailing blanks dropped.
     std::string row_text(int row) const;
+    // The character a cell shows, as Unicode; a blank for an empty cell.
+    char32_t glyph(int row, int column) const;
     // The PC attribute the terminal shows a cell in.
     uint8_t attribute(int row, int column) const;
     int cursor_row() const;

@@ -14,6 +14,7 @@
 #include "doorkit/door.h"
 #include "kit/session/door_session.h"
 #include "platform/dos.h"
+#include "platform/cp437.h"
 #include "tests/board.h"
 #include "tests/caller_terminal.h"
 
@@ -683,6 +684,40 @@ TEST(door, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
         screen_row_text(screen, 2, 1, screen_columns, text);
         EXPECT_EQ(std::string(text).substr(0, 30 + c.date.size()),
                   " Earliest entry in log file:  " + c.date);
+    }
+}
+
+TEST(door, a_utf8_caller_sees_a_rows_letters_and_graphics_in_their_columns)
+{
+    board_files board;
+    board.download = {"03/04/1992 D:\\FILES\\CAF\x90.ZIP - \xda\xc4\xc4 SOME CALLER"};
+    scenario scene = door_session_on(board.files());
+    scene.before = [] {
+        door_kit_reset();
+        total_matches = 0;
+        page_lines = 0;
+        sim().environment["DOOR_CHARSET"] = "utf-8";
+    };
+    scene.events = {caller_sends(18, "D"),
+                    caller_sends(36, "caf\r"),
+                    screen_snapshot(50),
+                    caller_sends(54, " ")};
+    const scenario_result r = run_scenario(scene);
+    EXPECT_EQ(r.exit_code, 0);
+
+    // The caller's screen as it stood at the snapshot: the total and its prompt came after.
+    caller_terminal terminal(caller_terminal::mode::ansi, 25, 80, true);
+    terminal.feed(r.line_output.substr(0, r.line_output.find("\n\r\n\r Total matches")));
+    const screen_model& local = sim().snapshots.at(0);
+    const int row = 6; // the first row of the listing, from 0
+    const std::u32string expected =
+        U" 03/04/1992       CAF\u00C9.ZIP             \u250C\u2500\u2500 SOME CALLER";
+    for (size_t column = 0; column < expected.size(); ++column) {
+        SCOPED_TRACE(testing::Message() << "column " << column + 1);
+        EXPECT_EQ(terminal.glyph(row, static_cast<int>(column)), expected[column]);
+        EXPECT_EQ(cp437_to_unicode(local.cells[row][column].character), expected[column]);
+        EXPECT_EQ(terminal.attribute(row, static_cast<int>(column)),
+                  local.cells[row][column].attribute);
     }
 }
 

@@ -139,8 +139,9 @@ protected:
 
     std::string status_file() const { return node.root() + "/status"; }
 
-    // Starts telnet in the pane and the door behind socat for its connection.
-    void connect_caller()
+    // Starts telnet in a pane of `columns` x `rows` and the door behind socat for its
+    // connection, with `env` beside the line's setting.
+    void connect_caller(int columns = 80, int rows = 25, const std::vector<std::string>& env = {})
     {
         const std::string telnet = on_path("telnet"), socat_path = on_path("socat");
         ASSERT_NE(telnet, "") << "inetutils-telnet is not installed (scripts/install-deps)";
@@ -155,7 +156,8 @@ protected:
         socklen_t size = sizeof address;
         ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
         const std::string port = std::to_string(ntohs(address.sin_port));
-        ASSERT_TRUE(tmux.start("env TERM=xterm " + telnet + " 127.0.0.1 " + port + "; sleep 600"));
+        ASSERT_TRUE(tmux.start(
+            "env TERM=xterm " + telnet + " 127.0.0.1 " + port + "; sleep 600", columns, rows));
 
         pollfd ready{listener, POLLIN, 0};
         ASSERT_EQ(poll(&ready, 1, settle_timeout_ms), 1) << tmux.screen();
@@ -173,6 +175,7 @@ protected:
         o.args = {"FD:3", "EXEC:" + script};
         o.clean_door_env = true;
         o.env = {"DOOR_COM1=telnet:stdio", "COMSPEC"};
+        o.env.insert(o.env.end(), env.begin(), env.end());
         o.directory = node.path();
         o.fds = {{connection, 3}};
         socat = spawn(o);
@@ -227,4 +230,21 @@ TEST_F(e2e_telnet_client, a_whole_search_works_without_any_mode_command_with_one
     EXPECT_EQ(wait_exit(socat), 0);
     socat = -1;
     EXPECT_EQ(slurp(status_file()), "0\n");
+}
+
+TEST_F(e2e_telnet_client, the_door_learns_the_panes_size_and_type_from_the_client)
+{
+    put_board(node, chess_downloads);
+    node.put("DORINFO1.DEF", dorinfo("COM1"));
+    const std::string log = node.root() + "/door.log";
+    connect_caller(100, 30, {"DOOR_LOG=" + log});
+    ASSERT_TRUE(tmux.wait_for_screen("(\"U\" or \"D\"):")) << tmux.screen();
+    tmux.send("x"); // no answer: the door ends
+    EXPECT_TRUE(tmux.wait_for_screen("Connection closed by foreign host.")) << tmux.screen();
+    EXPECT_EQ(wait_exit(socat), 0);
+    socat = -1;
+    // The telnet client said its window is 100 x 30 and its terminal an xterm.
+    const std::string logged = slurp(log);
+    EXPECT_NE(logged.find("terminal 100 x 30, ANSI, code page 437 (XTERM)"), std::string::npos)
+        << logged;
 }

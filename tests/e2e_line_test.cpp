@@ -85,12 +85,15 @@ namespace {
 
 constexpr char iac = '\xff', will = '\xfb', wont = '\xfc', do_ = '\xfd', dont = '\xfe', sb = '\xfa',
                se = '\xf0', nop = '\xf1';
-constexpr char echo = 1, sga = 3, naws = 31;
+constexpr char echo = 1, sga = 3, ttype = 24, naws = 31;
 
 std::string bytes(std::initializer_list<char> list) { return std::string(list); }
 
 // What a telnet line sends first, before any text: WILL ECHO, WILL SGA.
-const std::string character_mode_offer = bytes({iac, will, echo, iac, will, sga});
+// What the door sends first on a telnet line: its offer of character mode, then its
+// questions for the terminal's type and window size.
+const std::string telnet_opening =
+    bytes({iac, will, echo, iac, will, sga, iac, do_, ttype, iac, do_, naws});
 
 // The door's side of a telnet connection taken apart: the text, and the commands one each.
 struct telnet_stream {
@@ -181,12 +184,13 @@ TEST(e2e_telnet, commands_from_the_caller_never_reach_the_door_and_0xff_goes_out
 
         const telnet_stream got = untelnet(wire);
         EXPECT_FALSE(got.cut_short);
-        // The door's offer, then its answer to NAWS; the DO ECHO and DO SGA agreed to the offer.
+        // The door's offer and its questions; the DO ECHO, DO SGA and WILL NAWS agreed to them.
         EXPECT_EQ(got.commands,
                   (std::vector<std::string>{bytes({iac, will, echo}),
                                             bytes({iac, will, sga}),
-                                            bytes({iac, dont, naws})}));
-        EXPECT_EQ(wire.substr(0, 6), character_mode_offer);
+                                            bytes({iac, do_, ttype}),
+                                            bytes({iac, do_, naws})}));
+        EXPECT_EQ(wire.substr(0, telnet_opening.size()), telnet_opening);
         std::string listing = title_and_questions("D", "game") + listing_head("05/01/1992");
         for (int i = 1; i <= 15; ++i)
             listing += game_row(i);
@@ -209,7 +213,7 @@ TEST(e2e_telnet, an_escaped_0xff_from_the_caller_is_one_key)
     ASSERT_TRUE(put(t.line.far, bytes({iac, iac})));
     EXPECT_TRUE(read_until_closed(t.line.far, wire));
     EXPECT_EQ(t.door.wait(), 0); // neither U nor D: echoed, and the door gives up
-    EXPECT_EQ(wire, character_mode_offer + first_question() + "\xff\xff\n\r");
+    EXPECT_EQ(wire, telnet_opening + first_question() + "\xff\xff\n\r");
 }
 
 // --- start-up: the device, the drop file's name, DOOR32.SYS ---
@@ -292,9 +296,11 @@ TEST(e2e_door32, a_telnet_socket_passed_by_the_bbs_carries_a_whole_search)
     const telnet_stream got = untelnet(wire);
     EXPECT_EQ(got.data, chess_session_bytes());
     EXPECT_EQ(got.commands,
-              (std::vector<std::string>{
-                  bytes({iac, will, echo}), bytes({iac, will, sga}), bytes({iac, dont, naws})}));
-    EXPECT_EQ(wire.substr(0, 6), character_mode_offer);
+              (std::vector<std::string>{bytes({iac, will, echo}),
+                                        bytes({iac, will, sga}),
+                                        bytes({iac, do_, ttype}),
+                                        bytes({iac, do_, naws})}));
+    EXPECT_EQ(wire.substr(0, telnet_opening.size()), telnet_opening);
     EXPECT_EQ(node.snapshot(), before); // door32.sys is read only
     EXPECT_EQ(door.out(), "");
 }

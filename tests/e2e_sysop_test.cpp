@@ -46,7 +46,9 @@ TEST(e2e_sysop_log, a_session_is_logged_from_start_to_write_back_and_every_node_
         const std::vector<std::string> expected = {
             "node 1: session start: caller John Smith, drop file ./DOOR.SYS (DOOR.SYS of 5 "
             "lines), COM2 is " +
-                pty.slave + " (DOOR_COM2), 2400 bps, 45 minutes left",
+                pty.slave +
+                " (DOOR_COM2), 2400 bps, 45 minutes left, terminal 80 x 24, ANSI, code "
+                "page 437",
             "node 1: search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages "
             "1",
             "node 1: session end: exit code 0 (the door ended), DOOR.SYS written back",

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
 #include "platform/posix/line.h"
 #include "platform/wait.h"
 #include "tests/spawned.h"
@@ -161,7 +163,8 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     socket_pair pair;
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
     ASSERT_TRUE(fossil_initialise(5));
-    EXPECT_EQ(read_far(pair.far, 6), "\xff\xfb\x01\xff\xfb\x03"); // WILL ECHO, WILL SGA at once
+    // WILL ECHO, WILL SGA, DO TTYPE and DO NAWS at once.
+    EXPECT_EQ(read_far(pair.far, 12), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f");
     write_far(pair.far,
               std::string("\xff\xfd\x01"
                           "a\r\n"
@@ -329,7 +332,8 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     ASSERT_TRUE(fossil_initialise(8));
     transmit(8, "\xff");
     EXPECT_TRUE(carrier(8, true));
-    EXPECT_EQ(read_far(offered.far, 8), "\xff\xfb\x01\xff\xfb\x03\xff\xff"); // telnet, as offered
+    EXPECT_EQ(read_far(offered.far, 14),
+              "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f\xff\xff"); // telnet, as offered
     fossil_deinitialise(8);
 
     // Port 7 (COM8): the sysop's setting wins over the offer.
@@ -463,7 +467,8 @@ TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
         const char* prefix;
         bool telnet;        // an FFh goes out twice
         std::string offers; // what the line sends of its own when it opens
-    } lines[] = {{"fd:", false, ""}, {"telnet:fd:", true, "\xff\xfb\x01\xff\xfb\x03"}};
+    } lines[] = {{"fd:", false, ""},
+                 {"telnet:fd:", true, "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f"}};
     for (const auto& kind : lines) {
         SCOPED_TRACE(kind.prefix);
         socket_pair pair;
@@ -597,4 +602,51 @@ TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
         EXPECT_LT(answers, size_t{4} << 20);
         fossil_deinitialise(5);
     }
+}
+
+TEST(posix_line, a_pty_tells_the_size_it_was_set_to_and_a_telnet_line_what_its_client_said)
+{
+    pty_pair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    set_port(1, pty.slave);
+    ASSERT_TRUE(fossil_initialise(1));
+    fossil_terminal_info info{};
+    EXPECT_FALSE(fossil_terminal(1, info)); // a pty nobody sized
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+    ASSERT_TRUE(fossil_terminal(1, info));
+    EXPECT_EQ(info.columns, 100);
+    EXPECT_EQ(info.rows, 30);
+    EXPECT_FALSE(info.answers_open);
+    size.ws_col = 132; // the caller's window grew
+    ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+    ASSERT_TRUE(fossil_terminal(1, info));
+    EXPECT_EQ(info.columns, 132);
+    fossil_deinitialise(1);
+
+    socket_pair raw, telnet;
+    set_port(2, "fd:" + std::to_string(raw.door));
+    ASSERT_TRUE(fossil_initialise(2));
+    EXPECT_FALSE(fossil_terminal(2, info)); // a socket has no size
+    fossil_deinitialise(2);
+
+    set_port(3, "telnet:fd:" + std::to_string(telnet.door));
+    ASSERT_TRUE(fossil_initialise(3));
+    ASSERT_TRUE(fossil_terminal(3, info));
+    EXPECT_TRUE(info.answers_open);
+    // WILL TTYPE, WILL NAWS, the size 80 x 25, then the name the door asked for.
+    const char answers[] = "\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"
+                           "\xff\xfa\x18\x00"
+                           "ansi-bbs\xff\xf0";
+    write_far(telnet.far, std::string(answers, sizeof answers - 1));
+    for (int i = 0; i < 100 && info.answers_open; ++i) {
+        poll(nullptr, 0, 10);
+        ASSERT_TRUE(fossil_terminal(3, info));
+    }
+    EXPECT_STREQ(info.type, "ansi-bbs");
+    EXPECT_EQ(info.columns, 80);
+    EXPECT_EQ(info.rows, 25);
+    fossil_deinitialise(3);
 }

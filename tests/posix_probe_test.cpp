@@ -79,15 +79,13 @@ TEST(posix_probe, a_telnet_socket_line_answers_commands_and_doubles_0xff)
     probe_options o{{"line", "0"}, {"DOOR_COM1=telnet:fd:3"}};
     o.fd3 = line.near;
     const pid_t pid = spawn_probe(o);
-    EXPECT_EQ(read_some(line.far, 15),
-              "\xff\xfb\x01\xff\xfb\x03"
+    EXPECT_EQ(read_some(line.far, 21),
+              "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfd\x1f"
               "ready\xff\xff\r\n");
     put(line.far,
         "\xff\xfb\x1f"
         "x");
-    EXPECT_EQ(read_some(line.far, 4),
-              "\xff\xfe\x1f"
-              "x"); // DONT NAWS, then the echo
+    EXPECT_EQ(read_some(line.far, 1), "x"); // NAWS was asked for: no answer, only the echo
     put(line.far, "q");
     EXPECT_EQ(wait_exit(pid), 0);
 }

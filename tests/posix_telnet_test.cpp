@@ -103,7 +103,7 @@ TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
     } cases[] = {
         {bytes({iac, do_, echo}), bytes({iac, will, echo})},
         {bytes({iac, do_, sga}), bytes({iac, will, sga})},
-        {bytes({iac, will, naws}), bytes({iac, dont, naws})},
+        {bytes({iac, will, naws}), bytes({iac, do_, naws})}, // the window size is taken
         {bytes({iac, do_, naws}), bytes({iac, wont, naws})},
     };
     for (const auto& c : cases) {
@@ -246,4 +246,75 @@ TEST(telnet_filter, a_client_that_asks_first_gets_one_answer_and_no_loop)
     EXPECT_LE(c.rounds, 1);
     EXPECT_TRUE(client.door_echoes);
     EXPECT_TRUE(client.door_suppresses_go_ahead);
+}
+
+TEST(telnet_filter, the_terminals_type_and_window_size_are_asked_for_and_kept)
+{
+    constexpr char ttype = 24, is = 0, send = 1;
+    const std::string long_name(60, 'x');
+    const struct {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::string asked; // what the filter sent in answer
+        std::string type;
+        uint16_t columns, rows;
+        bool open;
+    } cases[] = {
+        {"nothing answered yet", {}, "", "", 0, 0, true},
+        {"both refused", {bytes({iac, wont, ttype, iac, wont, naws})}, "", "", 0, 0, false},
+        {"a type and a size, split",
+         {bytes({iac, will, ttype, iac, will, naws, iac, sb, naws, 0, 100}),
+          bytes({0, 30, iac, se, iac, sb, ttype, is}) + "xterm-256color" + bytes({iac, se})},
+         bytes({iac, sb, ttype, send, iac, se}),
+         "xterm-256color",
+         100,
+         30,
+         false},
+        {"a width of 255, its IAC doubled",
+         {bytes({iac, will, naws, iac, sb, naws, 0, iac, iac, 0, 50, iac, se})},
+         "",
+         "",
+         255,
+         50,
+         true}, // the type is still to come
+        {"a new size after a resize",
+         {bytes({iac, will, naws, iac, sb, naws, 0, 80, 0, 24, iac, se}),
+          bytes({iac, sb, naws, 0, (char)132, 0, 43, iac, se})},
+         "",
+         "",
+         132,
+         43,
+         true},
+        {"a size of the wrong length is no size",
+         {bytes({iac, will, naws, iac, sb, naws, 0, 80, 0, iac, se})},
+         "",
+         "",
+         0,
+         0,
+         true},
+        {"a name too long is cut",
+         {bytes({iac, will, ttype, iac, sb, ttype, is}) + long_name + bytes({iac, se})},
+         bytes({iac, sb, ttype, send, iac, se}),
+         std::string(40, 'x'),
+         0,
+         0,
+         true}, // no size yet
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        telnet_filter filter;
+        filter.ask_terminal();
+        EXPECT_EQ(filter.take_output(), bytes({iac, do_, ttype, iac, do_, naws}));
+        std::string data, asked;
+        for (const std::string& chunk : c.chunks) {
+            filter.receive(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), data);
+            asked += filter.take_output();
+        }
+        EXPECT_EQ(data, "");
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(filter.terminal().type, c.type);
+        EXPECT_EQ(filter.terminal().columns, c.columns);
+        EXPECT_EQ(filter.terminal().rows, c.rows);
+        EXPECT_EQ(filter.terminal().type_open || filter.terminal().size_open, c.open);
+    }
 }

@@ -253,7 +253,9 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
     EXPECT_EQ(door_session.inactivity_timeout, 200);
     EXPECT_EQ(door_session.hotkey_less_time, door_key::down);
     EXPECT_EQ(door_session.user_attributes, 6);
-    EXPECT_EQ(door_session.screen_length, 23);
+    // DORINFO1.DEF tells no screen size: the caller's is taken as 80 x 24.
+    EXPECT_EQ(door_session.screen_width, 80);
+    EXPECT_EQ(door_session.screen_length, 24);
     EXPECT_STREQ(door_session.info_path, ".\\");
     EXPECT_STREQ(door_session.text_chat_end, "\n\rChat mode ended...\n\r\n\r");
     EXPECT_EQ(std::string(door_session.text_help_line).size(), 80u);

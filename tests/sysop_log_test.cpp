@@ -83,7 +83,8 @@ TEST(sysop_log, a_whole_session_is_three_lines_and_never_the_password)
     const std::vector<std::string> expected = {
         stamp + "session start: caller John Smith, drop file .\\CHAIN.TXT (CHAIN.TXT), COM2 is "
                 "/dev/ttyS1 "
-                "(no DOOR_COM2 set), 2400 bps, 45 minutes left",
+                "(no DOOR_COM2 set), 2400 bps, 45 minutes left, terminal 80 x 24, ANSI, code page "
+                "437",
         stamp + "search: the download log DOWNLOAD.LOG, text \"CHESS\", matches shown 2, pages 1",
         stamp + "session end: exit code 0 (the door ended), CHAIN.TXT written back",
     };
@@ -262,7 +263,8 @@ TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
     EXPECT_EQ(lines[0],
               stamp +
                   "session start: caller John Smith, drop file .\\DORINFO1.DEF (DORINFO), COM2 is "
-                  "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left");
+                  "/dev/ttyS1 (no DOOR_COM2 set), 2400 bps, 45 minutes left, terminal 80 x 24, "
+                  "ANSI, code page 437");
     EXPECT_EQ(lines[1],
               stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
     EXPECT_EQ(lines[2], stamp + "session end: exit code 0 (the door ended), nothing to write back");
@@ -357,7 +359,7 @@ TEST(sysop_log, bytes_of_a_drop_file_are_logged_as_utf8_text_and_one_minute_is_o
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("caller Jos\u00E9 \u00A22j\u00E0m\u00FCller, "), std::string::npos)
         << lines[0];
-    EXPECT_TRUE(lines[0].ends_with(", 1 minute left")) << lines[0];
+    EXPECT_TRUE((lines[0].find(", 1 minute left, terminal ") != std::string::npos)) << lines[0];
     for (const char c : r.files.at("NODES.LOG").data) {
         const auto byte = static_cast<uint8_t>(c);
         EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << int{byte};

@@ -108,6 +108,13 @@ struct door_session_record {
     uint16_t hotkey_more_time;
     uint16_t hotkey_less_time;
     int16_t status_minutes; // minutes on the status line; moves with time_left
+    // The caller's terminal takes UTF-8: every byte 80h-FFh the kit sends goes out as the
+    // UTF-8 of its code page 437 glyph, and what the caller types in UTF-8 comes into the
+    // ring as its code page 437 byte ('?' for a character code page 437 lacks). The local
+    // screen and every file stay code page 437. Set by -u or DOOR_CHARSET=utf-8, by the
+    // terminal's answers, or by the door before door_start; an AVATAR caller's terminal
+    // takes code page 437 whatever this says.
+    uint8_t utf8;
 };
 
 // Codes of door_session.info_file_type: which caller information file start-up read. Stored
@@ -301,6 +308,21 @@ constexpr int lost = -2;      // no key can come (called from the door's exit or
 // ends on the line below the menu.
 int door_menu(const door_menu_item* items, int count, int first = 0,
               uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
+
+// --- the caller's terminal ---
+
+// Takes door_session.screen_width and screen_length again from what the line has been told
+// since (a telnet client tells its window's size again whenever it changes). The size is
+// the terminal's where the line or a detection told it, else the caller information file's,
+// else 80 x 24; never 0, and at most 127 columns.
+void door_read_screen_size();
+// Asks the caller's terminal what it is: whether it takes ANSI (it answers a cursor report),
+// its screen size and whether it takes UTF-8, and sets door_session's ansi, screen_width,
+// screen_length and utf8 from the answers. Waits about a second at most and gives up
+// quietly on a terminal that does not answer; false then. The answers never reach the ring;
+// what the caller types meanwhile does. The kit makes it at start-up when the sysop asks
+// (-a, DOOR_DETECT=1).
+bool door_detect_terminal();
 
 // What the caller answered at the "more" prompt.
 enum class door_more_result : uint8_t {

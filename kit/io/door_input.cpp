@@ -1,5 +1,6 @@
 #include "kit/io/door_input.h"
 
+#include "kit/io/door_charset.h"
 #include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
@@ -74,6 +75,7 @@ void door_clear_input()
 {
     input_write = 0;
     input_read = 0;
+    caller_charset_clear();
     caller_keys_clear();
     if (!door_started)
         door_start();

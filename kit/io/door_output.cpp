@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "doorkit/door.h"
+#include "kit/io/door_charset.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
 #include "platform/clock.h"
@@ -68,6 +69,16 @@ void send_avatar_colour(uint8_t attribute)
 } // namespace doorkit
 
 void door_send(const char* bytes, size_t count, bool local_echo)
+{
+    if (!door_started)
+        door_start();
+    if (caller_takes_utf8())
+        door_send_utf8(bytes, count, local_echo);
+    else
+        door_send_as_is(bytes, count, local_echo);
+}
+
+void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
 {
     if (!door_started)
         door_start();

@@ -12,6 +12,9 @@ namespace doorkit {
 inline constexpr uint8_t& current_colour = kit.current_colour;
 inline constexpr uint8_t& line_full = kit.line_full;
 
+// door_send without a change of character set: the bytes go to the line as they are.
+void door_send_as_is(const char* bytes, size_t count, bool local_echo);
+
 // The caller's screen as the drop file gave it: its columns (80 when it gave none) and its
 // rows (at least the 25 of a BBS screen, since a page length is often given for them).
 int caller_columns();

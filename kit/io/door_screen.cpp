@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/io/door_charset.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
@@ -26,6 +27,7 @@ constexpr int avatar_most = 255; // an AVATAR repeat count and a cursor place ar
 
 auto& screen_file_name = kit.screen_file_name;
 auto& screen_chunk = kit.screen_chunk;
+auto& screen_utf8 = kit.screen_utf8;
 auto& cursor_codes = kit.cursor_codes;
 
 // An AVATAR terminal is told so by the BBS on purpose, and takes its own codes first.
@@ -296,9 +298,23 @@ bool door_send_file(const char* name, bool key_stops)
             n = static_cast<size_t>(static_cast<const char*>(end) - screen_chunk);
             ended = true;
         }
-        door_send(screen_chunk, n, false);
-        for (size_t i = 0; i < n; ++i)
-            screen_codes_put(local, codes, static_cast<uint8_t>(screen_chunk[i]));
+        if (!caller_takes_utf8()) {
+            door_send(screen_chunk, n, false);
+            for (size_t i = 0; i < n; ++i)
+                screen_codes_put(local, codes, static_cast<uint8_t>(screen_chunk[i]));
+            continue;
+        }
+        // What the local screen shows as a character goes as its glyph, the graphics of the
+        // control range too; codes and controls go as they are.
+        char* end = screen_utf8;
+        for (size_t i = 0; i < n; ++i) {
+            const auto byte = static_cast<uint8_t>(screen_chunk[i]);
+            if (screen_codes_put(local, codes, byte) || byte >= 0x80)
+                end = put_utf8(end, byte);
+            else
+                *end++ = static_cast<char>(byte);
+        }
+        door_send_as_is(screen_utf8, static_cast<size_t>(end - screen_utf8), false);
     }
     dos_close(handle);
     // The file's codes changed the caller's colour behind the kit's back: the next colour is

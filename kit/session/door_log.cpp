@@ -189,6 +189,16 @@ void log_session_start()
                 s.port + 1);
     }
     add(line, ", %d minute%s left", s.time_left, s.time_left == 1 ? "" : "s");
+    add(line,
+        ", terminal %d x %d, %s, %s",
+        s.screen_width,
+        s.screen_length,
+        s.avatar ? "AVATAR"
+        : s.ansi ? "ANSI"
+                 : "plain",
+        s.utf8 && !s.avatar ? "UTF-8" : "code page 437");
+    if (kit.terminal_type[0] != '\0')
+        add(line, " (%s)", kit.terminal_type);
     write_line(line.text);
     char note[log_note_size];
     while (console_take_note(note, sizeof note)) {

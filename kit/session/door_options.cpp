@@ -213,6 +213,18 @@ bool take_local(const char*)
     return true;
 }
 
+bool take_utf8(const char*)
+{
+    kit.command_line_utf8 = 1;
+    return true;
+}
+
+bool take_detect(const char*)
+{
+    kit.command_line_detect = 1;
+    return true;
+}
+
 bool take_security(const char* text)
 {
     long level = text[0] == '\0' ? -1 : 0; // -1: not a number the field holds
@@ -262,6 +274,16 @@ constexpr option_row kit_options[] = {
     {'L', nullptr, nullptr, "a local session with no drop file", take_local},
     {'s', nullptr, "N", "the security level of the -L session (255)", take_security},
     {'l', nullptr, "FILE", "the sysop log (DOOR_LOG names it too)", take_log},
+    {'u',
+     nullptr,
+     nullptr,
+     "the caller's terminal takes UTF-8 (DOOR_CHARSET=utf-8 too)",
+     take_utf8},
+    {'a',
+     nullptr,
+     nullptr,
+     "ask the caller's terminal what it is (DOOR_DETECT=1 too)",
+     take_detect},
     {'h', "help", nullptr, "this text", take_help},
     {'\0', "version", nullptr, "the kit's version", take_version},
 };

@@ -1,5 +1,6 @@
 #include "doorkit/door.h"
 #include "kit/formats/formats.h"
+#include "kit/io/door_terminal.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -19,6 +20,7 @@ void door_shutdown(int16_t exit_code, bool hang_up)
         kernel_busy = 1;
         door_on_exit(exit_code);
     }
+    terminal_before_write_back();
     if (s.exitinfo_read)
         door_write_exitinfo();
 

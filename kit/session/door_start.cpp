@@ -6,6 +6,7 @@
 #include "kit/formats/info_file.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
+#include "kit/io/door_terminal.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -169,7 +170,6 @@ void door_start()
     s.sn_flag = 0;
     s.avatar = 0;
     s.user_attributes = 6;
-    s.screen_length = 23;
     s.hotkey_hangup = door_key::alt_h;
     s.hotkey_drop = door_key::alt_d;
     s.hotkey_shell = door_key::alt_j;
@@ -230,6 +230,7 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
+    terminal_start();
     // Before the first byte to the caller: a caller gone at once still leaves the session's
     // start and its end. A local caller's name is known only once asked.
     if (!kit.command_line_local)

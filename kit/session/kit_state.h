@@ -9,6 +9,7 @@
 #include "doorkit/door.h"
 #include "kit/io/key_sequences.h"
 #include "platform/console.h"
+#include "platform/fossil_terminal.h"
 
 namespace doorkit {
 
@@ -94,7 +95,7 @@ struct kit_state {
     uint16_t input_words[input_ring_size]{};
     uint8_t key_pending[key_sequence_most]{}; // the caller's bytes of a sequence not yet whole
     uint8_t key_pending_count = 0;
-    int64_t key_pending_since = 0; // clock_ms of its last byte
+    int64_t key_pending_since = 0;  // clock_ms of its last byte
     uint16_t cursor_report_row = 0; // the caller's terminal's last cursor report; 0: none yet
     uint16_t cursor_report_column = 0;
 
@@ -109,6 +110,15 @@ struct kit_state {
     uint8_t chat_active = 0;         // sysop chat runs
     uint8_t last_key_local = 0;      // the last byte into the ring came from the local keyboard
     uint8_t caller_after_cr = 0;     // the caller's last byte was a CR
+    uint8_t utf8_held[4]{};          // a UTF-8 caller's character whose rest has not come yet
+    uint8_t utf8_held_count = 0;
+
+    // The caller's terminal.
+    int8_t file_columns = 0; // the screen size as the caller information file gave it
+    int16_t file_rows = 0;
+    int8_t terminal_columns_set = 0; // the size the kit last put in the session record
+    int16_t terminal_rows_set = 0;
+    char terminal_type[fossil_terminal_type_size]{}; // as a telnet client named it; "" none
     char kernel_message[kernel_message_size]{};
 
     // The status line.
@@ -133,6 +143,7 @@ struct kit_state {
     // Screens from files, the cursor calls and edited fields.
     char screen_file_name[screen_file_name_size]{};
     char screen_chunk[screen_file_chunk]{};
+    char screen_utf8[screen_file_chunk * 3]{}; // a chunk as a UTF-8 caller is sent it
     char cursor_codes[cursor_code_size]{};
     char* edit_text = nullptr; // the field door_edit_str edits
     int edit_length = 0;       // its characters
@@ -159,12 +170,14 @@ struct kit_state {
     // The command line.
     door_option_hook door_on_option{};
     const char* door_options_usage = nullptr; // the door's lines of the usage text
-    uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
+    uint8_t command_line_local = 0;      // -L: no drop file; the caller's name is asked locally
     uint16_t local_security_level = 255; // -s: the -L caller's; a sysop's unless given
     uint8_t local_security_given = 0;    // -s was given
-    uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
-    uint8_t command_line_path = 0;  // -d, or an argument alone, named the drop file
+    uint8_t command_line_node = 0;       // -n or -d named the node, which may then be up to 255
+    uint8_t command_line_path = 0;       // -d, or an argument alone, named the drop file
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
+    uint8_t command_line_utf8 = 0;                    // -u: the caller's terminal takes UTF-8
+    uint8_t command_line_detect = 0;                  // -a: ask the terminal what it is at start-up
     char option_text[option_text_size]{};
     char program_name[program_name_most + 1]{};
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "doorkit/door.h"
+#include "kit/io/door_charset.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
@@ -265,7 +266,7 @@ void take_caller_bytes(fossil_line_status status, uint32_t now)
         status = fossil_status(s.port);
         const bool folded = same_enter(byte);
         if (s.remote_keyboard && !folded)
-            caller_key_byte(byte);
+            door_take_caller_byte(byte);
         last_key_local = 0;
     }
 }

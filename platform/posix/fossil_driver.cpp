@@ -2,6 +2,7 @@
 // the DOOR_COM<n> variable of the port, else by what the drop file passed, else the serial
 // device of its number; and what the waits and the sysop's terminal ask of the lines.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 
@@ -382,6 +384,41 @@ void lines_close_all()
             if (l.restore_tty)
                 line_set_back(l);
         }
+}
+
+} // namespace doorkit
+
+namespace doorkit {
+
+bool fossil_terminal(int8_t port, fossil_terminal_info& info)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = port_line(port);
+    if (l == nullptr || !l->open)
+        return false;
+    if (!l->telnet) {
+        // A pty that the BBS set to the caller's size (Synchronet's standard I/O doors) tells
+        // it; a serial line or a socket has none.
+        winsize size{};
+        if (!isatty(l->in_fd) || ioctl(l->in_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+            size.ws_row == 0)
+            return false;
+        info = fossil_terminal_info{};
+        info.columns = size.ws_col;
+        info.rows = size.ws_row;
+        return true;
+    }
+    line_fill(*l);
+    line_flush(*l); // what the answers asked for (the name of the terminal) goes out
+    const telnet_filter::terminal_answers& answers = l->telnet->terminal();
+    const size_t n =
+        answers.type.size() < sizeof info.type ? answers.type.size() : sizeof info.type - 1;
+    answers.type.copy(info.type, n);
+    info.type[n] = '\0';
+    info.columns = answers.columns;
+    info.rows = answers.rows;
+    info.answers_open = answers.type_open || answers.size_open;
+    return true;
 }
 
 } // namespace doorkit

@@ -143,37 +143,16 @@ int decode_escape(const uint8_t* bytes, size_t size, bool settled, uint16_t& key
 // same glyph.
 int decode_utf8(const uint8_t* bytes, size_t size, bool settled, uint16_t& key, size_t& used)
 {
-    const uint8_t lead = bytes[0];
-    size_t length;
-    char32_t code;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        used = 1;
+    char32_t code = 0;
+    const int found = utf8_decode(bytes, size, code, used);
+    if (found == 1) {
+        if (!settled)
+            return 1;
+        used = size;
         return -1;
     }
-    for (size_t i = 1; i < length; ++i) {
-        if (i == size) {
-            if (settled) {
-                used = size;
-                return -1;
-            }
-            return 1;
-        }
-        if ((bytes[i] & 0xC0) != 0x80) {
-            used = i;
-            return -1;
-        }
-        code = code << 6 | (bytes[i] & 0x3F);
-    }
-    used = length;
+    if (found < 0)
+        return -1;
     const int byte = cp437_from_unicode(code);
     if (byte < 0)
         return -1;

@@ -215,6 +215,7 @@ bool line_open(line& l, const line_value& value, const char* setting)
     if (value.telnet) {
         l.telnet = std::make_unique<telnet_filter>();
         l.telnet->offer_character_mode();
+        l.telnet->ask_terminal();
         l.output = l.telnet->take_output();
         l.output_since_us = monotonic_us();
     }

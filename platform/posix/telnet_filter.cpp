@@ -7,13 +7,18 @@ namespace doorkit {
 namespace {
 
 // A door echoes and sends 8-bit text: it agrees that it will echo, suppress go-ahead and
-// send binary, and lets the caller send binary. Anything else is refused by libtelnet.
+// send binary, and lets the caller send binary, its terminal type and its window size.
+// Anything else is refused by libtelnet.
 const telnet_telopt_t door_options[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
+
+constexpr size_t terminal_type_most = 40; // longer names are cut
 
 } // namespace
 
@@ -33,6 +38,67 @@ void telnet_filter::offer_character_mode()
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
 }
 
+void telnet_filter::ask_terminal()
+{
+    terminal_.type_open = true;
+    terminal_.size_open = true;
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
+}
+
+void telnet_filter::take_negotiation(int type, unsigned char option)
+{
+    if (option == TELNET_TELOPT_TTYPE) {
+        if (type == TELNET_EV_WILL)
+            telnet_ttype_send(telnet_); // the name comes in a subnegotiation
+        else
+            terminal_.type_open = false;
+    } else if (option == TELNET_TELOPT_NAWS && type == TELNET_EV_WONT) {
+        terminal_.size_open = false;
+    }
+}
+
+// libtelnet takes a refusal of what was asked for without an event: it is watched for here.
+void telnet_filter::watch_refusal(uint8_t byte)
+{
+    switch (place_) {
+    case place::data:
+        if (byte == TELNET_IAC)
+            place_ = place::command;
+        break;
+    case place::command:
+        place_ = byte == TELNET_WONT ? place::refusal
+                 : byte == TELNET_SB ? place::subnegotiation
+                                     : place::data;
+        break;
+    case place::refusal:
+        take_negotiation(TELNET_EV_WONT, byte);
+        place_ = place::data;
+        break;
+    case place::subnegotiation:
+        if (byte == TELNET_IAC)
+            place_ = place::subnegotiation_command;
+        break;
+    case place::subnegotiation_command:
+        place_ = byte == TELNET_SE ? place::data : place::subnegotiation;
+        break;
+    }
+}
+
+// NAWS: the width and the height, two bytes each, high first; a client sends it again
+// whenever its window changes.
+void telnet_filter::take_subnegotiation(unsigned char option, const char* bytes, size_t size)
+{
+    if (option != TELNET_TELOPT_NAWS || size != 4)
+        return;
+    const auto byte = [&](size_t i) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]));
+    };
+    terminal_.columns = static_cast<uint16_t>(byte(0) << 8 | byte(1));
+    terminal_.rows = static_cast<uint16_t>(byte(2) << 8 | byte(3));
+    terminal_.size_open = false;
+}
+
 void telnet_filter::on_event(telnet_t*, telnet_event_t* event, void* self)
 {
     telnet_filter& filter = *static_cast<telnet_filter*>(self);
@@ -42,6 +108,22 @@ void telnet_filter::on_event(telnet_t*, telnet_event_t* event, void* self)
         break;
     case TELNET_EV_SEND:
         filter.output_.append(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_WILL:
+    case TELNET_EV_WONT:
+        filter.take_negotiation(event->type, event->neg.telopt);
+        break;
+    case TELNET_EV_SUBNEGOTIATION:
+        filter.take_subnegotiation(event->sub.telopt, event->sub.buffer, event->sub.size);
+        break;
+    case TELNET_EV_TTYPE:
+        if (event->ttype.cmd == TELNET_TTYPE_IS) {
+            // Kept to a name's length: what a client sends here is not checked by anyone.
+            filter.terminal_.type.assign(event->ttype.name != nullptr ? event->ttype.name : "");
+            if (filter.terminal_.type.size() > terminal_type_most)
+                filter.terminal_.type.resize(terminal_type_most);
+            filter.terminal_.type_open = false;
+        }
         break;
     default:
         break; // commands, negotiations and subnegotiations stay with the telnet layer
@@ -61,8 +143,10 @@ void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data
     // A byte at a time: libtelnet recovers from a malformed subnegotiation differently when
     // the rest of it comes in the same call, and what the door gets must not depend on how
     // the caller's bytes were cut into reads. Callers type; the cost does not matter.
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < size; ++i) {
+        watch_refusal(bytes[i]);
         telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + i), 1);
+    }
     data_ = nullptr;
 }
 

@@ -55,26 +55,27 @@ void put_shown(screen_model& s, screen_codes& c, uint8_t byte)
     screen_put_char(s, byte);
 }
 
-void put_plain(screen_model& s, screen_codes& c, uint8_t byte)
+bool put_plain(screen_model& s, screen_codes& c, uint8_t byte)
 {
     switch (byte) {
     case 7:
         screen_put_char(s, byte);
-        return;
+        return false;
     case 8:
     case 10:
     case 13:
         c.wrap_pending = false;
         screen_put_char(s, byte);
-        return;
+        return false;
     case form_feed:
         if (c.avatar)
             s.attribute = avatar_clear_colour;
         screen_clear_window(s);
         c.wrap_pending = false;
-        return;
+        return false;
     default:
         put_shown(s, c, byte);
+        return true;
     }
 }
 
@@ -268,7 +269,7 @@ void screen_codes_begin(screen_codes& codes, bool ansi, bool avatar)
     codes.saved_row = 1;
 }
 
-void screen_codes_put(screen_model& s, screen_codes& c, uint8_t byte)
+bool screen_codes_put(screen_model& s, screen_codes& c, uint8_t byte)
 {
     switch (c.state) {
     case after_esc:
@@ -276,53 +277,53 @@ void screen_codes_put(screen_model& s, screen_codes& c, uint8_t byte)
             c.state = in_sequence;
             c.count = 0;
             c.numbers[0] = 0;
-            return;
+            return false;
         }
         c.state = outside; // a lone ESC; what follows it is text
         break;
     case in_sequence:
         sequence_byte(s, c, byte);
-        return;
+        return false;
     case after_ctrl_v:
         avatar_command(s, c, byte);
-        return;
+        return false;
     case avatar_colour:
         s.attribute = byte;
         c.state = outside;
-        return;
+        return false;
     case avatar_row:
         c.held[0] = byte;
         c.state = avatar_column;
-        return;
+        return false;
     case avatar_column:
         go_to(s, c, c.held[0], byte);
         c.state = outside;
-        return;
+        return false;
     case repeat_char:
         c.held[0] = byte;
         c.state = repeat_count;
-        return;
+        return false;
     case repeat_count:
         c.state = outside;
         for (int i = 0; i < byte; ++i)
             put_plain(s, c, c.held[0]);
-        return;
+        return false;
     default:
         break;
     }
     if (c.ansi && byte == esc) {
         c.state = after_esc;
-        return;
+        return false;
     }
     if (c.avatar && byte == ctrl_v) {
         c.state = after_ctrl_v;
-        return;
+        return false;
     }
     if (c.avatar && byte == ctrl_y) {
         c.state = repeat_char;
-        return;
+        return false;
     }
-    put_plain(s, c, byte);
+    return put_plain(s, c, byte);
 }
 
 } // namespace doorkit

@@ -23,7 +23,8 @@ struct screen_codes {
 };
 
 void screen_codes_begin(screen_codes& codes, bool ansi, bool avatar);
-// One byte as the caller's terminal takes it, applied to `screen` inside its window.
-void screen_codes_put(screen_model& screen, screen_codes& codes, uint8_t byte);
+// One byte as the caller's terminal takes it, applied to `screen` inside its window; true when
+// it was shown as a character, false for a control or a byte of a code.
+bool screen_codes_put(screen_model& screen, screen_codes& codes, uint8_t byte);
 
 } // namespace doorkit

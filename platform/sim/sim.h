@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
 #include "platform/screen/screen.h"
 
 namespace doorkit {
@@ -83,6 +84,8 @@ struct sim_platform {
     bool end_requested = false; // the system asked the program to end
     std::vector<sim_line_call> line_calls;
     std::string line_description; // what the driver tells the sysop of the line; "" nothing
+    bool line_asks_terminal = false; // the line is telnet: it tells `line_terminal`
+    fossil_terminal_info line_terminal{};
 
     // The local keyboard: key words pressed and not yet taken.
     std::deque<uint16_t> keys;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_machine.h"
 
@@ -122,6 +123,14 @@ std::vector<sim_line_op> sim_line_ops()
     for (const sim_line_call& call : sim().line_calls)
         ops.push_back(call.op);
     return ops;
+}
+
+bool fossil_terminal(int8_t, fossil_terminal_info& info)
+{
+    if (!sim().port_open || !sim().line_asks_terminal)
+        return false;
+    info = sim().line_terminal;
+    return true;
 }
 
 } // namespace doorkit
