@@ -294,7 +294,7 @@ int door_menu(const door_menu_item* items, int count, int first = 0,
 // What the caller answered at the "more" prompt.
 enum class door_more_result : uint8_t {
     go_on, // Enter, Y or the space bar: the next page; or C: the rest without asking again
-    stop,  // N, Q or S: the door stops sending the text
+    stop,  // N, Q, S or Esc (or no key can come): the door stops sending the text
 };
 
 // Pages a long text: call after each line sent. When the lines since the last page fill the
