@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -152,10 +153,22 @@ constexpr int16_t drop_to_bbs = 5;  // the sysop sent the caller back to the BBS
 // Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
 // Lines end with "\n\r"; a form feed (0Ch) clears the caller's screen.
 void door_send(const char* bytes, size_t count, bool local_echo);
+// The same for the bytes of a string view, a std::string's included.
+inline void door_send(std::string_view bytes, bool local_echo = true)
+{
+    door_send(bytes.data(), bytes.size(), local_echo);
+}
 // Sends a NUL-terminated text to the caller and the local screen.
 void door_send_string(const char* text);
-// Formats as printf does and sends at most 254 characters of the result.
+// The same for the bytes of a string view, NULs among them.
+inline void door_send_string(std::string_view text) { door_send(text.data(), text.size(), true); }
+// Formats as printf does into the kit's buffer and sends the result: at most 254 characters,
+// a longer text is cut there. door_send_formatted sends a text of any length.
 void door_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats as printf does and sends all of it, however long, a piece at a time: the format's
+// text as it stands, then each directive's value (a %s's string whole, any other at most 254
+// characters before its padding). A %n is taken and written nowhere.
+void door_send_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Clears the caller's screen and the local window, when the caller allows it.
 void door_clear_screen();
 // Sets a PC text attribute (door_colour) on both screens, sent as ANSI or AVATAR codes when
@@ -183,6 +196,7 @@ void door_repeat(char character, int count);
 bool door_send_file(const char* name, bool key_stops = false);
 // Sends `text` with pipe codes: |00 to |15 a foreground colour, |16 to |23 a background one.
 void door_print_coded(const char* text);
+void door_print_coded(std::string_view text);
 
 // The lines a box is drawn in.
 enum class door_box_style : uint8_t { single_line, double_line };
@@ -270,8 +284,8 @@ enum value : uint8_t {
 // nullptr) are taken, each shown as `mask` when it is not 0. Left, Right, Home and End move
 // in the text, typing inserts at the cursor, Backspace and Delete take the character before
 // and under it, Ctrl-Y empties it; other keys are passed over.
-door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
-                                      char mask);
+door_edit_result::value
+door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
 
 // One choice of door_menu.
 struct door_menu_item {
@@ -288,7 +302,9 @@ constexpr int lost = -2;      // no key can come (called from the door's exit or
 // moved with Up, Down, Home and End, taken with Enter. Other callers get a numbered list and
 // answer with the number (Enter after it when there are ten or more). A hotkey takes its
 // choice in either form. The cursor ends on the line below the menu.
-int door_menu(const door_menu_item* items, int count, int first = 0,
+int door_menu(const door_menu_item* items,
+              int count,
+              int first = 0,
               uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
 
 // What the caller answered at the "more" prompt.
