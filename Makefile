@@ -1,6 +1,7 @@
 # make        build into build/
-# make test   build and run every test, then again under AddressSanitizer and UBSan, and
-#             every fuzz target for a few seconds
+# make test   build and run every test, then again under AddressSanitizer and UBSan, the
+#             line, kernel and end-to-end tests under ThreadSanitizer, and every fuzz target
+#             for a few seconds
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds
 # make demo   run the door in a local session on the sample board
 # make install  install the door, its man page and the kit for other doors under PREFIX,
@@ -14,7 +15,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build build-sanitize build-fuzz test fuzz bench demo install clean
+.PHONY: all deps build build-sanitize build-tsan build-fuzz test test-tsan fuzz bench demo install clean
 
 all: build
 
@@ -29,6 +30,11 @@ build-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
 
+# What runs beside the door's thread (the line's sender) and the tests that drive it.
+build-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target posix_tests posix_probe kit_tests e2e_tests vok_door
+
 build-fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
@@ -36,7 +42,13 @@ build-fuzz: deps
 test: build build-sanitize build-fuzz
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	$(MAKE) test-tsan
 	./scripts/run-fuzz 3 20000
+
+# The line, kernel and end-to-end tests under ThreadSanitizer.
+test-tsan: build-tsan
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '^(posix_line|kernel|e2e_)'
+
 
 fuzz: build-fuzz
 	./scripts/run-fuzz $(FUZZ_SECONDS)
@@ -55,4 +67,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench
+	rm -rf build build-sanitize build-tsan build-fuzz build-bench

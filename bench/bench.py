@@ -398,6 +398,77 @@ def bench_long_listing():
     return peak
 
 
+def thread_cpu(pid):
+    """CPU seconds of each of a process's threads, by thread id (the scheduler's own count,
+    finer than the clock ticks of /proc/PID/stat)."""
+    used = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            used[int(tid)] = int(open("/proc/%d/task/%s/schedstat" % (pid, tid)).read().split()[0]) / 1e9
+        except OSError:
+            continue
+    return used
+
+
+def listing_on_stdio(directory, command=None):
+    """Runs the door (or `command`, which runs it) through a listing on a stdio line, answering
+    every page prompt at once, and stops it at the last prompt; then `at_end(door)` is called
+    before the last key. The bytes and the number of pages answered."""
+    r_in, w_in = os.pipe()
+    door = subprocess.Popen(command or [DOOR], cwd=directory,
+                            env=dict(os.environ, DOOR_CONSOLE="none", DOOR_COM1="stdio"),
+                            stdin=r_in, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    os.close(r_in)
+    os.write(w_in, ("D" + NEEDLE + "\r").encode())
+    out, answered = answer_prompts(door.stdout.fileno(), w_in)
+    return door, w_in, out, answered
+
+
+def bench_line_thread(every=10):
+    """The line's own thread while the door lists: its share of the door's CPU, and the
+    system calls a page costs, counted by strace over both threads."""
+    log = make_share_log(every)
+    warm(log)
+    directory = node(log, ansi="0", ignore="D:\\NOWHERE\\")
+    name = "%d%% listing (%d MiB)" % (100 // every, SHARE_BYTES >> 20)
+    shares = []
+    for _ in range(RUNS):
+        door, w_in, _, _ = listing_on_stdio(directory)
+        used = thread_cpu(door.pid)  # at the last prompt: both threads still there
+        os.write(w_in, b" ")
+        wait_usage(door)
+        os.close(w_in)
+        total = sum(used.values())
+        shares.append(100 * (total - used.get(door.pid, 0)) / total if total else 0)
+    print("%-38s line thread %.2f%% of the door's CPU (min %.2f, max %.2f)"
+          "   target: at most 5%%" % (name, statistics.median(shares), min(shares), max(shares)))
+    if not shutil.which("perf"):
+        print("%-38s perf is not installed" % "")
+        return
+    # Every system call of both threads, from the start to the last prompt's answer.
+    kinds = ["write", "read", "poll", "ppoll", "futex"]
+    counts = os.path.join(directory, "syscalls")
+    events = ",".join(["syscalls:sys_enter_" + kind for kind in kinds] + ["raw_syscalls:sys_enter"])
+    door, w_in, _, pages = listing_on_stdio(
+        directory, ["perf", "stat", "-x", ",", "-o", counts, "-e", events, DOOR])
+    os.write(w_in, b" ")
+    door.wait()
+    os.close(w_in)
+    calls = {}
+    for line in open(counts):
+        fields = line.split(",")
+        if len(fields) > 2 and fields[0].isdigit():
+            calls[fields[2].split(":")[1].replace("sys_enter_", "")] = int(fields[0])
+    waits = calls["poll"] + calls["ppoll"] + calls["futex"]
+    others = calls["sys_enter"] - calls["write"] - calls["read"] - waits
+    print("%-38s per page: %.2f writes, %.2f reads, %.2f waits (poll %.2f, ppoll %.2f, futex"
+          " %.2f), %.2f other calls (%d pages, start-up and the log's reads included)"
+          "   target: one write and one read, at most one wait" % (
+              "", calls["write"] / pages, calls["read"] / pages, waits / pages,
+              calls["poll"] / pages, calls["ppoll"] / pages, calls["futex"] / pages,
+              others / pages, pages))
+
+
 def bench_output_cost():
     """System calls per door_send of a short text and per idle poll, counted with strace: the
     door's own thread, and the driver's sender thread beside it."""
@@ -541,6 +612,7 @@ def main():
     peak = bench_log_scan(log)
     peak = max(peak, bench_share(100, "at most 1.0 x grep"))
     peak = max(peak, bench_share(10, "at most 2 x grep"))
+    bench_line_thread()
     bench_first_byte(log)
     peak = max(peak, bench_long_listing())
     bench_output_cost()

@@ -64,7 +64,7 @@ TEST(door_sys, the_first_line_chooses_the_form_and_the_port)
             EXPECT_EQ(door_session.port, c.port);
             EXPECT_EQ(door_session.baud_rate, c.baud_rate);
             EXPECT_STREQ(door_session.user_name, "John Smith");
-            EXPECT_EQ(r.fossil_calls.empty(), c.baud_rate == 0);
+            EXPECT_EQ(r.line_calls.empty(), c.baud_rate == 0);
         } else {
             // Read as a name, with the long form's lines 2 to 5 as port, speed, time, mode.
             std::string name = c.first_line;
@@ -148,7 +148,7 @@ TEST(door_sys, a_long_form_needs_29_lines_and_is_never_written_back)
         EXPECT_TRUE(r.files_written.empty());
         if (count < 29) {
             EXPECT_EQ(r.sysop_text, invalid_file_text_for("door.sys"));
-            EXPECT_TRUE(r.fossil_calls.empty());
+            EXPECT_TRUE(r.line_calls.empty());
         } else {
             EXPECT_EQ(r.sysop_text, "");
             EXPECT_EQ(door_session.info_file_type, door_info::door_sys_long);
@@ -211,7 +211,7 @@ TEST(door_sys, short_form_lines_read_and_go_back)
         const scenario_result r = run_door({{"DOOR.SYS", dos_lines(c.lines)}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(door_session.baud_rate == 0, c.local);
-        EXPECT_EQ(r.fossil_calls.empty(), c.local);
+        EXPECT_EQ(r.line_calls.empty(), c.local);
         EXPECT_EQ(lines_of(r.files.at("DOOR.SYS").data), c.written);
 
         // What the kit wrote reads again as the same session.

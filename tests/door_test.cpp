@@ -396,6 +396,9 @@ TEST(door, answers_and_failures)
         {"D", {"D", "faq\r", " "}, 0, "continue..."},
         {"u", {"u", "faq\r", " "}, 0, "continue..."},
         {"another key", {"x"}, 0, "\x1b[33mx\n\r"},
+        // An arrow is no answer: the question waits on for the key that is one.
+        {"an arrow, then D", {"\x1b[B", "D", "faq\r", " "}, 0, "continue..."},
+        {"an arrow, then another key", {"\x1bOA", "x"}, 0, "\x1b[33mx\n\r"},
         {"an empty text", {"d", "\r"}, 0, "\x1b[33m\n\r"},
     };
     for (const answer_case& c : cases) {
@@ -430,7 +433,7 @@ TEST(door, answers_and_failures)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.sysop_text, "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n");
-    EXPECT_TRUE(r.fossil_calls.empty()); // before the kit starts: nothing on the line
+    EXPECT_TRUE(r.line_calls.empty()); // before the kit starts: nothing on the line
     EXPECT_TRUE(r.files_written.empty());
 }
 
@@ -748,7 +751,7 @@ TEST(door, the_sample_board_runs)
     scene.events.push_back(sysop_presses(101, door_key::space));
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(r.fossil_calls.empty()); // a local session
+    EXPECT_TRUE(r.line_calls.empty()); // a local session
     // John Smith's six downloads, two of them in the ignored sysop area, which are his own.
     EXPECT_EQ(total_matches, 6);
     ASSERT_EQ(sim().snapshots.size(), 1u);

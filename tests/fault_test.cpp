@@ -91,9 +91,10 @@ TEST(faults, carrier_lost_at_every_send_and_every_key_read)
     // Where the polls between sends come: after how many bytes each status call was made.
     std::vector<size_t> polls;
     size_t transmitted = 0;
-    for (const sim_fossil_call& call : whole.fossil_calls) {
-        transmitted += call.function() == 0x19 ? call.block.size() : call.function() == 0x01;
-        if (call.function() == 0x03)
+    for (const sim_line_call& call : whole.line_calls) {
+        if (call.op == sim_line_op::transmit)
+            transmitted += call.bytes.size();
+        if (call.op == sim_line_op::status)
             polls.push_back(transmitted);
     }
     for (size_t n = 1; n <= sent; ++n) {

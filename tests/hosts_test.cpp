@@ -38,12 +38,12 @@ scenario_result start_with(std::map<std::string, std::string> files)
     return run_scenario(door_scenario(std::move(files), [] { door_start(); }));
 }
 
-std::vector<uint8_t> line_functions(const scenario_result& r)
+std::vector<sim_line_op> line_functions(const scenario_result& r)
 {
-    std::vector<uint8_t> functions;
-    for (const sim_fossil_call& call : r.fossil_calls)
-        if (call.function() != 0x01 && call.function() != 0x19 && call.function() != 0x03)
-            functions.push_back(call.function());
+    std::vector<sim_line_op> functions;
+    for (const sim_line_call& call : r.line_calls)
+        if (call.op != sim_line_op::transmit && call.op != sim_line_op::status)
+            functions.push_back(call.op);
     return functions;
 }
 
@@ -75,9 +75,9 @@ TEST(hosts, enigma_drop_files_start_a_remote_session_at_the_speed_they_give)
         EXPECT_EQ(r.sysop_text, "");
         EXPECT_EQ(door_session.baud_rate, c.speed);
         EXPECT_EQ(door_session.port, 0);
-        EXPECT_EQ(line_functions(r), (std::vector<uint8_t>{0x04, fossil_function_set_speed}));
+        EXPECT_EQ(line_functions(r),
+                  (std::vector<sim_line_op>{sim_line_op::initialise, sim_line_op::set_speed}));
         EXPECT_EQ(sim().line_speed, c.speed);
-        EXPECT_EQ(sim().line_code, -1); // no rate code stands for it
     }
 }
 
@@ -92,8 +92,8 @@ TEST(hosts, a_speed_is_written_back_as_read)
         EXPECT_EQ(lines_of(r.files.at("DOOR.SYS").data),
                   (std::vector<std::string>{"John Smith", "1", speed, "40", "G"}));
         // The caller's line is held and let go like any other.
-        EXPECT_EQ(line_functions(r).front(), 0x04);
-        EXPECT_EQ(line_functions(r).back(), 0x05);
+        EXPECT_EQ(line_functions(r).front(), sim_line_op::initialise);
+        EXPECT_EQ(line_functions(r).back(), sim_line_op::deinitialise);
     }
 }
 
@@ -139,7 +139,7 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
         EXPECT_EQ(r.sysop_text,
                   bad_baud_text + "DoorKit: .\\" + std::string(c.table_name) +
                       " gives no number for the speed.\n");
-        EXPECT_TRUE(r.fossil_calls.empty()); // neither local nor remote: the driver is not asked
+        EXPECT_TRUE(r.line_calls.empty()); // neither local nor remote: the driver is not asked
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(r.files.at(c.file).data, before);
         EXPECT_EQ(r.screen.cells[23][69].character, '['); // after the status line, as before
@@ -153,7 +153,7 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
     const scenario_result com0 = start_with(
         {{"DOOR.SYS", dos_lines(with_line(with_line(enigma_door_sys(), 1, "COM0:"), 5, "LOCAL"))}});
     EXPECT_EQ(com0.exit_code, sim_returned) << com0.sysop_text;
-    EXPECT_TRUE(com0.fossil_calls.empty());
+    EXPECT_TRUE(com0.line_calls.empty());
 }
 
 TEST(hosts, exitinfo_beside_a_fast_speed)
@@ -258,7 +258,7 @@ TEST(hosts, door32_sys_that_names_no_socket_offers_it_as_it_is_and_ends_with_the
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.sysop_text, std::string(text_no_fossil) + "\nDoorKit: COM1 cannot be opened.\n");
-    EXPECT_EQ(line_functions(r), std::vector<uint8_t>{0x04});
+    EXPECT_EQ(line_functions(r), std::vector<sim_line_op>{sim_line_op::initialise});
     EXPECT_TRUE(r.line_output.empty());
 }
 

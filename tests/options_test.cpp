@@ -133,7 +133,7 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
     EXPECT_EQ(door_session.ansi, 1);
     EXPECT_EQ(door_session.security_level, 255); // the sysop's own test passes a members' check
     EXPECT_TRUE(r.files_opened.empty());         // no drop file, not even EXITINFO.BBS
-    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_TRUE(r.line_calls.empty());
     EXPECT_EQ(r.line_output, "");
 
     // Nothing is written back at the end.
@@ -200,7 +200,7 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         EXPECT_NE(r.sysop_text.find("  -h, --help     this text\n"), std::string::npos);
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(r.line_output, "");
-        EXPECT_TRUE(r.fossil_calls.empty());
+        EXPECT_TRUE(r.line_calls.empty());
         if (c.arguments.size() < 3) {
             EXPECT_STREQ(door_session.info_path, ""); // a refused path is not cut into place
         }

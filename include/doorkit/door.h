@@ -266,6 +266,14 @@ uint16_t door_wait_key(int32_t milliseconds);
 // Milliseconds of a monotonic clock from some start, for timing a door's own waits; the
 // simulated platform's clock in a scenario.
 int64_t door_now();
+// A local date and time.
+struct door_date_time {
+    uint16_t year;
+    uint8_t month, day; // from 1
+    uint8_t hour, minute, second;
+};
+// The local date and time now; in a scenario, the one the scenario runs at.
+door_date_time door_local_time();
 // Waits for one of `keys`, blind to case, and returns it as `keys` spells it; a key that is
 // none of them (a cursor key) is passed over. 0 for no keys, or where no key can come.
 char door_get_answer(const char* keys);

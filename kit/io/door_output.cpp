@@ -38,7 +38,7 @@ bool room_on_line()
 {
     const int8_t port = door_session.port;
     const uint32_t start = clock_ticks();
-    while (!(fossil_status(port) & fossil_transmit_room)) {
+    while (!fossil_status(port).room) {
         if (kernel_busy) {
             if (line_given_up || clock_ticks() - start > give_up_ticks) {
                 line_given_up = 1;
@@ -88,12 +88,11 @@ void door_send(const char* bytes, size_t count, bool local_echo)
                 break;
         }
         const size_t left = count - sent;
-        const auto chunk = static_cast<uint16_t>(left < UINT16_MAX ? left : UINT16_MAX);
-        const uint16_t taken = fossil_transmit_block(
-            door_session.port, reinterpret_cast<const uint8_t*>(bytes + sent), chunk);
+        const size_t taken = fossil_transmit(
+            door_session.port, reinterpret_cast<const uint8_t*>(bytes + sent), left);
         sent += taken;
         show_to(sent);
-        line_full = taken < chunk;
+        line_full = taken < left;
     }
     show_to(count);
     door_kernel();

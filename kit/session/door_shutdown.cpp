@@ -29,7 +29,7 @@ void door_shutdown(int16_t exit_code, bool hang_up)
 
     if (s.baud_rate != 0) {
         if (hang_up)
-            fossil_set_dtr(s.port, false);
+            fossil_lower_dtr(s.port);
         fossil_deinitialise(s.port);
     }
 

@@ -18,22 +18,9 @@ namespace doorkit {
 
 namespace {
 
-struct rate {
-    uint32_t baud_rate;
-    uint8_t line_code; // FOSSIL speed in the top three bits, then 8 data bits, no parity, 1 stop
-};
-
-constexpr rate rate_table[] = {
-    {300, 0x43},
-    {600, 0x63},
-    {1200, 0x83},
-    {2400, 0xA3},
-    {4800, 0xC3},
-    {9600, 0xE3},
-    {14400, 0x03},
-    {19200, 0x03},
-    {38400, 0x23},
-};
+// The FOSSIL rate codes have none for 14400: a line at that rate is set as 19200.
+constexpr uint32_t rate_without_code = 14400;
+constexpr uint32_t rate_set_instead = 19200;
 
 const char text_shell_wait[] = "\n\rPlease wait a moment...\n\r";
 const char text_shell_back[] = "\n\r...Thanks for waiting\n\r\n\r";
@@ -95,16 +82,11 @@ void ask_caller_name()
 void open_line()
 {
     door_session_record& s = door_session;
-    if (fossil_initialise(s.port) != fossil_signature)
+    if (!fossil_initialise(s.port))
         door_critical_error(text_no_fossil);
-    for (const rate& r : rate_table)
-        if (r.baud_rate == s.baud_rate) {
-            fossil_set_line(s.port, r.line_code);
-            return;
-        }
     // Today's hosts write 57600 or 115200, old modems connected at 28800: the driver sets
     // the line as near that as it can, or leaves a line that has no speed as it is.
-    fossil_set_speed(s.port, fossil_line_8n1, s.baud_rate);
+    fossil_set_speed(s.port, s.baud_rate == rate_without_code ? rate_set_instead : s.baud_rate);
 }
 
 } // namespace

@@ -257,9 +257,9 @@ bool same_enter(uint8_t byte)
 }
 
 // `status` is the driver's answer at the start of the poll.
-void take_caller_bytes(uint16_t status, uint32_t now)
+void take_caller_bytes(fossil_line_status status, uint32_t now)
 {
-    for (int n = 0; n < caller_bytes_per_poll && (status & fossil_data_waiting); ++n) {
+    for (int n = 0; n < caller_bytes_per_poll && status.data_waiting; ++n) {
         last_activity_tick = now;
         const uint8_t byte = fossil_receive(s.port);
         status = fossil_status(s.port);
@@ -306,11 +306,11 @@ void door_kernel()
     // One reading of the clock serves the whole poll.
     const uint32_t now = clock_ticks();
 
-    uint16_t status = 0;
+    fossil_line_status status{};
     if (s.baud_rate != 0) {
         status = fossil_status(s.port);
-        line_full = !(status & fossil_transmit_room);
-        if (!(status & fossil_carrier)) {
+        line_full = !status.room;
+        if (!status.carrier) {
             doorkit::end_reason = "carrier lost";
             door_shutdown(door_exit::carrier_lost, 0);
         }

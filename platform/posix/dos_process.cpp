@@ -118,10 +118,7 @@ bool dos_run(const char* program, const char*)
     bool started = child > 0;
     if (started) {
         int status = 0;
-        {
-            const waiting_on_lines waiting;
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         int error = 0;
         started = read(report[0], &error, sizeof error) != sizeof error;

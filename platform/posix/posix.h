@@ -12,16 +12,6 @@ namespace doorkit {
 // --- the lines (fossil_driver.cpp) ---
 
 void lines_flush(); // every byte transmitted so far is written
-// The door waits (for input, a pause, a shell) from now on, or no longer: the lines are
-// looked at only when they have news meanwhile.
-void lines_waiting(bool waiting);
-// The same for the length of a scope.
-struct waiting_on_lines {
-    waiting_on_lines() { lines_waiting(true); }
-    ~waiting_on_lines() { lines_waiting(false); }
-    waiting_on_lines(const waiting_on_lines&) = delete;
-    waiting_on_lines& operator=(const waiting_on_lines&) = delete;
-};
 bool lines_ready(); // a line has a byte, lost its carrier or has room again; a hang-up signal
 // Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
 size_t lines_poll_fds(pollfd* fds, size_t room);
