@@ -292,8 +292,8 @@ enum value : uint8_t {
 // nullptr) are taken, each shown as `mask` when it is not 0. Left, Right, Home and End move
 // in the text, typing inserts at the cursor, Backspace and Delete take the character before
 // and under it, Ctrl-Y empties it; other keys are passed over.
-door_edit_result::value
-door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
+door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
+                                      char mask);
 
 // One choice of door_menu.
 struct door_menu_item {
@@ -310,9 +310,7 @@ constexpr int lost = -2;      // no key can come (called from the door's exit or
 // moved with Up, Down, Home and End, taken with Enter. Other callers get a numbered list and
 // answer with the number (Enter after it when there are ten or more). A hotkey takes its
 // choice in either form. The cursor ends on the line below the menu.
-int door_menu(const door_menu_item* items,
-              int count,
-              int first = 0,
+int door_menu(const door_menu_item* items, int count, int first = 0,
               uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
 
 // What the caller answered at the "more" prompt.
