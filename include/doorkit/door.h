@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -161,10 +162,22 @@ constexpr int16_t drop_to_bbs = 5;  // the sysop sent the caller back to the BBS
 // Sends `count` bytes to the caller, each also to the local screen when `local_echo` is set.
 // Lines end with "\n\r"; a form feed (0Ch) clears the caller's screen.
 void door_send(const char* bytes, size_t count, bool local_echo);
+// The same for the bytes of a string view, a std::string's included.
+inline void door_send(std::string_view bytes, bool local_echo = true)
+{
+    door_send(bytes.data(), bytes.size(), local_echo);
+}
 // Sends a NUL-terminated text to the caller and the local screen.
 void door_send_string(const char* text);
-// Formats as printf does and sends at most 254 characters of the result.
+// The same for the bytes of a string view, NULs among them.
+inline void door_send_string(std::string_view text) { door_send(text.data(), text.size(), true); }
+// Formats as printf does into the kit's buffer and sends the result: at most 254 characters,
+// a longer text is cut there. door_send_formatted sends a text of any length.
 void door_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats as printf does and sends all of it, however long, a piece at a time: the format's
+// text as it stands, then each directive's value (a %s's string whole, any other at most 254
+// characters before its padding). A %n is taken and written nowhere.
+void door_send_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Clears the caller's screen and the local window, when the caller allows it.
 void door_clear_screen();
 // Sets a PC text attribute (door_colour) on both screens, sent as ANSI or AVATAR codes when
@@ -192,6 +205,7 @@ void door_repeat(char character, int count);
 bool door_send_file(const char* name, bool key_stops = false);
 // Sends `text` with pipe codes: |00 to |15 a foreground colour, |16 to |23 a background one.
 void door_print_coded(const char* text);
+void door_print_coded(std::string_view text);
 
 // The lines a box is drawn in.
 enum class door_box_style : uint8_t { single_line, double_line };
@@ -327,7 +341,7 @@ bool door_detect_terminal();
 // What the caller answered at the "more" prompt.
 enum class door_more_result : uint8_t {
     go_on, // Enter, Y or the space bar: the next page; or C: the rest without asking again
-    stop,  // N, Q or S: the door stops sending the text
+    stop,  // N, Q, S or Esc (or no key can come): the door stops sending the text
 };
 
 // Pages a long text: call after each line sent. When the lines since the last page fill the

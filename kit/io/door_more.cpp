@@ -42,11 +42,12 @@ door_more_result door_more()
         return door_more_result::go_on;
     door_send_string(text_more);
     for (;;) {
-        // A key at a time: a cursor key's sequence holds letters that are answers.
         const uint16_t key = door_read_key();
-        if (key == 0)
-            return door_more_result::stop; // no key can come
-        switch (door_key::character(key)) {
+        // No key can come (the door's exit hook), or Esc: stop, as for N.
+        const char answer = key == 0 || key == door_key::escape
+                                ? 'n'
+                                : static_cast<char>(door_key::character(key));
+        switch (answer) {
         case '\r':
         case ' ':
         case 'y':
@@ -68,7 +69,7 @@ door_more_result door_more()
             take_prompt_away();
             door_more_start();
             return door_more_result::stop;
-        default:
+        default: // a cursor key, or any other
             break;
         }
     }

@@ -56,10 +56,11 @@ void move_local(int row, int column)
 
 void send_codes(const char* codes, size_t count) { door_send(codes, count, false); }
 
-// The pipe code at `text` (a bar and two digits), or -1 for text as it is.
-int pipe_code(const char* text)
+// The pipe code at `text` (a bar and two digits before `end`), or -1 for text as it is.
+int pipe_code(const char* text, const char* end)
 {
-    if (text[0] != '|' || text[1] < '0' || text[1] > '9' || text[2] < '0' || text[2] > '9')
+    if (end - text < 3 || text[0] != '|' || text[1] < '0' || text[1] > '9' || text[2] < '0' ||
+        text[2] > '9')
         return -1;
     const int code = (text[1] - '0') * 10 + (text[2] - '0');
     return code <= 23 ? code : -1;
@@ -324,18 +325,22 @@ bool door_send_file(const char* name, bool key_stops)
     return true;
 }
 
-void door_print_coded(const char* text)
+void door_print_coded(const char* text) { door_print_coded(std::string_view(text)); }
+
+void door_print_coded(std::string_view coded)
 {
     start_if_needed();
-    while (*text != '\0') {
+    const char* text = coded.data();
+    const char* const end = text + coded.size();
+    while (text < end) {
         const char* run = text;
-        while (*text != '\0' && pipe_code(text) < 0)
+        while (text < end && pipe_code(text, end) < 0)
             ++text;
         if (text > run)
             door_send(run, static_cast<size_t>(text - run), true);
-        if (*text == '\0')
+        if (text == end)
             break;
-        const int code = pipe_code(text);
+        const int code = pipe_code(text, end);
         const int base = current_colour == no_colour ? 0x07 : current_colour;
         const int attribute = code < 16 ? (base & 0xF0) | code : (base & 0x8F) | (code - 16) << 4;
         door_set_colour(static_cast<uint8_t>(attribute));
