@@ -59,6 +59,8 @@ TEST_F(door_pages_test, more_asks_after_each_page_of_the_callers_screen)
         {"Q stops at the second", "\rQ", 8, 2},
         {"C asks no more", "c", 10, 1},
         {"other keys are passed over", "x7\x1b\r\r", 10, 2},
+        // Right is Esc [ C and Down Esc [ B: neither is its letter.
+        {"cursor keys are passed over", "\x1b[C\r\x1b[B\x1bOC\r", 10, 2},
     };
     for (const more_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -293,11 +293,12 @@ namespace door_menu_result {
 constexpr int cancelled = -1; // the caller or the sysop pressed Esc
 constexpr int lost = -2;      // no key can come (called from the door's exit or hotkey hook)
 } // namespace door_menu_result
-// Shows `count` choices, one a line from the cursor's, and returns the index of the one
-// taken. ANSI and AVATAR callers get a lightbar: the choice at `first` shown in `highlight`,
-// moved with Up, Down, Home and End, taken with Enter. Other callers get a numbered list and
-// answer with the number (Enter after it when there are ten or more). A hotkey takes its
-// choice in either form. The cursor ends on the line below the menu.
+// Shows `count` choices, one a line from the start of the cursor's line, and returns the
+// index of the one taken. ANSI and AVATAR callers get a lightbar: the choice at `first` shown
+// in `highlight`, the others in the colour set before, moved with Up, Down, Home and End and
+// taken with Enter. Other callers get a numbered list and answer with the number (Enter
+// after it when there are ten or more). A hotkey takes its choice in either form. The cursor
+// ends on the line below the menu.
 int door_menu(const door_menu_item* items, int count, int first = 0,
               uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
 

@@ -42,7 +42,11 @@ door_more_result door_more()
         return door_more_result::go_on;
     door_send_string(text_more);
     for (;;) {
-        switch (door_get_key(true)) {
+        // A key at a time: a cursor key's sequence holds letters that are answers.
+        const uint16_t key = door_read_key();
+        if (key == 0)
+            return door_more_result::stop; // no key can come
+        switch (door_key::character(key)) {
         case '\r':
         case ' ':
         case 'y':
