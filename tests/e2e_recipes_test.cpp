@@ -49,11 +49,21 @@ std::vector<std::string> words_of(const std::string& line)
     return words;
 }
 
-// cmd and args of an abracadabra block, as ENiGMA runs them.
+// cmd and args of an abracadabra block, as ENiGMA runs them, its env map's settings first
+// (as /usr/bin/env would set them).
 std::vector<std::string> hjson_command(const std::string& block)
 {
     std::smatch m;
     std::vector<std::string> words;
+    if (std::regex_search(block, m, std::regex(R"(env:\s*\{([^}]*)\})"))) {
+        words.push_back("/usr/bin/env");
+        const std::string map = m[1];
+        const std::regex pair(R"re((\w+):\s*"([^"]*)")re");
+        for (auto it = std::sregex_iterator(map.begin(), map.end(), pair);
+             it != std::sregex_iterator();
+             ++it)
+            words.push_back((*it)[1].str() + "=" + (*it)[2].str());
+    }
     if (std::regex_search(block, m, std::regex(R"(cmd:\s*(\S+))")))
         words.push_back(m[1]);
     if (std::regex_search(block, m, std::regex(R"(args:\s*\[([^\]]*)\])"))) {
@@ -65,6 +75,13 @@ std::vector<std::string> hjson_command(const std::string& block)
             words.push_back((*it)[1]);
     }
     return words;
+}
+
+// The directory an abracadabra block's cwd names.
+std::string hjson_cwd(const std::string& block)
+{
+    std::smatch m;
+    return std::regex_search(block, m, std::regex(R"(cwd:\s*(\S+))")) ? m[1].str() : "";
 }
 
 // A board in /bbs/vok's place: vok_door.cfg naming its logs relatively, ignore.cfg, the logs.
@@ -130,12 +147,14 @@ pid_t spawn_words(const std::vector<std::string>& words,
 // A door on the caller's pty as its standard streams, the way stdio hosts run one.
 void expect_stdio_search(const recipe_board& b,
                          const std::vector<std::string>& words,
-                         const std::string& enter)
+                         const std::string& enter,
+                         const std::string& directory = "")
 {
     pty_pair pty;
     const int caller = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(caller, 0);
-    const pid_t pid = spawn_words(words, b.elsewhere, caller, caller, caller);
+    const pid_t pid =
+        spawn_words(words, directory.empty() ? b.elsewhere : directory, caller, caller, caller);
     close(caller);
     EXPECT_TRUE(whole_search(search(pty.master, enter)));
     EXPECT_EQ(wait_exit(pid, settle_timeout_ms), 0);
@@ -186,24 +205,25 @@ const std::string long_door_sys = [] {
 TEST(e2e_recipes, synchronet_stdio)
 {
     recipe_board b;
-    b.node.put("DOOR.SYS", long_door_sys);
+    b.node.put("door.sys", long_door_sys);
     auto values = b.paths();
-    values["%f"] = b.node.file("DOOR.SYS");
+    values["%f"] = "\"" + b.node.file("door.sys") + "\""; // quoted by Synchronet itself
     expect_stdio_search(
-        b, words_of(replaced(recipe_block("synchronet-stdio.md", "door"), values)), "\r");
+        b, {"/bin/sh", "-c", replaced(recipe_block("synchronet-stdio.md", "door"), values)}, "\r");
     EXPECT_NE(b.log().find("COM1 is stdio (DOOR_COM1)"), std::string::npos) << b.log();
 }
 
 TEST(e2e_recipes, synchronet_socket)
 {
     recipe_board b;
-    b.node.put("DOOR32.SYS", door32_sys(5));
+    b.node.put("door32.sys", door32_sys(5));
     auto values = b.paths();
-    values["%f"] = b.node.file("DOOR32.SYS");
-    expect_socket_search(b,
-                         words_of(replaced(recipe_block("synchronet-socket.md", "door"), values)),
-                         5,
-                         b.elsewhere);
+    values["%f"] = "\"" + b.node.file("door32.sys") + "\"";
+    expect_socket_search(
+        b,
+        {"/bin/sh", "-c", replaced(recipe_block("synchronet-socket.md", "door"), values)},
+        5,
+        b.elsewhere);
     EXPECT_NE(b.log().find("COM1 is telnet:fd:5 (the drop file)"), std::string::npos) << b.log();
 }
 
@@ -230,11 +250,13 @@ TEST(e2e_recipes, enigma_stdio)
     b.node.put("DOOR.SYS", long_door_sys);
     auto values = b.paths();
     values["{dropFilePath}"] = b.node.file("DOOR.SYS");
-    std::vector<std::string> words =
-        hjson_command(replaced(recipe_block("enigma-stdio.md", "hjson"), values));
+    const std::string block = replaced(recipe_block("enigma-stdio.md", "hjson"), values);
+    std::vector<std::string> words = hjson_command(block);
     ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(hjson_cwd(block), b.board);
     // ENiGMA hands the caller's Enter through as CR LF.
-    expect_stdio_search(b, words, "\r\n");
+    expect_stdio_search(b, words, "\r\n", hjson_cwd(block));
+    EXPECT_NE(b.log().find("COM1 is stdio (DOOR_COM1)"), std::string::npos) << b.log();
 }
 
 TEST(e2e_recipes, enigma_socket)
@@ -252,10 +274,11 @@ TEST(e2e_recipes, enigma_socket)
     auto values = b.paths();
     values["{dropFilePath}"] = b.node.file("DOOR.SYS");
     values["{srvPort}"] = std::to_string(ntohs(address.sin_port));
-    const std::vector<std::string> words =
-        hjson_command(replaced(recipe_block("enigma-socket.md", "hjson"), values));
+    const std::string block = replaced(recipe_block("enigma-socket.md", "hjson"), values);
+    const std::vector<std::string> words = hjson_command(block);
+    EXPECT_EQ(hjson_cwd(block), b.board);
     const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const pid_t pid = spawn_words(words, b.elsewhere, devnull, devnull, devnull);
+    const pid_t pid = spawn_words(words, hjson_cwd(block), devnull, devnull, devnull);
     close(devnull);
     const int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     close(listener);
@@ -271,16 +294,21 @@ TEST(e2e_recipes, wwiv)
     b.node.put("door32.sys", door32_sys(7, "2700")); // WWIV's seconds
     auto values = b.paths();
     values["%E"] = b.node.file("door32.sys");
+    values["%H"] = "7";
     expect_socket_search(
         b, words_of(replaced(recipe_block("wwiv.md", "door"), values)), 7, b.elsewhere);
+    EXPECT_NE(b.log().find("COM1 is telnet:fd:7 (DOOR_COM1)"), std::string::npos) << b.log();
 }
 
 TEST(e2e_recipes, maximus)
 {
     recipe_board b;
-    b.node.put("DOOR32.SYS", door32_sys(9));
+    b.node.put("door32.sys", door32_sys(9));
+    auto values = b.paths();
+    values["%n"] = b.node.path(); // node<XX>, the directory it wrote door32.sys in
+    // Through /bin/sh -c, from a directory of Maximus's own.
     expect_socket_search(
-        b, words_of(replaced(recipe_block("maximus.md", "door"), b.paths())), 9, b.node.path());
+        b, {"/bin/sh", "-c", replaced(recipe_block("maximus.md", "door"), values)}, 9, b.elsewhere);
 }
 
 TEST(e2e_recipes, no_bbs_socat_serves_telnet_callers)

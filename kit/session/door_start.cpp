@@ -87,7 +87,7 @@ void ask_caller_name()
 }
 
 // The sysop's setting for `port`'s line ("DOOR_COM1"), into `name`; nullptr when unset.
-const char* line_setting(int port, char (&name)[16])
+const char* line_setting(int port, char (&name)[24])
 {
     std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
     const char* value = dos_getenv(name);
@@ -103,7 +103,7 @@ void take_named_line()
     door_session_record& s = door_session;
     if (s.baud_rate != 0)
         return;
-    char name[16];
+    char name[24]; // DOOR_COM and a port number
     if (!kit.command_line_local && line_setting(s.port, name) != nullptr) {
         s.baud_rate = named_line_speed;
         kit.line_named_for_local = 1;
