@@ -45,7 +45,7 @@ struct line {
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
     int write_fd = -1;       // out_fd's pipe or terminal opened again, non-blocking: ours alone
-    int64_t checked_us;      // when a status call last looked at the line for input and carrier
+    int64_t checked_ms;      // when a status call last looked at it for input and carrier
     bool carrier_seen;       // what that look found
 };
 
