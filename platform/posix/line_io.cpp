@@ -23,7 +23,6 @@ namespace {
 // computation, a wait for a key): what waits goes out then rather than when output_delay_us
 // is up. A listing's sends come between two polls, a search polls every megabyte of the log.
 constexpr uint8_t quiet_looks = 3;
-
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
 // (at hang-up, release and the program's end): a caller who stops reading cannot hold it.

@@ -102,7 +102,11 @@ bool start()
 short line_wait(int fd, short events, int timeout_ms)
 {
     lines_mutex.unlock();
-    const short revents = poll_or_hangup(fd, events, timeout_ms);
+    short revents = 0;
+    if (fd >= 0)
+        revents = poll_or_hangup(fd, events, timeout_ms);
+    else
+        poll(nullptr, 0, timeout_ms);
     lines_mutex.lock();
     return revents;
 }
