@@ -3,6 +3,7 @@
 #             line, kernel and end-to-end tests under ThreadSanitizer, and every fuzz target
 #             for a few seconds
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds
+# make door   build the door alone into build/
 # make demo   run the door in a local session on the sample board
 # make install  install the door, its man page and the kit for other doors under PREFIX,
 #               staged under DESTDIR when it is set
@@ -15,16 +16,23 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build build-sanitize build-tsan build-fuzz test test-tsan fuzz bench demo install clean
+.PHONY: all deps configure build door build-sanitize build-tsan build-fuzz test test-tsan fuzz bench demo install clean
 
 all: build
 
 deps:
 	@./scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+# Everything: the door, the kit, every test, benchmark and example door.
+build: configure
 	cmake --build build -j $(JOBS)
+
+# The door alone, as the demo runs it: no test is built.
+door: configure
+	cmake --build build -j $(JOBS) --target vok_door
 
 build-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOOR_SANITIZE=ON
@@ -60,10 +68,12 @@ bench: build
 
 # A local session on the sample board, on this terminal, with the sysop's shell allowed.
 # Any exit code is the door's answer, not a failure of make.
-demo: build
+demo: door
 	@./scripts/demo examples/bbs build/app/vok_door
 
-install: build
+# What is installed, and no more: the door and the two libraries a door links.
+install: configure
+	cmake --build build -j $(JOBS) --target vok_door doorkit doorkit_sim
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:

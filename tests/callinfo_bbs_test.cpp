@@ -140,7 +140,7 @@ TEST(callinfo_bbs, thirty_one_lines_are_read)
         const scenario_result r = start_with(lines_count(callinfo_lines(), count));
         if (count < 31) {
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("callinfo.bbs"));
+            EXPECT_EQ(r.sysop_text, invalid_file_text_for("CALLINFO.BBS"));
         } else {
             EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
             EXPECT_EQ(door_session.baud_rate, 2400);

@@ -250,7 +250,7 @@ TEST(chain_txt, thirty_lines_are_read_and_written)
         const scenario_result r = run_door({{"CHAIN.TXT", before}});
         EXPECT_EQ(r.exit_code, 0);
         if (count < 30) {
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("chain.txt"));
+            EXPECT_EQ(r.sysop_text, invalid_file_text_for("CHAIN.TXT"));
             EXPECT_TRUE(r.files_written.empty());
             EXPECT_EQ(r.files.at("CHAIN.TXT").data, before);
         } else {

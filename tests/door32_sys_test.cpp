@@ -110,7 +110,7 @@ TEST(door32_sys, ten_lines_are_refused_and_lines_past_eleven_never_read)
     lines.pop_back();
     scenario_result r = start_door32(lines);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
 
     lines = lines_count(door32_lines(), 40);
     r = start_door32(lines);

@@ -147,7 +147,7 @@ TEST(door_sys, a_long_form_needs_29_lines_and_is_never_written_back)
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_TRUE(r.files_written.empty());
         if (count < 29) {
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("door.sys"));
+            EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR.SYS"));
             EXPECT_TRUE(r.line_calls.empty());
         } else {
             EXPECT_EQ(r.sysop_text, "");
@@ -235,7 +235,7 @@ TEST(door_sys, a_short_form_of_four_lines_is_refused)
     four.pop_back();
     const scenario_result r = run_door({{"DOOR.SYS", dos_lines(four)}});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door.sys"));
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR.SYS"));
     EXPECT_TRUE(r.files_written.empty());
     EXPECT_EQ(r.files.at("DOOR.SYS").data, dos_lines(four));
 }

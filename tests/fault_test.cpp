@@ -138,7 +138,7 @@ TEST(faults, a_write_back_that_fails_leaves_the_file_as_the_bbs_wrote_it)
         const scenario_result r = session({}, fault);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.files.at("DOOR.SYS").data, door_sys);
-        EXPECT_EQ(r.sysop_text, "DoorKit: door.sys could not be written back.\n");
+        EXPECT_EQ(r.sysop_text, "DoorKit: DOOR.SYS could not be written back.\n");
         EXPECT_TRUE(r.files_written.empty());
         expect_node_unchanged_but(r, "DOOR.SYS");
     }
@@ -147,7 +147,7 @@ TEST(faults, a_write_back_that_fails_leaves_the_file_as_the_bbs_wrote_it)
     const scenario_result r = session({}, [] { sim().faults.unopenable = {"DOOR.SYS"}; });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.files.at("DOOR.SYS").data, door_sys);
-    EXPECT_EQ(r.sysop_text, "DoorKit: door.sys could not be written back.\n");
+    EXPECT_EQ(r.sysop_text, "DoorKit: DOOR.SYS could not be written back.\n");
 }
 
 TEST(faults, an_exitinfo_that_cannot_be_written_is_left_whole_and_reported)

@@ -2,6 +2,7 @@
 // naming no socket, and where start-up's messages go.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.sysop_text,
-                  bad_baud_text + "DoorKit: .\\" + std::string(c.table_name) +
+                  bad_baud_text + "DoorKit: .\\" + std::string(c.file) +
                       " gives no number for the speed.\n");
         EXPECT_TRUE(r.line_calls.empty()); // neither local nor remote: the driver is not asked
         EXPECT_TRUE(r.files_written.empty());
@@ -216,9 +217,7 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
         if (c.opened.empty()) {
             // Today's order: the other formats, then the missing file.
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text,
-                      std::string(text_info_missing) +
-                          "\nDoorKit: no caller information file is in .\\.\n");
+            EXPECT_EQ(r.sysop_text, missing_file_text);
             for (const std::string& name : r.files_opened)
                 EXPECT_EQ(name.find("DORINFO"), name == ".\\DORINFO1.DEF" ? 2u : std::string::npos)
                     << name;
@@ -268,10 +267,76 @@ TEST(hosts, door32_sys_names_its_line_before_a_short_file_ends_start_up)
     const scenario_result r =
         start_with({{"DOOR32.SYS", dos_lines(lines_count(enigma_door32_sys(), 5))}});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
 
     const scenario_result one = start_with({{"DOOR32.SYS", dos_lines({"2"})}});
-    EXPECT_EQ(one.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(one.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, ""); // no handle yet, nothing to offer
+}
+
+TEST(hosts, a_drop_file_that_says_local_is_remote_on_the_line_the_sysop_named_and_never_silent)
+{
+    std::vector<std::string> envy_door32 = enigma_door32_sys();
+    envy_door32[0] = "0"; // Envy writes local for a caller it runs on the door's pty
+    std::vector<std::string> local_dorinfo = dorinfo_lines();
+    local_dorinfo[4] = "0 BAUD,N,8,1";
+    const struct {
+        const char* name;
+        std::string file, bytes, setting;
+        bool remote;      // a session on the named line; else the door ends at once
+        const char* told; // what the sysop reads then
+    } cases[] = {
+        {"DOOR32.SYS comm type 0, DOOR_COM1",
+         "DOOR32.SYS",
+         dos_lines(envy_door32),
+         "DOOR_COM1",
+         true,
+         ""},
+        {"DORINFO on COM2 at 0 baud, DOOR_COM2",
+         "DORINFO1.DEF",
+         dos_lines(local_dorinfo),
+         "DOOR_COM2",
+         true,
+         ""},
+        {"DORINFO on COM2 at 0 baud, DOOR_COM1",
+         "DORINFO1.DEF",
+         dos_lines(local_dorinfo),
+         "DOOR_COM1",
+         false,
+         "DoorKit: DOOR_COM1 names a caller's line, but the session is local as the drop file "
+         "says: that caller would see nothing, so the door ends.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario({{c.file, c.bytes}}, [] {
+            door_start();
+            door_shutdown(0, 0);
+        });
+        const std::string setting = c.setting;
+        scene.before = [setting] {
+            door_kit_reset();
+            sim().environment[setting] = "stdio";
+            sim().environment["DOOR_LOG"] = "NODES.LOG";
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.sysop_text, c.told);
+        const std::string log = r.files.count("NODES.LOG") ? r.files.at("NODES.LOG").data : "";
+        if (c.remote) {
+            EXPECT_EQ(line_functions(r),
+                      (std::vector<sim_line_op>{sim_line_op::initialise,
+                                                sim_line_op::set_speed,
+                                                sim_line_op::deinitialise}));
+            EXPECT_NE(log.find(", 38400 bps, remote though the drop file says local: " + setting +
+                               " names the line"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_TRUE(r.line_calls.empty());
+            EXPECT_EQ(r.line_output, "");
+            EXPECT_NE(log.find(std::string(c.told, std::strlen(c.told) - 1)), std::string::npos)
+                << log;
+        }
+    }
 }

@@ -199,7 +199,7 @@ TEST(sfdoors_dat, thirty_two_lines_are_read_and_written)
         const scenario_result r = run_door({{"SFDOORS.DAT", before}});
         EXPECT_EQ(r.exit_code, 0);
         if (count < 32) {
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("sfdoors.dat"));
+            EXPECT_EQ(r.sysop_text, invalid_file_text_for("SFDOORS.DAT"));
             EXPECT_TRUE(r.files_written.empty());
             EXPECT_EQ(r.files.at("SFDOORS.DAT").data, before);
         } else {

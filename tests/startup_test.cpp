@@ -30,8 +30,7 @@ scenario_result start_with(std::map<std::string, std::string> files)
 }
 
 // Each message, and the line after it that says where or why.
-const std::string missing =
-    std::string(text_info_missing) + "\nDoorKit: no caller information file is in .\\.\n";
+const std::string missing = missing_file_text;
 const std::string invalid = invalid_file_text_for("DORINFO1.DEF");
 const std::string no_fossil = std::string(text_no_fossil) + "\nDoorKit: COM2 cannot be opened.\n";
 

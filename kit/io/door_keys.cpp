@@ -133,8 +133,6 @@ bool keys_can_come() { return !kernel_busy; }
 
 } // namespace doorkit
 
-int64_t door_now() { return clock_ms(); }
-
 uint16_t door_read_key()
 {
     if (!door_started)

@@ -121,6 +121,7 @@ void door_clear_screen()
     const char ansi_clear[] = "\x0c\x1b[2J\x1b[H";
     door_send(ansi_clear, door_session.ansi ? sizeof ansi_clear - 1 : 1, false);
     console_clear_window();
+    door_more_start(); // a new page
     // An AVATAR terminal resets its colour on a form feed; send the current one again, which
     // door_set_colour would not, since to it the colour looks unchanged.
     if (door_session.avatar && current_colour != no_colour)

@@ -68,9 +68,21 @@ bool drop_to_bbs()
     doorkit::end_reason = "the sysop dropped the caller to the BBS";
     door_shutdown(door_exit::drop_to_bbs, 0);
 }
+// After chat or the shell the door may draw its screen again, in the colour it had before.
+void screen_back(uint8_t colour)
+{
+    if (door_on_screen_back == nullptr)
+        return;
+    if (colour != no_colour)
+        door_set_colour(colour);
+    door_on_screen_back();
+}
+
 bool shell()
 {
+    const uint8_t colour = current_colour;
     door_shell();
+    screen_back(colour);
     return false;
 }
 bool chat()
@@ -80,10 +92,12 @@ bool chat()
         return false;
     }
     // Chat's own key reads must poll in full.
+    const uint8_t colour = current_colour;
     kernel_busy = 0;
     chat_active = 1;
     door_chat();
     kernel_busy = 1;
+    screen_back(colour);
     return false;
 }
 bool toggle_sn()

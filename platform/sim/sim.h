@@ -62,6 +62,9 @@ struct sim_faults {
                                                     // that many bytes, and the close says false
     bool fail_close = false;                        // closing a written file fails
     long carrier_after_receives = -1;               // the carrier drops after this many bytes taken
+    // The largest window dos_view_at hands out: small ones walk a reader over the edges of
+    // its windows with little data.
+    size_t view_size = dos_view_size;
 };
 
 struct sim_platform {
@@ -123,7 +126,7 @@ void sim_reset();
 void sim_schedule(const sim_event& event);
 // Moves the clocks on and applies every event that is due.
 void sim_advance(uint32_t ticks);
-void sim_put_file(const std::string& name, const std::string& data);
+void sim_put_file(const std::string& name, std::string data);
 // The bytes of a file, or nullptr when there is none.
 const std::string* sim_file_data(const std::string& name);
 // The line calls made, in order.
