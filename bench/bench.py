@@ -333,7 +333,10 @@ def bench_share(every, target):
     name = "scan, %d%% of lines match (%d MiB)" % (100 // every, SHARE_BYTES >> 20)
     row(name, statistics.median(door_times), statistics.median(grep_times), "s", target, "grep")
     row("  the same bytes and round trips", statistics.median(door_times),
-        statistics.median(floor_times), "s", "what holds the row above back", "cat+rt")
+        statistics.median(floor_times), "s", "at most 1.08 x", "cat+rt")
+    ratios = sorted(door / floor for door, floor in zip(door_times, floor_times))
+    print("%-38s each run against its own: min %.3f, median %.3f, max %.3f" % (
+        "", ratios[0], statistics.median(ratios), ratios[-1]))
     print("%-38s %.2f us of the door's CPU per row (both threads, round trips included)" % (
         "", statistics.median(cpu_per_row)))
     return peak

@@ -86,8 +86,10 @@ void ask_caller_name()
         door_status_line();
 }
 
+constexpr size_t setting_name_size = 20; // "DOOR_COM", an int's sign and digits, the NUL
+
 // The sysop's setting for `port`'s line ("DOOR_COM1"), into `name`; nullptr when unset.
-const char* line_setting(int port, char (&name)[24])
+const char* line_setting(int port, char (&name)[setting_name_size])
 {
     std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
     const char* value = dos_getenv(name);
@@ -103,7 +105,7 @@ void take_named_line()
     door_session_record& s = door_session;
     if (s.baud_rate != 0)
         return;
-    char name[24]; // DOOR_COM and a port number
+    char name[setting_name_size];
     if (!kit.command_line_local && line_setting(s.port, name) != nullptr) {
         s.baud_rate = named_line_speed;
         kit.line_named_for_local = 1;

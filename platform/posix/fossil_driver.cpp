@@ -113,7 +113,7 @@ bool open_described(line& l,
     return false;
 }
 
-// Function 04h for a port whose line is not open yet.
+// Opens the line of a port whose initialise finds none open yet.
 bool open_port(line& l, int16_t port)
 {
     char name[16];

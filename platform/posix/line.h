@@ -45,7 +45,7 @@ struct line {
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
     int write_fd = -1;       // out_fd's pipe or terminal opened again, non-blocking: ours alone
-    int64_t checked_us;      // when a status call last looked at the line for input and carrier
+    int64_t checked_ms;      // when a status call last looked at it for input and carrier
     bool carrier_seen;       // what that look found
 };
 
@@ -65,6 +65,7 @@ constexpr int64_t sender_due_us = output_delay_us - 2000;
 extern std::mutex lines_mutex;
 // With the lock held: lets it go while it waits up to `timeout_ms` (-1: no limit) for
 // `events` on `fd` or a hang-up signal, then takes it again; what poll reported for `fd`.
+// With `fd` -1 it sleeps `timeout_ms`, whatever comes.
 short line_wait(int fd, short events, int timeout_ms);
 // With the lock held: bytes were gathered into an empty output. The sender, started at the
 // first call, is woken when it had nothing to time.

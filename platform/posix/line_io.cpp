@@ -23,10 +23,6 @@ namespace {
 // computation, a wait for a key): what waits goes out then rather than when output_delay_us
 // is up. A listing's sends come between two polls, a search polls every megabyte of the log.
 constexpr uint8_t quiet_looks = 3;
-// Status calls look at the line for input and carrier at most this often; a waiting door's
-// poll reads it as soon as a byte comes.
-constexpr int64_t input_check_us = 1000;
-
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
 // (at hang-up, release and the program's end): a caller who stops reading cannot hold it.
@@ -249,13 +245,17 @@ void line_purge(line& l)
 
 fossil_line_status line_status(line& l)
 {
-    const int64_t now = monotonic_us();
-    if (!line_sender_running() && !l.output.empty() && now - l.output_since_us >= output_delay_us)
+    if (!line_sender_running() && !l.output.empty() &&
+        monotonic_us() - l.output_since_us >= output_delay_us)
         line_flush(l);
     if (!l.output.empty() && (++l.idle_looks >= quiet_looks || !line_has_room(l)))
         line_flush(l);
-    if (now - l.checked_us >= input_check_us) {
-        l.checked_us = now;
+    // The line is looked at for input and carrier once per step of the coarse clock (a few
+    // milliseconds), which costs a status call far less to read than the fine one; a waiting
+    // door's poll reads the line as soon as a byte comes.
+    const int64_t now = coarse_ms();
+    if (now != l.checked_ms) {
+        l.checked_ms = now;
         line_fill(l);
         l.carrier_seen = line_carrier(l);
     }

@@ -23,9 +23,10 @@ std::mutex lines_mutex;
 namespace {
 
 // These are read and written only with the lock held.
-bool started = false; // the sender was asked for (once: it may fail to start)
-bool running = false; // it runs
-bool timing = false;  // it sleeps until a byte falls due, and needs no wake-up
+bool started = false;  // the sender was asked for (once: it may fail to start)
+bool running = false;  // it runs
+bool timing = false;   // it sleeps until a byte falls due, and needs no wake-up
+bool gathered = false; // the door gathered bytes into an empty output since the last look
 
 pthread_t sender;
 pid_t sender_process = 0; // where the sender runs; written once, before it starts
@@ -47,9 +48,22 @@ void wake(uint64_t why)
 void* write_when_due(void*)
 {
     pollfd fds[most_fds];
-    size_t count = 0;    // the lines whose far side had no room, from the last look
-    int64_t due_us = -1; // from then until the next byte falls due, -1 for none
+    size_t count = 0; // the lines whose far side had no room, from the last look
+    bool room = false;
     for (;;) {
+        int64_t due_us = -1; // until the next byte falls due, -1 for none
+        {
+            const std::lock_guard<std::mutex> lock(lines_mutex);
+            if (room)
+                lines_room_came(fds, count);
+            count = lines_write_due(monotonic_us(), fds, most_fds - 1, due_us);
+            // A door that wrote its bytes itself and goes on sending (a listing's pages) is
+            // looked at again a delay later rather than wake the sender at its next page.
+            if (due_us < 0 && gathered)
+                due_us = sender_due_us;
+            gathered = false;
+            timing = due_us >= 0;
+        }
         fds[count] = pollfd{wake_fd, POLLIN, 0};
         const timespec limit{static_cast<time_t>(due_us / 1'000'000),
                              static_cast<long>(due_us % 1'000'000 * 1000)};
@@ -59,20 +73,9 @@ void* write_when_due(void*)
             wakes = 0;
         if (wakes >= wake_stop)
             return nullptr;
-        bool room = false;
+        room = false;
         for (size_t i = 0; i < count && ready > 0; ++i)
             room = room || fds[i].revents != 0;
-        if (wakes != 0 && !room) {
-            // Bytes gathered just now: nothing falls due sooner, and the door, which is
-            // gathering, need not meet a look now.
-            due_us = sender_due_us;
-            continue;
-        }
-        const std::lock_guard<std::mutex> lock(lines_mutex);
-        if (room)
-            lines_room_came(fds, count);
-        count = lines_write_due(monotonic_us(), fds, most_fds - 1, due_us);
-        timing = due_us >= 0;
     }
 }
 
@@ -102,7 +105,11 @@ bool start()
 short line_wait(int fd, short events, int timeout_ms)
 {
     lines_mutex.unlock();
-    const short revents = poll_or_hangup(fd, events, timeout_ms);
+    short revents = 0;
+    if (fd >= 0)
+        revents = poll_or_hangup(fd, events, timeout_ms);
+    else
+        poll(nullptr, 0, timeout_ms);
     lines_mutex.lock();
     return revents;
 }
@@ -113,6 +120,7 @@ void line_sender_gathered()
         started = true;
         running = start();
     }
+    gathered = true;
     if (running && !timing) {
         timing = true;
         wake(wake_gathered);

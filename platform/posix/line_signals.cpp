@@ -18,7 +18,7 @@ namespace {
 // A hang-up signal came. Atomic, not a volatile sig_atomic_t: the sender thread reads it too.
 std::atomic<bool> signalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may store it");
-int wake_pipe[2] = {-1, -1};         // written by the handler so poll wakes up
+int wake_pipe[2] = {-1, -1}; // written by the handler so poll wakes up
 
 void on_hangup(int)
 {

@@ -70,7 +70,7 @@ struct sim_faults {
 
 struct sim_platform {
     // The line.
-    bool driver_present = true; // initialise answers 0x1954
+    bool driver_present = true; // initialise finds a line
     bool port_open = false;
     bool carrier = true;
     bool dtr = true;
