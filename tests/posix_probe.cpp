@@ -102,11 +102,11 @@ int run_console(const char* key_file)
         if (key == door_key::alt_h)
             dos_exit(2);
         if (key == door_key::alt_j) {
-            const char* shell = dos_getenv("COMSPEC");
+            const char* shell = dos_shell_program();
             if (shell == nullptr) {
                 console_put_text("no shell\r\n");
             } else {
-                const bool ran = dos_run(shell, "/c");
+                const bool ran = dos_run(shell);
                 console_put_text(ran ? "shell done\r\n" : "shell failed\r\n");
             }
         }

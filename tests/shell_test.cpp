@@ -109,9 +109,7 @@ TEST(shell, the_door_comes_back_as_it_was_whether_or_not_a_shell_ran)
     };
     const shell_case cases[] = {
         {"COMSPEC unset: nothing runs", false, {}},
-        {"COMSPEC set: it runs itself with /c",
-         true,
-         {std::string(comspec) + " /c " + comspec + "\r"}},
+        {"COMSPEC set: it runs", true, {comspec}},
     };
     for (const shell_case& c : cases) {
         SCOPED_TRACE(c.name);

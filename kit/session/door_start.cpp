@@ -116,10 +116,6 @@ void door_start()
     door_started = 1;
     door_session_record& s = door_session;
 
-    // A DOS door would move its screen writes into DESQview's shadow buffer here; the screen
-    // model has no video segment, so there is nothing to move.
-    (void)dos_desqview_running();
-
     s.wants_chat = 0;
     s.ansi = 0;
     s.remote_keyboard = 1;

@@ -31,9 +31,6 @@ constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole scr
 // Today's systems have no drive letters: the whole current directory is kept instead of a
 // drive and its directory. A longer one is not kept, and the shell's stays current.
 constexpr int shell_directory_size = 4096;
-// The command tail: the switch character, "c ", the command processor's name, CR and an
-// end mark. A name too long for it runs nothing.
-constexpr int shell_tail_size = shell_directory_size + 8;
 constexpr int log_path_size = 256; // the sysop log's name: at most 255 characters
 constexpr int log_note_size = 160; // a cause or a result kept for a later log line
 constexpr int info_name_size = 80; // a caller information file's name
@@ -109,7 +106,6 @@ struct kit_state {
     char chat_echo[chat_echo_size]{};         // one echoed character, or a wrap's wipe
     uint8_t shell_image[screen_image_size]{}; // the screen under the shell
     char shell_directory[shell_directory_size]{};
-    char shell_tail[shell_tail_size]{};
 
     // The sysop log.
     char log_path[log_path_size]{};           // its name; "" takes DOOR_LOG, and none when unset

@@ -1,7 +1,5 @@
 #include "kit/supervisor/door_chat.h"
 
-#include <cstdio>
-
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_output.h"
@@ -23,7 +21,6 @@ constexpr uint8_t& chat_last_local = kit.chat_last_local;
 constexpr auto& chat_echo = kit.chat_echo;
 constexpr auto& shell_image = kit.shell_image;
 constexpr auto& shell_directory = kit.shell_directory;
-constexpr auto& shell_tail = kit.shell_tail;
 
 door_session_record& s = door_session;
 
@@ -90,15 +87,10 @@ void chat_byte(uint8_t byte)
 
 void run_command_processor()
 {
-    const char* comspec = dos_getenv("COMSPEC");
-    if (comspec == nullptr)
-        return;
-    const int length =
-        std::snprintf(shell_tail, sizeof shell_tail, "%cc %s\r", dos_switch_character(), comspec);
-    if (length < 0 || length >= shell_tail_size)
-        return;
+    const char* program = dos_shell_program();
     // A processor that could not start counts as one that ended at once.
-    (void)dos_run(comspec, shell_tail);
+    if (program != nullptr)
+        (void)dos_run(program);
 }
 
 } // namespace

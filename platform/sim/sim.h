@@ -89,7 +89,7 @@ struct sim_platform {
     std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
     std::string directory = "C:\\DOOR";
-    std::vector<std::string> runs; // "program arguments"
+    std::vector<std::string> runs; // the programs run, in order
     std::function<void()> on_run;  // what a program run does, inside dos_run
     std::map<std::string, std::string> environment;
 

@@ -324,15 +324,14 @@ bool dos_append_line(const char* name, const char* line)
     return true;
 }
 
-char dos_switch_character() { return '/'; }
-
-bool dos_desqview_running() { return false; }
+// The simulated machine lets COMSPEC name the shell whenever it is set.
+const char* dos_shell_program() { return dos_getenv("COMSPEC"); }
 
 bool dos_end_requested() { return sim().end_requested; }
 
-bool dos_run(const char* program, const char* arguments)
+bool dos_run(const char* program)
 {
-    sim().runs.push_back(std::string(program) + " " + arguments);
+    sim().runs.push_back(program);
     if (sim().on_run)
         sim().on_run();
     return true;
