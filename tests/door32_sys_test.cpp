@@ -112,9 +112,12 @@ TEST(door32_sys, ten_lines_are_refused_and_lines_past_eleven_never_read)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
 
+    // Lines a longer DOOR32.SYS adds: a reader that went on would take them.
     lines = lines_count(door32_lines(), 40);
     r = start_door32(lines);
     EXPECT_EQ(r.exit_code, sim_returned);
+    EXPECT_EQ(sim().lines_read["DOOR32.SYS"], 11);
+    EXPECT_STREQ(door_session.user_name, "John Smith");
 }
 
 TEST(door32_sys, every_older_format_beside_it_wins)

@@ -210,7 +210,13 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
         std::function<bool()> check; // the session afterwards
     };
     const auto nothing = [] {};
-    const auto fine = [] { return true; };
+    // A key that is no hotkey changes nothing of the session but the last key's side.
+    const auto unchanged = [] {
+        return door_session.status_line == 1 && help_page_shown == 0 &&
+               door_session.time_left == 60 && door_session.sn_flag == 0 &&
+               door_session.remote_keyboard == 1 && chat_active == 0 && sim().dtr &&
+               last_key_local == 1;
+    };
     const hotkey_case cases[] = {
         {"Alt-H hangs up", door_key::alt_h, nothing, 2, {}, [] { return !sim().dtr; }},
         {"Alt-D drops to the BBS", door_key::alt_d, nothing, 5, {}, [] { return sim().dtr; }},
@@ -304,7 +310,7 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
          sim_returned,
          {'a'},
          [] { return last_key_local == 1; }},
-        {"F5, no hotkey", door_key::f5, nothing, sim_returned, {0}, fine},
+        {"F5, no hotkey", door_key::f5, nothing, sim_returned, {0}, unchanged},
         {"Esc in chat ends it",
          door_key::escape,
          [] { chat_active = 1; },

@@ -15,7 +15,7 @@ namespace {
 // The command line lives outside the run, which may end inside the kit and skip the
 // destructors of what the body holds.
 std::vector<std::string> words;
-std::vector<char*> argv;
+std::vector<char*> word_pointers;
 
 // Runs door_parse_options on `arguments` (after the program's name), then start-up.
 scenario_result parse_and_start(std::map<std::string, std::string> files,
@@ -24,12 +24,12 @@ scenario_result parse_and_start(std::map<std::string, std::string> files,
 {
     words = {"/bbs/doors/mydoor"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    argv.clear();
+    word_pointers.clear();
     for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+        word_pointers.push_back(word.data());
+    word_pointers.push_back(nullptr);
     scenario scene = door_scenario(std::move(files), [] {
-        door_parse_options(static_cast<int>(words.size()), argv.data());
+        door_parse_options(static_cast<int>(words.size()), word_pointers.data());
         door_start();
     });
     scene.events = std::move(events);

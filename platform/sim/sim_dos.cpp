@@ -190,7 +190,10 @@ size_t dos_read_line(int handle, char* buffer, size_t size)
     open_file* file = handle_file(handle);
     if (file == nullptr || !reading(*file))
         return 0;
-    return dos_reader_line(file->reader, source_of(*file), buffer, size);
+    const size_t n = dos_reader_line(file->reader, source_of(*file), buffer, size);
+    if (n > 0)
+        ++sim().lines_read[file->key];
+    return n;
 }
 
 size_t dos_read(int handle, void* buffer, size_t count)
