@@ -1,6 +1,7 @@
 # make        build into build/
-# make test   build and run every test, then again under AddressSanitizer and UBSan, and
-#             every fuzz target for a few seconds
+# make test   build and run every test, then again under AddressSanitizer and UBSan, build
+#             everything with Clang and run its fast suites, and every fuzz target for a few
+#             seconds
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds
 # make demo   run the door in a local session on the sample board
 # make install  install the door, its man page and the kit for other doors under PREFIX,
@@ -14,7 +15,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build build-sanitize build-fuzz test fuzz bench demo install clean
+.PHONY: all deps build build-sanitize build-fuzz build-clang test fuzz bench demo install clean
 
 all: build
 
@@ -33,9 +34,16 @@ build-fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-sanitize build-fuzz
+# Every build type builds with GCC and with Clang: this one checks the second compiler
+# whenever anything lands.
+build-clang: deps
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang -j $(JOBS)
+
+test: build build-sanitize build-fuzz build-clang
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -L fast
 	./scripts/run-fuzz 3 20000
 
 fuzz: build-fuzz
@@ -55,4 +63,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench
+	rm -rf build build-sanitize build-fuzz build-clang build-bench
