@@ -196,7 +196,7 @@ TEST(chat, the_colour_follows_whoever_typed_last)
     };
     for (const colour_case& c : cases) {
         SCOPED_TRACE(c.name);
-        scenario scene = chat_scenario(dos_lines(dorinfo_lines()), c.during);
+        scenario scene = chat_scenario(crlf(dorinfo_lines()), c.during);
         for (const sim_event& e : c.before_chat)
             scene.events.push_back(e);
         const scenario_result r = run_scenario(scene);
@@ -209,7 +209,7 @@ TEST(chat, the_colour_follows_whoever_typed_last)
 TEST(chat, each_side_shows_in_its_colour_on_the_local_screen)
 {
     const scenario_result r = run_scenario(chat_scenario(
-        dos_lines(dorinfo_lines()),
+        crlf(dorinfo_lines()),
         {caller_sends(10, "h"), sysop_presses(20, door_key::of('i')), caller_sends(30, "j")}));
     const screen_cell* row = r.screen.cells[3];
     EXPECT_EQ(std::string({static_cast<char>(row[0].character),

@@ -33,18 +33,18 @@ struct board_files {
     std::vector<std::string> upload = {"04/01/1992 D:\\UPLOADS\\TEXT\\FAQ.TXT - SUE STORM"};
     std::vector<std::string> ignore; // no ignore.cfg when empty and `has_ignore` is false
     bool has_ignore = true;
-    std::string config = dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"});
-    std::string dorinfo = dos_lines(dorinfo_lines()); // John Smith, ANSI, COM2 at 2400
+    std::string config = crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"});
+    std::string dorinfo = crlf(dorinfo_lines()); // John Smith, ANSI, COM2 at 2400
 
     std::map<std::string, std::string> files() const
     {
         std::map<std::string, std::string> f = {{"DORINFO1.DEF", dorinfo},
-                                                {"DOWNLOAD.LOG", dos_lines(download)},
-                                                {"UPLOAD.LOG", dos_lines(upload)}};
+                                                {"DOWNLOAD.LOG", crlf(download)},
+                                                {"UPLOAD.LOG", crlf(upload)}};
         if (!config.empty())
             f["vok_door.cfg"] = config;
         if (has_ignore)
-            f["ignore.cfg"] = dos_lines(ignore);
+            f["ignore.cfg"] = crlf(ignore);
         return f;
     }
 };
@@ -410,7 +410,7 @@ TEST(door, answers_and_failures)
               std::vector<std::string>{"SUE STORM"});
 
     // A log that cannot be opened is named by its fixed name, whatever the path says.
-    board.config = dos_lines({"C:\\NOWHERE\\DL.LOG", "C:\\NOWHERE\\UL.LOG"});
+    board.config = crlf({"C:\\NOWHERE\\DL.LOG", "C:\\NOWHERE\\UL.LOG"});
     for (const auto& [key, panic] :
          {std::pair{"D", "\x1b[5;31m\n*** PANIC *** Error opening !DWNLOAD.LOG"},
           std::pair{"U", "\x1b[5;31m\n\r*** PANIC *** Error opening !UPOAD.LOG"}}) {
@@ -423,7 +423,7 @@ TEST(door, answers_and_failures)
     }
 
     board.config.clear();
-    board.dorinfo = dos_lines(dorinfo_lines());
+    board.dorinfo = crlf(dorinfo_lines());
     std::map<std::string, std::string> files = board.files();
     files["EXITINFO.BBS"] = exitinfo_bytes(1493);
     scenario scene = door_session_on(files);
@@ -685,7 +685,7 @@ TEST(door, empty_logs_short_configs_and_ignore_lists)
 
     // One configuration line: the upload log has no path and cannot be opened.
     board = board_files{};
-    board.config = dos_lines({"DOWNLOAD.LOG"});
+    board.config = crlf({"DOWNLOAD.LOG"});
     r = run_door(board, {"U", "faq\r"});
     EXPECT_TRUE(has(r.line_output, "Error opening !UPOAD.LOG"));
     EXPECT_EQ(users_shown(run_door(board, {"D", "chess\r", " "}).line_output).size(), 2u);
@@ -693,9 +693,9 @@ TEST(door, empty_logs_short_configs_and_ignore_lists)
     // A path longer than 33 characters is read whole.
     board = board_files{};
     const std::string long_name = "LOGS\\" + std::string(60, 'L') + ".LOG";
-    board.config = dos_lines({long_name, "UPLOAD.LOG"});
+    board.config = crlf({long_name, "UPLOAD.LOG"});
     std::map<std::string, std::string> files = board.files();
-    files[long_name] = dos_lines({"09/09/1999 D:\\F\\LONG.ZIP - LEN"});
+    files[long_name] = crlf({"09/09/1999 D:\\F\\LONG.ZIP - LEN"});
     scenario scene = door_session_on(files);
     scene.events = {caller_sends(18, "D"), caller_sends(36, "long\r"), caller_sends(54, " ")};
     EXPECT_EQ(users_shown(run_scenario(scene).line_output), std::vector<std::string>{"LEN"});

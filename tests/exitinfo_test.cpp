@@ -11,7 +11,7 @@ using namespace doorkit;
 
 namespace {
 
-const std::string dorinfo = dos_lines(dorinfo_lines());
+const std::string dorinfo = crlf(dorinfo_lines());
 
 // Starts the kit, lets `during` change the session, and ends with exit code 0.
 scenario_result session_with(const std::string& exitinfo, std::function<void()> during = {})

@@ -41,13 +41,13 @@ std::string dorinfo_for(const std::string& first_name, int minutes = 60)
     std::vector<std::string> lines = dorinfo_lines();
     lines[6] = first_name;
     lines[11] = std::to_string(minutes);
-    return dos_lines(lines);
+    return crlf(lines);
 }
 
 // The short DOOR.SYS: name, COM port, speed, minutes, graphics.
 std::string short_door_sys_bytes(const std::string& name)
 {
-    return dos_lines({name, "2", "2400", "45", "GR"});
+    return crlf({name, "2", "2400", "45", "GR"});
 }
 
 const std::string usage_head = "Usage: mydoor [options]\n";

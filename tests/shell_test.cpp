@@ -52,7 +52,7 @@ void messy_shell()
 // Alt-J or, for the reference run, the door sends the shell's two texts itself.
 scenario shell_scenario(bool shell)
 {
-    scenario scene = door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [shell] {
+    scenario scene = door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [shell] {
         door_start();
         door_set_colour(0x1E);
         door_send_string("before the shell");

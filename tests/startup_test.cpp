@@ -21,7 +21,7 @@ std::string dorinfo_with(int line, const std::string& value)
 {
     std::vector<std::string> lines = dorinfo_lines();
     lines[static_cast<size_t>(line - 1)] = value;
-    return dos_lines(lines);
+    return crlf(lines);
 }
 
 scenario_result start_with(std::map<std::string, std::string> files)
@@ -49,11 +49,11 @@ TEST(startup, the_first_caller_information_file_found_wins)
     };
     const search_case cases[] = {
         {"dorinfo beside door.sys",
-         {{"DORINFO1.DEF", dos_lines(dorinfo_lines())}, {"DOOR.SYS", "COM1:\r\n"}},
+         {{"DORINFO1.DEF", crlf(dorinfo_lines())}, {"DOOR.SYS", "COM1:\r\n"}},
          sim_returned,
          ""},
         {"dorinfo of eleven lines beside a chain.txt",
-         {{"DORINFO1.DEF", dos_lines(eleven)}, {"CHAIN.TXT", std::string(40, '\n')}},
+         {{"DORINFO1.DEF", crlf(eleven)}, {"CHAIN.TXT", std::string(40, '\n')}},
          0,
          invalid},
         {"an empty dorinfo", {{"DORINFO1.DEF", ""}}, 0, invalid},
@@ -177,7 +177,7 @@ TEST(startup, com0_at_0_baud_is_a_local_session_without_any_fossil_call)
     std::vector<std::string> lines = dorinfo_lines();
     lines[3] = "COM0";
     lines[4] = "0 BAUD,N,8,1";
-    const scenario_result r = start_with({{"DORINFO1.DEF", dos_lines(lines)}});
+    const scenario_result r = start_with({{"DORINFO1.DEF", crlf(lines)}});
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_EQ(door_session.port, -1);
     EXPECT_EQ(door_session.baud_rate, 0);
@@ -247,7 +247,7 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
 
 TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_rows)
 {
-    const scenario_result r = start_with({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}});
+    const scenario_result r = start_with({{"DORINFO1.DEF", crlf(dorinfo_lines())}});
     EXPECT_EQ(r.line_output, "\x1b[0;0;37;40m");
     EXPECT_EQ(current_colour, 7);
     EXPECT_EQ((std::vector<int>{r.screen.left, r.screen.top, r.screen.right, r.screen.bottom}),
@@ -268,7 +268,7 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
 TEST(startup, runs_once_however_often_it_is_called_or_reached)
 {
     const scenario_result r =
-        run_scenario(door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
+        run_scenario(door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [] {
             door_send_string("hi");
             door_start();
             door_clear_screen();
@@ -286,7 +286,7 @@ TEST(startup, runs_once_however_often_it_is_called_or_reached)
 TEST(startup, another_node_and_directory_are_honoured)
 {
     const scenario_result r =
-        run_scenario(door_scenario({{"NODE3\\DORINFO3.DEF", dos_lines(dorinfo_lines())}}, [] {
+        run_scenario(door_scenario({{"NODE3\\DORINFO3.DEF", crlf(dorinfo_lines())}}, [] {
             info_copy(door_session.info_path, sizeof door_session.info_path, "NODE3");
             door_session.dorinfo_node = 3;
             door_start();

@@ -19,15 +19,15 @@ namespace {
 const std::string stamp = "1994-03-07 21:05:09 node 1: ";
 
 // CHAIN.TXT for John Smith on COM2 at 2400, 45 minutes left, whose password is SECRET.
-std::string chain_txt() { return dos_lines(chain_txt_lines()); }
+std::string chain_txt() { return crlf(chain_txt_lines()); }
 
 std::map<std::string, std::string> board(const std::string& drop_name, const std::string& drop)
 {
     return {{drop_name, drop},
-            {"vok_door.cfg", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
+            {"vok_door.cfg", crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
             {"ignore.cfg", ""},
             {"DOWNLOAD.LOG",
-             dos_lines({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+             crlf({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
                         "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
                         "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}};
 }
@@ -171,12 +171,12 @@ TEST(sysop_log, start_up_failures_log_their_cause_and_show_only_the_message)
         const char* logged;
     } cases[] = {
         {"no drop file",
-         {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}},
+         {{"vok_door.cfg", crlf({"D.LOG", "U.LOG"})}},
          "Critical Error [DoorKit]: Door caller information file missing. no caller information "
          "file is in .\\."},
         {"a short CHAIN.TXT",
-         {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})},
-          {"CHAIN.TXT", dos_lines({"17", "JOHNNY"})}},
+         {{"vok_door.cfg", crlf({"D.LOG", "U.LOG"})},
+          {"CHAIN.TXT", crlf({"17", "JOHNNY"})}},
          "Critical Error [DoorKit]: Invalid door caller information file .\\chain.txt ends before "
          "a line its format needs."},
     };
@@ -209,7 +209,7 @@ TEST(sysop_log, a_write_back_that_fails_says_which_file_and_why)
 
 TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
 {
-    std::map<std::string, std::string> files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
+    std::map<std::string, std::string> files = board("DORINFO1.DEF", crlf(dorinfo_lines()));
     files.erase("DOWNLOAD.LOG");
     scenario scene = door_with_log(files);
     scene.events.push_back(caller_sends(18, "D"));
@@ -225,7 +225,7 @@ TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
               stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
     EXPECT_EQ(lines[2], stamp + "session end: exit code 0 (the door ended), nothing to write back");
 
-    files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
+    files = board("DORINFO1.DEF", crlf(dorinfo_lines()));
     files.erase("vok_door.cfg");
     const scenario_result no_config = run_scenario(door_with_log(files));
     EXPECT_EQ(no_config.exit_code, 1);

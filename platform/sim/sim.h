@@ -88,7 +88,7 @@ struct sim_platform {
     std::map<std::string, sim_file> files;
     std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
-    std::map<std::string, long> lines_read; // by name in upper case: lines a dos_read_line took
+    std::map<std::string, long> lines_read; // by name in upper case: line feeds read as text
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs; // the programs run, in order
     std::function<void()> on_run;  // what a program run does, inside dos_run

@@ -191,7 +191,7 @@ size_t dos_read_line(int handle, char* buffer, size_t size)
     if (file == nullptr || !reading(*file))
         return 0;
     const size_t n = dos_reader_line(file->reader, source_of(*file), buffer, size);
-    if (n > 0)
+    if (n > 0 && buffer[n - 1] == '\n')
         ++sim().lines_read[file->key];
     return n;
 }
