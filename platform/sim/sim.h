@@ -78,7 +78,7 @@ struct sim_platform {
     uint32_t waits = 0;                    // calls of wait_for_input and wait_ticks
     std::vector<uint32_t> wait_requests;   // the ticks each wait_for_input was given
     uint32_t clock_reads_unwaited = 0;
-    uint32_t waits_unanswered = 0; // waits in a row that returned at once for input
+    uint32_t waits_unanswered = 0; // waits in a row that returned at once: input, or no time
 
     // Scripted events, in order of their tick; `next_event` is the first not yet applied.
     std::vector<sim_event> events;

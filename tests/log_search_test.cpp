@@ -1,3 +1,5 @@
+// The log search door on the simulated platform: whole sessions from the drop file to the
+// exit code, the rows and pages a search shows, and what an ignore list hides.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -92,7 +94,7 @@ bool has(const std::string& text, const std::string& what)
 
 } // namespace
 
-TEST(door, a_whole_remote_ansi_session)
+TEST(log_search, a_whole_remote_ansi_session)
 {
     const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
     EXPECT_EQ(r.exit_code, 0);
@@ -127,7 +129,7 @@ TEST(door, a_whole_remote_ansi_session)
     EXPECT_EQ(terminal.row_text(11), " Press any key to continue...");
 }
 
-TEST(door, pages_hold_fifteen_rows)
+TEST(log_search, pages_hold_fifteen_rows)
 {
     board_files board;
     board.download.clear();
@@ -165,7 +167,7 @@ TEST(door, pages_hold_fifteen_rows)
     }
 }
 
-TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
+TEST(log_search, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
 {
     board_files board;
     board.download.clear();
@@ -198,7 +200,7 @@ TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_ot
     }
 }
 
-TEST(door, what_matches_and_what_is_hidden)
+TEST(log_search, what_matches_and_what_is_hidden)
 {
     board_files board;
     board.download = {
@@ -223,6 +225,32 @@ TEST(door, what_matches_and_what_is_hidden)
     r = run_door(board, {"d", "chess\r", " "});
     EXPECT_EQ(users_shown(r.line_output).size(), 3u);
     EXPECT_EQ(r.sysop_text, "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n");
+}
+
+TEST(log_search, only_the_callers_own_name_shows_an_ignored_entry)
+{
+    // John Smith calls: each entry is in an ignored area, by a user named as the row says.
+    const struct {
+        const char* user;
+        bool shown;
+    } cases[] = {
+        {"JOHN SMITH", true},
+        {"john smith", true}, // without regard to case
+        {"JOHN SMITHSON", false},
+        {"JOHN SMIT", false},
+        {"JOHN", false},
+        {"JOHN SMITH JR", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        board_files board;
+        board.download = {std::string("01/01/1993 D:\\FILES\\SYSOP\\CHESS.ZIP - ") + c.user};
+        board.ignore = {"D:\\FILES\\SYSOP\\"};
+        const scenario_result r = run_door(board, {"d", "chess\r", " "});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(users_shown(r.line_output).size(), c.shown ? 1u : 0u);
+    }
 }
 
 namespace {
@@ -264,7 +292,7 @@ std::string foreign_controls(const std::string& sent)
 
 } // namespace
 
-TEST(door, log_entries_cannot_drive_the_callers_terminal)
+TEST(log_search, log_entries_cannot_drive_the_callers_terminal)
 {
     board_files board;
     board.download = {
@@ -304,7 +332,7 @@ TEST(door, log_entries_cannot_drive_the_callers_terminal)
               " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
 }
 
-TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
+TEST(log_search, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
 {
     board_files board;
     board.download = {
@@ -324,7 +352,7 @@ TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
 }
 
-TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
+TEST(log_search, an_ignore_list_that_cannot_be_read_shows_nothing)
 {
     board_files board;
     board.ignore = {"D:\\UPLOADS\\"}; // hides SOME CALLER's CHESS.ZIP
@@ -383,7 +411,7 @@ TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
     EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "UC PICARD"}));
 }
 
-TEST(door, answers_and_failures)
+TEST(log_search, answers_and_failures)
 {
     board_files board;
     struct answer_case {
@@ -434,7 +462,7 @@ TEST(door, answers_and_failures)
     EXPECT_TRUE(r.files_written.empty());
 }
 
-TEST(door, without_the_clear_bit_pages_follow_one_another)
+TEST(log_search, without_the_clear_bit_pages_follow_one_another)
 {
     board_files board;
     board.download.clear();
@@ -456,7 +484,7 @@ TEST(door, without_the_clear_bit_pages_follow_one_another)
     EXPECT_TRUE(has(r.line_output, "continue...\x1b[34m\n\r Date:"));
 }
 
-TEST(door, lines_that_do_not_fit_the_layout)
+TEST(log_search, lines_that_do_not_fit_the_layout)
 {
     const std::string long_user(60, 'W');
     const std::string long_path = "D:\\" + std::string(150, 'P') + "\\";
@@ -527,7 +555,7 @@ __attribute__((format(printf, 1, 2))) std::string printf_made(const char* format
 
 } // namespace
 
-TEST(door, row_parts_are_what_printf_made_of_them)
+TEST(log_search, row_parts_are_what_printf_made_of_them)
 {
     enum part { plain, right, left };
     struct part_case {
@@ -583,7 +611,7 @@ TEST(door, row_parts_are_what_printf_made_of_them)
     }
 }
 
-TEST(door, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
+TEST(log_search, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
 {
     struct row_case {
         const char* name;
@@ -664,7 +692,7 @@ TEST(door, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
     }
 }
 
-TEST(door, a_line_shorter_than_the_date_shows_only_its_own_bytes)
+TEST(log_search, a_line_shorter_than_the_date_shows_only_its_own_bytes)
 {
     // The earlier, longer line left its bytes past the short one's end in the buffer.
     board_files board;
@@ -674,7 +702,7 @@ TEST(door, a_line_shorter_than_the_date_shows_only_its_own_bytes)
         << r.line_output;
 }
 
-TEST(door, empty_logs_short_configs_and_ignore_lists)
+TEST(log_search, empty_logs_short_configs_and_ignore_lists)
 {
     board_files board;
     board.download.clear();
@@ -715,7 +743,7 @@ TEST(door, empty_logs_short_configs_and_ignore_lists)
     EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"ANNE", "BOB"}));
 }
 
-TEST(door, the_total_counts_past_32767)
+TEST(log_search, the_total_counts_past_32767)
 {
     scenario scene = door_session_on(board_files{}.files());
     scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
@@ -728,7 +756,7 @@ TEST(door, the_total_counts_past_32767)
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m32769"));
 }
 
-TEST(door, the_sample_board_runs)
+TEST(log_search, the_sample_board_runs)
 {
     std::map<std::string, std::string> files;
     for (const char* name :
