@@ -743,6 +743,45 @@ TEST(log_search, empty_logs_short_configs_and_ignore_lists)
     EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"ANNE", "BOB"}));
 }
 
+TEST(log_search, a_long_search_hears_a_lost_carrier_and_the_sysops_keys_within_a_mebibyte)
+{
+    // Sixteen mebibytes without a match; the caller or the sysop acts once two are read.
+    constexpr uint64_t mebibyte = 1024 * 1024;
+    std::string log;
+    while (log.size() < 16 * mebibyte)
+        log += "01/01/1993 D:\\FILES\\GAMES\\PACMAN.ZIP - SOME CALLER\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int exit_code;
+    } cases[] = {
+        {"the carrier drops", [] { sim().carrier = false; }, door_exit::carrier_lost},
+        {"Alt-H", [] { sim().keys.push_back(door_key::alt_h); }, door_exit::hang_up},
+        {"Alt-D", [] { sim().keys.push_back(door_key::alt_d); }, door_exit::drop_to_bbs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> files = board_files{}.files();
+        files["DOWNLOAD.LOG"] = log;
+        scenario scene = door_session_on(files);
+        scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r")};
+        const std::function<void()> act = c.act;
+        scene.before = [before = scene.before, act] {
+            before();
+            sim().on_read = [act, acted = false](const std::string& name) mutable {
+                if (!acted && name == "DOWNLOAD.LOG" && sim().bytes_read[name] >= 2 * mebibyte) {
+                    acted = true;
+                    act();
+                }
+            };
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        // The poll comes at most a mebibyte later, with one more block read before it.
+        EXPECT_LE(sim().bytes_read["DOWNLOAD.LOG"], 3 * mebibyte + mebibyte / 4);
+    }
+}
+
 TEST(log_search, the_total_counts_past_32767)
 {
     scenario scene = door_session_on(board_files{}.files());

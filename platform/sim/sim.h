@@ -89,6 +89,8 @@ struct sim_platform {
     std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
     std::map<std::string, long> lines_read; // by name in upper case: line feeds read as text
+    std::map<std::string, uint64_t> bytes_read; // by name in upper case: what dos_read gave
+    std::function<void(const std::string& name)> on_read; // after each dos_read that gave bytes
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs; // the programs run, in order
     std::function<void()> on_run;  // what a program run does, inside dos_run

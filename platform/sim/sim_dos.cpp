@@ -201,7 +201,13 @@ size_t dos_read(int handle, void* buffer, size_t count)
     open_file* file = handle_file(handle);
     if (file == nullptr || !reading(*file))
         return 0;
-    return dos_reader_read(file->reader, source_of(*file), buffer, count);
+    const size_t n = dos_reader_read(file->reader, source_of(*file), buffer, count);
+    if (n > 0) {
+        sim().bytes_read[file->key] += n;
+        if (sim().on_read)
+            sim().on_read(file->key);
+    }
+    return n;
 }
 
 bool dos_text_ends_at(int handle, uint64_t offset)
