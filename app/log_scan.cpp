@@ -86,7 +86,8 @@ void page_prompt(int choice)
     door_send_string("\"Q\"");
     door_set_colour(door_colour::light_magenta);
     door_send_string(" to Quit, any other key to continue...");
-    const uint8_t key = door_get_key(true);
+    // One key turns one page: an arrow is one key, not its Esc and the rest.
+    const uint8_t key = door_key::character(door_read_key());
     if (key == 'Q' || key == 'q') {
         log_search();
         door_shutdown(1, 0);

@@ -150,7 +150,12 @@ int prompt_for_search(char* text)
     door_set_colour(door_colour::light_cyan);
     door_printf("\n\r Search the Upload or Download log?  (\"U\" or \"D\"): ");
     door_set_colour(door_colour::yellow);
-    const uint8_t key = door_get_key(true);
+    // A key with no character (an arrow) is no answer.
+    uint16_t word = 0;
+    do
+        word = door_read_key();
+    while (word != 0 && door_key::character(word) == 0);
+    const uint8_t key = door_key::character(word);
     door_printf("%c\n\r", key);
     int choice;
     if (key == 'D' || key == 'd')
@@ -247,7 +252,7 @@ void door_main()
     door_printf("%ld", static_cast<long>(total_matches));
     door_set_colour(door_colour::light_magenta);
     door_printf("\n\r\n\r Press any key to continue...");
-    door_get_key(true);
+    door_read_key();
     door_shutdown(door_exit::normal, 0);
 }
 

@@ -13,8 +13,17 @@ constexpr int64_t ticks_in_ms(uint32_t ticks)
     return int64_t{ticks} * 10'000'000 / ticks_per_10000_seconds;
 }
 
+// The whole timer ticks that last at least `ms` milliseconds.
+constexpr uint32_t ms_in_ticks(int64_t ms)
+{
+    return ms <= 0 ? 0 : static_cast<uint32_t>((ms * ticks_per_10000_seconds + 9'999'999) / 10'000'000);
+}
+
 // Timer ticks, about 18.2 a second.
 uint32_t clock_ticks();
+// Milliseconds of a monotonic clock, from any start: the doors' clock and the pauses that
+// are shorter than a tick.
+int64_t clock_ms();
 // A clock in full seconds. DOS counted the time of day; a count that goes on past midnight
 // keeps a pause that spans it from lasting the whole day.
 uint32_t clock_seconds();

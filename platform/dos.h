@@ -11,7 +11,8 @@ enum class dos_open_mode : uint8_t {
                // Ctrl-Z, CR and LF follow it, and is an ordinary byte anywhere else
     read_binary,
     write_binary, // an existing file, written from its start; never created or truncated
-    replace_text, // a new file whose lines end in CR LF; it replaces the old one when closed
+    replace_text,   // a new file whose lines end in CR LF; it replaces the old one when closed
+    replace_binary, // a new file of the bytes as written; it replaces the old one when closed
 };
 
 constexpr int dos_no_handle = -1;
@@ -65,6 +66,17 @@ bool dos_run(const char* program);
 // Appends `line` and a line feed to the file `name`, made when it is not there, in one write:
 // lines from doors on other nodes sharing the file never mix. False when it cannot.
 bool dos_append_line(const char* name, const char* line);
+// A lock that every process sharing a file respects: shared locks exclude only an exclusive
+// one, an exclusive one excludes every other.
+enum class dos_lock_mode : uint8_t { shared, exclusive };
+
+// Locks the file `name`, waiting while another process holds a lock that excludes this one.
+// The lock lies on a file of its own beside it, `name` and ".lock", made when it is not there
+// and left in place, so that `name` itself may be replaced while the lock is held. A lock
+// handle, or dos_no_handle when it cannot be taken (no such directory, no permission).
+int dos_lock(const char* name, dos_lock_mode mode);
+void dos_unlock(int lock);
+
 // The system's own words for the last failure of a file call (an open, write, close or append).
 const char* dos_failure_text();
 

@@ -153,6 +153,15 @@ TEST(chat, enter_from_either_side_ends_the_line)
     EXPECT_EQ(inside_chat(r.line_output), "ab\n\rc\n\rd");
 }
 
+TEST(chat, cursor_keys_from_either_side_type_nothing)
+{
+    std::vector<sim_event> during = caller_types(10, "a\x1b[Db\x1bOA");
+    during.push_back(sysop_presses(20, door_key::left));
+    during.push_back(caller_sends(30, "\x1b[1;5C\x1b[6~c"));
+    const scenario_result r = run_scenario(chat_scenario(plain_dorinfo(), during));
+    EXPECT_EQ(inside_chat(r.line_output), "abc");
+}
+
 TEST(chat, the_sysops_backspace_key_rubs_out_as_the_callers_does)
 {
     // The console's decoder gives Backspace, and the DEL a terminal sends for it, as 0E08h;

@@ -141,3 +141,54 @@ TEST_F(door_fields_test, a_field_edits_its_default_and_shows_what_the_caller_see
             EXPECT_EQ(console_read_text_info().column, terminal.cursor_column() + 1);
         }
 }
+
+TEST_F(door_fields_test, a_field_edits_anywhere_in_its_text_with_the_callers_cursor_keys)
+{
+    const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1bOF";
+    const std::string del = "\x1b[3~";
+    struct cursor_case {
+        const char* name;
+        const char* start;
+        int max_length, width;
+        char mask;
+        std::string keys;
+        const char* text;
+        const char* shown;
+        int cursor; // columns from the field's start
+    };
+    const cursor_case cases[] = {
+        {"typed before what was typed", "", 20, 21, 0, "ab" + left + left + "z", "zab", "zab", 1},
+        {"Delete under the cursor", "abc", 8, 10, 0, home + del, "bc", "bc", 0},
+        {"Backspace before it", "abcd", 8, 10, 0, left + left + "\x7f", "acd", "acd", 1},
+        {"Delete at the end does nothing", "abc", 8, 10, 0, del, "abc", "abc", 3},
+        {"Home, End and a letter", "abc", 8, 10, 0, home + end + "x", "abcx", "abcx", 4},
+        {"no further than the ends", "ab", 8, 10, 0, right + left + left + left + "q", "qab", "qab", 1},
+        {"Right goes back on", "abc", 8, 10, 0, home + right + right + "-", "ab-c", "ab-c", 3},
+        {"a full field takes no more", "abc", 3, 10, 0, home + "x", "abc", "abc", 0},
+        {"keys it has no use for", "ab", 8, 10, 0, "\x1b[2~\x1bOP\x1b[5~\x1b[A", "ab", "ab", 2},
+        {"Home in a scrolled field", "abcdefgh", 10, 5, 0, home + "z", "zabcdefgh", "zabc", 1},
+        {"and End again", "abcdefgh", 10, 5, 0, home + end, "abcdefgh", "efgh", 4},
+        {"a masked field", "pw", 8, 10, '*', left + "x", "pxw", "***", 2},
+    };
+    for (const cursor_case& c : cases)
+        for (const mode m : {mode::ansi, mode::avatar, mode::plain}) {
+            SCOPED_TRACE(testing::Message() << c.name << " in mode " << static_cast<int>(m));
+            SetUp();
+            begin(m);
+            door_send_string(">");
+            char text[21];
+            std::snprintf(text, sizeof text, "%s", c.start);
+            caller_types(c.keys + "\r");
+            EXPECT_EQ(door_edit_str(text, c.max_length, c.width, nullptr, c.mask),
+                      door_edit_result::done);
+            EXPECT_STREQ(text, c.text);
+            EXPECT_EQ(door_get_key(false), 0); // nothing of a sequence was left
+            caller_terminal terminal(m == mode::avatar ? caller_terminal::mode::avatar
+                                                       : caller_terminal::mode::ansi);
+            terminal.feed(sim().line_output);
+            EXPECT_EQ(terminal.row_text(0), std::string(">") + c.shown);
+            EXPECT_EQ(local_row(1), std::string(">") + c.shown);
+            EXPECT_EQ(terminal.cursor_column(), 1 + c.cursor);
+            EXPECT_EQ(console_read_text_info().column, 2 + c.cursor);
+        }
+}

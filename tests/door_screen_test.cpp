@@ -123,10 +123,40 @@ TEST_F(door_screen_test,
 
     SetUp();
     begin(mode::avatar);
-    door_set_cursor(400, -3); // a place is one byte
-    EXPECT_EQ(sim().line_output, "\x16\x08\xff\x01");
+    door_set_cursor(400, -3);
+    EXPECT_EQ(sim().line_output, "\x16\x08\x19\x01");
     EXPECT_EQ(console_read_text_info().row, 23);
     EXPECT_EQ(console_read_text_info().column, 1);
+}
+
+// A place off the caller's screen is held to its edge on both axes: the drop file's columns
+// (80 when it gives none), and its rows, never fewer than a BBS screen's 25.
+TEST_F(door_screen_test, a_cursor_place_is_held_to_the_callers_screen)
+{
+    struct place_case {
+        int row, column;
+        int8_t width; // screen_width as the drop file gave it; 0 for none
+        int16_t rows; // screen_length
+        std::string ansi;
+    };
+    const place_case cases[] = {
+        {-5, 200, 0, 23, "\x1b[1;80H"},
+        {0, 0, 0, 23, "\x1b[1;1H"},
+        {30, 81, 0, 23, "\x1b[25;80H"},
+        {25, 80, 0, 23, "\x1b[25;80H"},
+        {50, 50, 40, 48, "\x1b[48;40H"},
+        {300, 300, 127, 300, "\x1b[255;127H"}, // an AVATAR place is one byte: no more
+        {10, 100, -124, 23, "\x1b[10;80H"},    // a width past the field's range is none
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << ", " << c.column);
+        SetUp();
+        begin(mode::ansi);
+        door_session.screen_width = c.width;
+        door_session.screen_length = c.rows;
+        door_set_cursor(c.row, c.column);
+        EXPECT_EQ(sim().line_output, c.ansi);
+    }
 }
 
 TEST_F(door_screen_test, the_local_screen_follows_the_cursor_and_clear_as_the_callers_does)

@@ -162,7 +162,7 @@ TEST_F(e2e_console,
               row_of({{1, "Security:"},
                       {18, "Time:"},
                       {70, "[F9]=Help"},
-                      {11, "0"},
+                      {11, "255"},
                       {24, "60 mins"},
                       {40, "[ANSI]"}}));
     // The door's colours: the session takes ANSI.

@@ -131,7 +131,8 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
     EXPECT_EQ(door_session.time_left, 60);
     EXPECT_EQ(door_session.status_minutes, 60);
     EXPECT_EQ(door_session.ansi, 1);
-    EXPECT_TRUE(r.files_opened.empty()); // no drop file, not even EXITINFO.BBS
+    EXPECT_EQ(door_session.security_level, 255); // the sysop's own test passes a members' check
+    EXPECT_TRUE(r.files_opened.empty());         // no drop file, not even EXITINFO.BBS
     EXPECT_TRUE(r.fossil_calls.empty());
     EXPECT_EQ(r.line_output, "");
 
@@ -148,6 +149,14 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
     const scenario_result e = run_scenario(ended);
     EXPECT_EQ(e.exit_code, 0);
     EXPECT_TRUE(e.files_written.empty());
+
+    // -s gives the local caller another level, before or after -L; 0 is one.
+    for (const auto& [arguments, level] :
+         {std::pair{std::vector<std::string>{"-L", "-s", "20"}, 20},
+          std::pair{std::vector<std::string>{"-s", "0", "-L"}, 0}}) {
+        parse_and_start({}, arguments, typed);
+        EXPECT_EQ(door_session.security_level, level);
+    }
 }
 
 TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_written)
@@ -173,6 +182,11 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
              "\\DOOR.SYS: the path is longer than the 59 characters a drop file's may be.\n"},
         {{"-d", "NODE3\\notes.txt"},
          "DoorKit: -d NODE3\\notes.txt: not a drop file the kit reads.\n"},
+        {{"-L", "-s", "65536"},
+         "DoorKit: -s 65536: the security level is a number from 0 to 65535.\n"},
+        {{"-L", "-s", ""}, "DoorKit: -s : the security level is a number from 0 to 65535.\n"},
+        {{"-L", "-s", "-1"}, "DoorKit: -s -1: the security level is a number from 0 to 65535.\n"},
+        {{"-s", "10"}, "DoorKit: -s N is for a local session: -L.\n"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -225,6 +239,73 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
     EXPECT_EQ(r.exit_code, 0); // -z: nobody knows it
     EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options]\n"), 0u);
     EXPECT_NE(r.sysop_text.find("  --level N      the game's level\n"), std::string::npos);
+}
+
+// A door that knows its option but not the value given says so in the kit's words or its own,
+// never "unknown option"; the older hook form keeps its meaning.
+TEST(options, a_doors_refusal_says_its_reason)
+{
+    struct refusal_case {
+        std::vector<std::string> arguments;
+        std::string said; // before the usage text
+    };
+    const refusal_case cases[] = {
+        {{"-p"}, "DoorKit: -p needs a file name.\n"},
+        {{"-p", "/nowhere/votes.dat"},
+         "vote: /nowhere/votes.dat is not a directory I can write in.\n"},
+        {{"-p", "-q"}, "vote: -q is an option, not a file name.\n"},
+        {{"-w"}, "DoorKit: -w needs a value.\n"},
+        {{"-x"}, "DoorKit: unknown option -x.\n"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        words = {"mydoor"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        word_pointers.clear();
+        for (std::string& word : words)
+            word_pointers.push_back(word.data());
+        word_pointers.push_back(nullptr);
+        scenario scene = door_scenario({{"DORINFO1.DEF", dorinfo_for("HOME")}}, [] {
+            door_on_option = [](const char* option, const char* next) {
+                const std::string name = option;
+                if (name == "-w")
+                    return door_option_result::with_value; // taken with a value that is not there
+                if (name != "-p")
+                    return door_option_result::unknown;
+                if (next == nullptr)
+                    return door_option_result::needs("a file name");
+                if (next[0] == '-')
+                    return door_option_result::refused("vote: -q is an option, not a file name.");
+                return door_option_result::refused(
+                    "vote: /nowhere/votes.dat is not a directory I can write in.\n");
+            };
+            door_parse_options(static_cast<int>(words.size()), word_pointers.data());
+            door_start();
+        });
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.sysop_text.find(c.said + usage_head), 0u) << r.sysop_text;
+        EXPECT_TRUE(r.files_opened.empty());
+    }
+
+    // A hook of the older form still takes what it says it took; nullptr unsets either form.
+    static int calls = 0;
+    calls = 0;
+    scenario older = door_scenario({{"DORINFO1.DEF", dorinfo_for("HOME")}}, [] {
+        door_on_option = [](const char*, const char*) { return door_option_result::unknown; };
+        door_on_option = nullptr;
+        door_on_option = [](const char* option, const char*) {
+            ++calls;
+            return std::string(option) == "-v" ? 1 : 0;
+        };
+        char name[] = "door", verbose[] = "-v";
+        char* arguments[] = {name, verbose, nullptr};
+        door_parse_options(2, arguments);
+        door_start();
+    });
+    const scenario_result r = run_scenario(older);
+    EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(options, l_names_the_sysop_log_and_version_says_the_kits)

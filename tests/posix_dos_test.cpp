@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -361,4 +362,85 @@ TEST_F(dos_dir, a_pattern_finds_files_of_any_case_in_byte_order)
     EXPECT_EQ(found("DORINFO2.DEF", 5), std::vector<std::string>{"DORI"});
     EXPECT_EQ(found("NOTHERE\\*"), std::vector<std::string>{});
     EXPECT_EQ(found("DORINFO?.TXT"), std::vector<std::string>{});
+}
+
+namespace {
+
+// Under an exclusive lock: the counter in COUNTER.TXT read, one added, and the file
+// replaced whole. False when a step failed.
+bool add_one()
+{
+    const int lock = dos_lock("COUNTER.TXT", dos_lock_mode::exclusive);
+    if (lock == dos_no_handle)
+        return false;
+    char text[32] = {};
+    const int in = dos_open("COUNTER.TXT", dos_open_mode::read_binary);
+    const size_t got = in == dos_no_handle ? 0 : dos_read(in, text, sizeof text - 1);
+    const bool read = in != dos_no_handle && dos_close(in);
+    const std::string next = std::to_string(std::atoi(text) + 1) + "\n";
+    const int out = dos_open("COUNTER.TXT", dos_open_mode::replace_binary);
+    const bool written = out != dos_no_handle &&
+                         dos_write(out, next.data(), next.size()) == next.size() && dos_close(out);
+    dos_unlock(lock);
+    return read && got > 0 && written;
+}
+
+} // namespace
+
+// Writers in processes of their own each add to one counter many times while a reader looks
+// at it under a shared lock: no addition is lost, the reader never sees a file half written,
+// and nothing but the file and its lock file is left beside it.
+TEST_F(dos_dir, locked_replacements_from_many_processes_lose_nothing)
+{
+    put("COUNTER.TXT", "0\n");
+    constexpr int writers = 8, each = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w <= writers; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid != 0) {
+            children.push_back(pid);
+            continue;
+        }
+        bool ok = true;
+        if (w == writers) { // the reader
+            for (int i = 0; i < 200 && ok; ++i) {
+                const int lock = dos_lock("COUNTER.TXT", dos_lock_mode::shared);
+                const std::string text = get("COUNTER.TXT");
+                ok = lock != dos_no_handle && !text.empty() && text.back() == '\n';
+                dos_unlock(lock);
+            }
+        } else {
+            for (int i = 0; i < each && ok; ++i)
+                ok = add_one();
+        }
+        _exit(ok ? 0 : 1);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(get("COUNTER.TXT"), std::to_string(writers * each) + "\n");
+    EXPECT_EQ(listing(), "COUNTER.TXT COUNTER.TXT.lock ");
+}
+
+// The replacement keeps its bytes as they are, and a lock needs a directory to lie in.
+TEST_F(dos_dir, a_binary_replacement_is_the_bytes_written_and_a_lock_needs_its_directory)
+{
+    const std::string bytes("a\nb\r\n\x1a\0z", 8);
+    const int out = dos_open("DATA.BIN", dos_open_mode::replace_binary);
+    ASSERT_NE(out, dos_no_handle);
+    EXPECT_EQ(dos_write(out, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_TRUE(dos_close(out));
+    EXPECT_EQ(get("DATA.BIN"), bytes);
+
+    EXPECT_EQ(dos_lock("NOWHERE/DATA.BIN", dos_lock_mode::shared), dos_no_handle);
+    // Two shared locks are held at once.
+    const int first = dos_lock("DATA.BIN", dos_lock_mode::shared);
+    const int second = dos_lock("DATA.BIN", dos_lock_mode::shared);
+    EXPECT_NE(first, dos_no_handle);
+    EXPECT_NE(second, dos_no_handle);
+    dos_unlock(first);
+    dos_unlock(second);
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 // --- the session record ---
 
@@ -131,9 +133,9 @@ extern door_session_record door_session;
 // makes it when the door has not. A file missing or invalid ends the program with 0.
 void door_start();
 // Writes the caller information back, releases the line, restores the screen and ends the
-// program with the low 8 bits of `exit_code` (a door_exit code, or the door's own); a nonzero
-// `hang_up` drops the line first. Never returns.
-[[noreturn]] void door_shutdown(int16_t exit_code, uint8_t hang_up);
+// program with the low 8 bits of `exit_code` (a door_exit code, or the door's own); with
+// `hang_up` the line is dropped first. Never returns.
+[[noreturn]] void door_shutdown(int16_t exit_code, bool hang_up = false);
 
 // The exit codes, as the BBS reads them in the DOS errorlevel.
 namespace door_exit {
@@ -165,7 +167,9 @@ void door_set_colour(uint8_t attribute);
 // shown the same on the local screen.
 enum door_direction : uint8_t { door_up, door_down, door_left, door_right };
 
-// Puts the cursor at `row`, `column` (from 1); ANSI and AVATAR callers only.
+// Puts the cursor at `row`, `column` (from 1), held to the caller's screen: screen_width
+// columns (80 when the drop file gave none) and screen_length rows, at least 25. ANSI and
+// AVATAR callers only.
 void door_set_cursor(int row, int column);
 // Blanks the rest of the cursor's row in the current colour; ANSI and AVATAR callers only.
 void door_clear_eol();
@@ -220,13 +224,57 @@ void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highes
 void door_clear_input();
 // Pauses for between seconds - 1 and `seconds` seconds, without polling.
 void door_sleep(int seconds);
-// Waits for one of `keys`, blind to case, and returns it as `keys` spells it; 0 for no keys.
+// The next key from either side, in the order they came, as a door_key word: the sysop's keys
+// as the keyboard gives them, the caller's cursor and function keys decoded from what his
+// terminal sends (door_key::up for Esc [ A), and a plain byte as its door_key::of word (DEL,
+// which terminals send for Backspace, as door_key::backspace). A lone Esc from the caller is
+// door_key::escape once nothing follows it for a tenth of a second. Waits, polling; 0 only
+// where no key can come (from the door's exit or hotkey hook).
+uint16_t door_read_key();
+// door_read_key that waits at most `milliseconds`: 0 when the time is up first (and at once
+// for 0 or less, after one poll).
+uint16_t door_wait_key(int32_t milliseconds);
+// Milliseconds of a monotonic clock from some start, for timing a door's own waits; the
+// simulated platform's clock in a scenario.
+int64_t door_now();
+// Waits for one of `keys`, blind to case, and returns it as `keys` spells it; a key that is
+// none of them (a cursor key) is passed over. 0 for no keys, or where no key can come.
 char door_get_answer(const char* keys);
+
+// What door_edit_str ended with. The values are the bytes of Enter and Esc, which older
+// doors compare with.
+namespace door_edit_result {
+enum value : uint8_t {
+    done = 13,     // Enter: the text is the caller's
+    cancelled = 27 // Esc, or no key can come: the default is back
+};
+} // namespace door_edit_result
+
 // Edits `text` (a buffer of max_length + 1 bytes, its contents the default) in a field
 // `width` columns wide that scrolls; only characters in `allowed` (any shown one when
-// nullptr) are taken, each shown as `mask` when it is not 0. Returns 13 for Enter, or 27
-// for Esc, which puts the default back.
-uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
+// nullptr) are taken, each shown as `mask` when it is not 0. Left, Right, Home and End move
+// in the text, typing inserts at the cursor, Backspace and Delete take the character before
+// and under it, Ctrl-Y empties it; other keys are passed over.
+door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
+                                      char mask);
+
+// One choice of door_menu.
+struct door_menu_item {
+    const char* text; // as shown
+    char hotkey;      // chooses it at once, blind to case; 0: none
+};
+// What door_menu returns when no choice was made.
+namespace door_menu_result {
+constexpr int cancelled = -1; // the caller or the sysop pressed Esc
+constexpr int lost = -2;      // no key can come (called from the door's exit or hotkey hook)
+} // namespace door_menu_result
+// Shows `count` choices, one a line from the cursor's, and returns the index of the one
+// taken. ANSI and AVATAR callers get a lightbar: the choice at `first` shown in `highlight`,
+// moved with Up, Down, Home and End, taken with Enter. Other callers get a numbered list and
+// answer with the number (Enter after it when there are ten or more). A hotkey takes its
+// choice in either form. The cursor ends on the line below the menu.
+int door_menu(const door_menu_item* items, int count, int first = 0,
+              uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
 
 // --- the supervisor ---
 
@@ -249,6 +297,47 @@ void door_status_line();
 // printf does. Nothing when no log is named.
 void door_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// --- the door's own data file, shared by every node ---
+
+// What door_data_read and door_data_update did with the door's file.
+enum class door_data_result : uint8_t {
+    done,      // read, or replaced, whole; a file that is not there yet reads as 0 bytes
+    unchanged, // the change answered false: the file is as it was
+    too_large, // the file holds more than the buffer: nothing read, nothing changed
+    failed,    // the file or its lock could not be used (no such directory, no permission)
+};
+
+// Reads the whole of the door's file `name` (a path of the door's, not the node's) into
+// `buffer`, `size` bytes, under a shared lock; `length` gets its bytes. A file another node
+// replaces meanwhile is read either all old or all new, never half of each.
+door_data_result door_data_read(const char* name, char* buffer, size_t size, size_t& length);
+// Changes the door's file `name` under an exclusive lock, so that two nodes never both change
+// it from what they read before the other wrote: reads it whole into `buffer` as door_data_read
+// does, hands `change` the bytes, their length and `size`, and when it answers true writes the
+// `length` bytes it left through a temporary file beside `name` that then takes its place
+// (false: unchanged). A write that fails leaves the file as it was. The lock is held while `change`
+// runs: it should neither talk to the caller nor wait.
+door_data_result
+door_data_update(const char* name,
+                 char* buffer,
+                 size_t size,
+                 bool (*change)(char* data, size_t& length, size_t size, void* context),
+                 void* context);
+// The same with any function object, a lambda with captures included.
+template <class Change>
+door_data_result door_data_update(const char* name, char* buffer, size_t size, Change&& change)
+{
+    std::decay_t<Change> call(std::forward<Change>(change));
+    return door_data_update(
+        name,
+        buffer,
+        size,
+        [](char* data, size_t& length, size_t most, void* context) -> bool {
+            return (*static_cast<decltype(&call)>(context))(data, length, most);
+        },
+        &call);
+}
+
 // --- what the door has the kit call, each nullptr (or 0) unless the door sets it ---
 
 // Called once, before the session ends for any reason, with the exit code: for the door to
@@ -268,10 +357,52 @@ extern void (*&door_on_sysop_key)();
 // --- the command line: where the drop file is, the node, a local session with no drop file,
 // and the door's own options beside the kit's ---
 
+// What the door's option hook answers for an argument, each answer named here:
+// door_option_result::unknown, alone, with_value, needs("a file name"), refused("...").
+struct door_option_result {
+    uint8_t taken; // arguments the door took: 0 none, 1 the option alone, 2 its value too
+    const char* value_needed; // refused: what its value must be: "DoorKit: -p needs a file name."
+    const char* refusal;      // refused: the door's own text, said as it stands
+
+    static const door_option_result unknown;    // not the door's: "unknown option"
+    static const door_option_result alone;      // the option, without a value
+    static const door_option_result with_value; // the option and the next argument
+    // The door knows the option but its value is missing or wrong: `what` it must be.
+    static constexpr door_option_result needs(const char* what) { return {0, what, nullptr}; }
+    // The door knows the option and refuses it with its own text.
+    static constexpr door_option_result refused(const char* text) { return {0, nullptr, text}; }
+};
+inline constexpr door_option_result door_option_result::unknown{0, nullptr, nullptr};
+inline constexpr door_option_result door_option_result::alone{1, nullptr, nullptr};
+inline constexpr door_option_result door_option_result::with_value{2, nullptr, nullptr};
+
 // The door's own options: called for each argument the kit does not know, with the one after
-// it (nullptr when there is none). 0: the door does not know it either; 1: it took the
-// argument alone; 2: it took the next one too, as its value.
-extern int (*&door_on_option)(const char* option, const char* next);
+// it (nullptr when there is none). A refusal, like an unknown option, is said on the sysop's
+// output with the usage text, and the program ends with 0. A hook of the older form, which
+// returns 0, 1 or 2 for unknown, alone and with_value, may be set as well.
+struct door_option_hook {
+    door_option_result (*named)(const char* option, const char* next) = nullptr;
+    int (*numbered)(const char* option, const char* next) = nullptr; // the older form
+    door_option_hook& operator=(door_option_result (*hook)(const char*, const char*))
+    {
+        named = hook;
+        numbered = nullptr;
+        return *this;
+    }
+    door_option_hook& operator=(int (*hook)(const char*, const char*))
+    {
+        named = nullptr;
+        numbered = hook;
+        return *this;
+    }
+    door_option_hook& operator=(std::nullptr_t)
+    {
+        named = nullptr;
+        numbered = nullptr;
+        return *this;
+    }
+};
+extern door_option_hook& door_on_option;
 // Lines the door adds to the usage text, each ending in a line feed; nullptr for none.
 extern const char*& door_options_usage;
 // Reads the command line before the first kit call. -h and --help show the usage text and

@@ -36,16 +36,35 @@ void move_left(int count)
     }
 }
 
-// Writes the field's columns from `column` on: characters (or the mask) then blanks to
-// `width` - 1, the last column being where a full field leaves the cursor.
-void write_from(int column)
+// Characters the field shows at once: one column stays free for the cursor behind a full one.
+int room() { return kit.edit_width > 1 ? kit.edit_width - 1 : 1; }
+
+// The first character in view once the cursor has moved: the cursor stays in view, and no
+// column is left empty that text before it could fill.
+int first_shown()
+{
+    int from = kit.edit_shown_from;
+    if (kit.edit_at < from)
+        from = kit.edit_at;
+    if (kit.edit_at - from > room())
+        from = kit.edit_at - room();
+    const int fill = kit.edit_length > room() ? kit.edit_length - room() : 0;
+    return from > fill ? fill : from;
+}
+
+char shown_at(int i)
+{
+    if (i >= kit.edit_length)
+        return ' ';
+    return kit.edit_mask != 0 ? kit.edit_mask : kit.edit_text[i];
+}
+
+// Writes the field's columns from `column` up to `end`, and leaves the caller's cursor there.
+void write_columns(int column, int end)
 {
     int filled = 0;
-    for (int c = column; c < kit.edit_width - 1 || (c < kit.edit_width && kit.edit_width == 1);
-         ++c) {
-        const int i = kit.edit_shown_from + c;
-        field_bytes[filled++] =
-            i < kit.edit_length ? (kit.edit_mask != 0 ? kit.edit_mask : kit.edit_text[i]) : ' ';
+    for (int c = column; c < end; ++c) {
+        field_bytes[filled++] = shown_at(kit.edit_shown_from + c);
         if (filled == edit_chunk) {
             door_send(field_bytes, static_cast<size_t>(filled), true);
             filled = 0;
@@ -53,20 +72,54 @@ void write_from(int column)
     }
     if (filled > 0)
         door_send(field_bytes, static_cast<size_t>(filled), true);
+    if (end > column)
+        kit.edit_cursor = end;
 }
 
-// Shows the field as it now is and leaves the cursor behind its last character.
+// Puts the caller's cursor in `column` of the field: back with the terminal's codes, on by
+// writing what the columns show.
+void cursor_to(int column)
+{
+    if (column < kit.edit_cursor)
+        move_left(kit.edit_cursor - column);
+    else
+        write_columns(kit.edit_cursor, column);
+    kit.edit_cursor = column;
+}
+
+// Shows the whole field as it now is, with the cursor at the insertion point.
 void redraw()
 {
-    // The end of the text is always in view, with a free column for the cursor.
-    const int room = kit.edit_width > 1 ? kit.edit_width - 1 : 1;
-    kit.edit_shown_from = kit.edit_length > room ? kit.edit_length - room : 0;
-    move_left(kit.edit_cursor);
-    write_from(0);
-    const int written = kit.edit_width > 1 ? kit.edit_width - 1 : 1;
-    const int end = kit.edit_length - kit.edit_shown_from;
-    move_left(written - end);
-    kit.edit_cursor = end;
+    kit.edit_shown_from = first_shown();
+    cursor_to(0);
+    write_columns(0, room());
+    cursor_to(kit.edit_at - kit.edit_shown_from);
+}
+
+// Shows the field after the text changed from character `changed` on, when it was
+// `old_length` long: only the columns from the change to the end of the longer text are
+// written again, unless the field scrolls.
+void show_change(int changed, int old_length)
+{
+    if (first_shown() != kit.edit_shown_from) {
+        redraw();
+        return;
+    }
+    const int longer = old_length > kit.edit_length ? old_length : kit.edit_length;
+    const int end = longer - kit.edit_shown_from < room() ? longer - kit.edit_shown_from : room();
+    cursor_to(changed - kit.edit_shown_from);
+    write_columns(changed - kit.edit_shown_from, end);
+    cursor_to(kit.edit_at - kit.edit_shown_from);
+}
+
+// Moves the insertion point to `at`.
+void move_to(int at)
+{
+    kit.edit_at = at;
+    if (first_shown() != kit.edit_shown_from)
+        redraw();
+    else
+        cursor_to(at - kit.edit_shown_from);
 }
 
 bool allowed_key(uint8_t key, const char* allowed)
@@ -74,12 +127,6 @@ bool allowed_key(uint8_t key, const char* allowed)
     if (allowed == nullptr)
         return key >= 0x20 && key != 0x7F;
     return key != 0 && std::strchr(allowed, key) != nullptr;
-}
-
-void shown_char(char c)
-{
-    const char echo[] = {kit.edit_mask != 0 ? kit.edit_mask : c, '\0'};
-    door_send_string(echo);
 }
 
 } // namespace
@@ -91,14 +138,18 @@ char door_get_answer(const char* keys)
     if (keys == nullptr || keys[0] == '\0')
         return 0;
     for (;;) {
-        const char key = lower(static_cast<char>(door_get_key(true)));
-        for (const char* k = keys; *k != '\0'; ++k)
+        const uint16_t word = door_read_key();
+        if (word == 0)
+            return 0;
+        const char key = lower(static_cast<char>(door_key::character(word)));
+        for (const char* k = keys; key != '\0' && *k != '\0'; ++k)
             if (lower(*k) == key)
                 return *k;
     }
 }
 
-uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed, char mask)
+door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
+                                      char mask)
 {
     if (!door_started)
         door_start();
@@ -113,51 +164,52 @@ uint8_t door_edit_str(char* text, int max_length, int width, const char* allowed
     text[kit.edit_length] = '\0';
     kit.edit_width = width;
     kit.edit_cursor = 0;
+    kit.edit_shown_from = 0;
+    kit.edit_at = kit.edit_length;
     kit.edit_mask = mask;
     std::memcpy(kit.edit_default, text, static_cast<size_t>(kit.edit_length) + 1);
     redraw();
 
     for (;;) {
-        const uint8_t key = door_backspace_key(door_get_key(true));
+        const uint16_t word = door_read_key();
+        const uint8_t key = door_backspace_key(door_key::character(word));
+        const int old_length = kit.edit_length;
         if (key == enter)
-            return enter;
-        if (key == escape) {
+            return door_edit_result::done;
+        if (key == escape || word == 0) {
             kit.edit_length = static_cast<int>(std::strlen(kit.edit_default));
             std::memcpy(text, kit.edit_default, static_cast<size_t>(kit.edit_length) + 1);
+            kit.edit_at = kit.edit_length;
             redraw();
-            return escape;
+            return door_edit_result::cancelled;
         }
         if (key == ctrl_y) {
             kit.edit_length = 0;
+            kit.edit_at = 0;
             text[0] = '\0';
             redraw();
-            continue;
-        }
-        if (key == '\b') {
-            if (kit.edit_length == 0)
+        } else if (key == '\b' || word == door_key::del) {
+            // Backspace takes the character before the cursor, Delete the one under it.
+            const int gone = key == '\b' ? kit.edit_at - 1 : kit.edit_at;
+            if (gone < 0 || gone >= kit.edit_length)
                 continue;
-            text[--kit.edit_length] = '\0';
-            if (kit.edit_shown_from > 0 || kit.edit_cursor == 0) {
-                redraw();
-            } else {
-                move_left(1);
-                const char blank[] = " ";
-                door_send_string(blank);
-                move_left(1);
-                --kit.edit_cursor;
-            }
-            continue;
-        }
-        if (!allowed_key(key, allowed) || kit.edit_length >= max_length)
-            continue;
-        text[kit.edit_length++] = static_cast<char>(key);
-        text[kit.edit_length] = '\0';
-        const int room = kit.edit_width > 1 ? kit.edit_width - 1 : 1;
-        if (kit.edit_length - kit.edit_shown_from > room) {
-            redraw();
-        } else {
-            shown_char(static_cast<char>(key));
-            ++kit.edit_cursor;
+            std::memmove(text + gone, text + gone + 1, static_cast<size_t>(kit.edit_length - gone));
+            --kit.edit_length;
+            kit.edit_at = gone;
+            show_change(gone, old_length);
+        } else if (word == door_key::left || word == door_key::right) {
+            const int at = kit.edit_at + (word == door_key::left ? -1 : 1);
+            if (at >= 0 && at <= kit.edit_length)
+                move_to(at);
+        } else if (word == door_key::home || word == door_key::end) {
+            move_to(word == door_key::home ? 0 : kit.edit_length);
+        } else if (allowed_key(key, allowed) && kit.edit_length < max_length) {
+            const int at = kit.edit_at;
+            std::memmove(text + at + 1, text + at, static_cast<size_t>(kit.edit_length - at) + 1);
+            text[at] = static_cast<char>(key);
+            ++kit.edit_length;
+            kit.edit_at = at + 1;
+            show_change(at, old_length);
         }
     }
 }

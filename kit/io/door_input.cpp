@@ -1,5 +1,6 @@
 #include "kit/io/door_input.h"
 
+#include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -35,7 +36,7 @@ uint8_t door_get_key(bool wait)
     for (;;) {
         door_kernel();
         const uint8_t byte = door_pop_key();
-        if (byte != 0 || !wait)
+        if (byte != 0 || !wait || !keys_can_come())
             return byte;
         if (input_read == input_write)
             door_kernel_wait();
@@ -48,8 +49,10 @@ void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highes
     if (!door_started)
         door_start();
     for (;;) {
-        const uint8_t key = door_backspace_key(door_get_key(true));
-        if (key == '\r') {
+        // A key with no character (a cursor key) stores nothing.
+        const uint16_t word = door_read_key();
+        const uint8_t key = door_backspace_key(door_key::character(word));
+        if (key == '\r' || word == 0) {
             buffer[input_length] = '\0';
             door_send_string("\n\r");
             return;
@@ -71,6 +74,7 @@ void door_clear_input()
 {
     input_write = 0;
     input_read = 0;
+    caller_keys_clear();
     if (!door_started)
         door_start();
     if (door_session.baud_rate != 0)

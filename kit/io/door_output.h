@@ -12,6 +12,11 @@ namespace doorkit {
 inline constexpr uint8_t& current_colour = kit.current_colour;
 inline constexpr uint8_t& line_full = kit.line_full;
 
+// The caller's screen as the drop file gave it: its columns (80 when it gave none) and its
+// rows (at least the 25 of a BBS screen, since a page length is often given for them).
+int caller_columns();
+int caller_rows();
+
 // Appends one number to an ANSI sequence: the first as ESC [ n, every later one as ; n.
 void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number);
 

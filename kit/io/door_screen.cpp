@@ -1,5 +1,6 @@
 #include "doorkit/door.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -98,14 +99,31 @@ bool key_waiting()
 
 } // namespace doorkit
 
+namespace doorkit {
+
+constexpr int bbs_screen_rows = 25, bbs_screen_columns = 80;
+
+int caller_columns()
+{
+    return door_session.screen_width > 0 ? door_session.screen_width : bbs_screen_columns;
+}
+
+int caller_rows()
+{
+    return door_session.screen_length > bbs_screen_rows ? door_session.screen_length
+                                                        : bbs_screen_rows;
+}
+
+} // namespace doorkit
+
 void door_set_cursor(int row, int column)
 {
     start_if_needed();
     const terminal_kind kind = caller_terminal();
     if (kind == terminal_kind::plain)
         return;
-    row = clamp(row, 1, avatar_most);
-    column = clamp(column, 1, avatar_most);
+    row = clamp(row, 1, std::min(caller_rows(), avatar_most));
+    column = clamp(column, 1, std::min(caller_columns(), avatar_most));
     if (kind == terminal_kind::avatar) {
         const char codes[] = {ctrl_v, 0x08, static_cast<char>(row), static_cast<char>(column)};
         send_codes(codes, sizeof codes);

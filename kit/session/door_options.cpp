@@ -1,5 +1,6 @@
 #include "doorkit/door.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,10 +68,15 @@ long dorinfo_node_of(const char* name)
     return small_number(node, node_most);
 }
 
-// One line for the sysop: `before`, `value` and `after`.
-void say(const char* before, const char* value, const char* after)
+// One line for the sysop: `before`, `value` and `after`, then what `more` and `end` add.
+void say(const char* before,
+         const char* value,
+         const char* after,
+         const char* more = "",
+         const char* end = "")
 {
-    std::snprintf(kit.option_text, sizeof kit.option_text, "%s%s%s", before, value, after);
+    std::snprintf(
+        kit.option_text, sizeof kit.option_text, "%s%s%s%s%s", before, value, after, more, end);
     console_sysop_text(kit.option_text);
 }
 
@@ -78,11 +84,45 @@ struct option_row;
 void show_usage();
 
 // Refused: why, then the usage text, and the program ends as a critical error does.
-[[noreturn]] void refuse(const char* before, const char* value, const char* after)
+[[noreturn]] void refuse(const char* before,
+                         const char* value,
+                         const char* after,
+                         const char* more = "",
+                         const char* end = "")
 {
-    say(before, value, after);
+    say(before, value, after, more, end);
     show_usage();
     dos_exit(0);
+}
+
+// The door's own words, whole, as one line.
+[[noreturn]] void refuse_as_door_says(const char* text)
+{
+    console_sysop_text(text);
+    const size_t length = std::strlen(text);
+    if (length == 0 || text[length - 1] != '\n')
+        console_sysop_text("\n");
+    show_usage();
+    dos_exit(0);
+}
+
+// The door's answer for an argument, whichever form its hook has.
+door_option_result door_answer(const char* argument, const char* next)
+{
+    const door_option_hook& hook = kit.door_on_option;
+    if (hook.named != nullptr)
+        return hook.named(argument, next);
+    if (hook.numbered != nullptr) {
+        switch (hook.numbered(argument, next)) {
+        case 1:
+            return door_option_result::alone;
+        case 2:
+            return door_option_result::with_value;
+        default:
+            break;
+        }
+    }
+    return door_option_result::unknown;
 }
 
 bool take_drop_path(const char* path)
@@ -148,6 +188,18 @@ bool take_local(const char*)
     return true;
 }
 
+bool take_security(const char* text)
+{
+    long level = text[0] == '\0' ? -1 : 0; // -1: not a number the field holds
+    for (const char* c = text; *c != '\0' && level >= 0; ++c)
+        level = *c < '0' || *c > '9' || level > UINT16_MAX ? -1 : level * 10 + (*c - '0');
+    if (level < 0 || level > UINT16_MAX)
+        refuse("DoorKit: -s ", text, ": the security level is a number from 0 to 65535.\n");
+    kit.local_security_level = static_cast<uint16_t>(level);
+    kit.local_security_given = 1;
+    return true;
+}
+
 [[noreturn]] bool take_help(const char*)
 {
     show_usage();
@@ -183,6 +235,7 @@ constexpr option_row kit_options[] = {
     {'d', nullptr, "PATH", "the drop file, or the directory that holds it", take_drop_path},
     {'n', nullptr, "N", "the node: DORINFO<N>.DEF is looked for first", take_node},
     {'L', nullptr, nullptr, "a local session with no drop file", take_local},
+    {'s', nullptr, "N", "the security level of the -L session (255)", take_security},
     {'l', nullptr, "FILE", "the sysop log (DOOR_LOG names it too)", take_log},
     {'h', "help", nullptr, "this text", take_help},
     {'\0', "version", nullptr, "the kit's version", take_version},
@@ -254,13 +307,21 @@ void door_parse_options(int argc, char* argv[])
             row->take(row->value_name != nullptr ? next : nullptr);
             continue;
         }
-        const int took = kit.door_on_option != nullptr ? kit.door_on_option(argument, next) : 0;
-        if (took == 2 && next != nullptr) {
+        const door_option_result answer = door_answer(argument, next);
+        if (answer.taken == 2 && next != nullptr) {
             ++i;
             continue;
         }
-        if (took == 1)
+        if (answer.taken == 1)
             continue;
+        if (answer.refusal != nullptr)
+            refuse_as_door_says(answer.refusal);
+        if (answer.value_needed != nullptr)
+            refuse("DoorKit: ", argument, " needs ", answer.value_needed, ".\n");
+        if (answer.taken == 2)
+            refuse("DoorKit: ", argument, " needs a value.\n");
         refuse("DoorKit: unknown option ", argument, ".\n");
     }
+    if (kit.local_security_given && !kit.command_line_local)
+        refuse("DoorKit: -s ", "N", " is for a local session: -L.\n");
 }

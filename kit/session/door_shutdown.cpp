@@ -9,7 +9,7 @@
 
 using namespace doorkit;
 
-void door_shutdown(int16_t exit_code, uint8_t hang_up)
+void door_shutdown(int16_t exit_code, bool hang_up)
 {
     door_session_record& s = door_session;
     // The door saves its own data first. The end is settled: no poll may end it again with

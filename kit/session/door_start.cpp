@@ -65,11 +65,13 @@ void read_caller_information(const info_format* only)
     door_critical_error(text_info_missing);
 }
 
-// -L: the sysop is the caller, on an ANSI screen, for an hour.
+// -L: the sysop is the caller, on an ANSI screen, for an hour, with a sysop's security
+// level unless -s gave one.
 void local_session()
 {
     door_session_record& s = door_session;
     s.baud_rate = 0;
+    s.security_level = kit.local_security_level;
     s.ansi = 1;
     s.time_left = local_minutes;
     s.info_file_type = door_info::command_line;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "doorkit/door.h"
+#include "kit/io/key_sequences.h"
 #include "platform/console.h"
 
 namespace doorkit {
@@ -81,6 +82,14 @@ struct kit_state {
     uint8_t input_write = 0; // where the next byte goes
     uint8_t input_read = 0;  // where the oldest byte waits; equal to input_write when empty
     int input_length = 0;    // characters door_input_str has taken so far
+    // The key word of each byte in the ring, for door_read_key: 0 for a byte that is no key
+    // of its own (the rest of a caller's sequence, a sequence that is no key, a NUL).
+    uint16_t input_words[input_ring_size]{};
+    uint8_t key_pending[key_sequence_most]{}; // the caller's bytes of a sequence not yet whole
+    uint8_t key_pending_count = 0;
+    int64_t key_pending_since = 0; // clock_ms of its last byte
+    uint16_t cursor_report_row = 0; // the caller's terminal's last cursor report; 0: none yet
+    uint16_t cursor_report_column = 0;
 
     // The supervisor's poll.
     uint8_t kernel_busy = 0;         // a poll runs; a nested poll returns at once
@@ -122,6 +131,7 @@ struct kit_state {
     int edit_width = 0;        // the columns it shows them in
     int edit_shown_from = 0;   // the character in its first column
     int edit_cursor = 0;       // columns from its start to the caller's cursor
+    int edit_at = 0;           // the character the caller's cursor is on: where typing goes
     char edit_mask = 0;        // shown for each character; 0: the characters themselves
     char edit_default[edit_field_most + 1]{};
     char edit_bytes[edit_chunk]{};
@@ -135,9 +145,11 @@ struct kit_state {
     uint8_t exit_hook_called = 0; // door_on_exit has run: a later end does not call it again
 
     // The command line.
-    int (*door_on_option)(const char* option, const char* next) = nullptr;
+    door_option_hook door_on_option{};
     const char* door_options_usage = nullptr; // the door's lines of the usage text
     uint8_t command_line_local = 0; // -L: no drop file; the caller's name is asked locally
+    uint16_t local_security_level = 255; // -s: the -L caller's; a sysop's unless given
+    uint8_t local_security_given = 0;    // -s was given
     uint8_t command_line_node = 0;  // -n or -d named the node, which may then be up to 255
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     char option_text[option_text_size]{};

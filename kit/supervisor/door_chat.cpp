@@ -2,6 +2,7 @@
 
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
+#include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_session.h"
 #include "kit/supervisor/door_kernel.h"
@@ -106,14 +107,16 @@ void door_chat()
     while (chat_active) {
         // No minute is charged while chat runs.
         last_minute_tick = clock_ticks();
-        const uint8_t byte = door_get_key(false);
+        door_kernel();
+        // A key with no character (a cursor key) gives 0, which types nothing.
+        const uint16_t key = door_pop_key_word();
         if (last_key_local != chat_last_local) {
             door_set_colour(last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
             chat_last_local = last_key_local;
         }
-        chat_byte(door_backspace_key(byte));
+        chat_byte(door_backspace_key(door_key::character(key)));
         // Sleep until either side types or the poll has something of its own to do.
-        if (chat_active && byte == 0 && input_read == input_write)
+        if (chat_active && key == 0 && input_read == input_write)
             door_kernel_wait();
     }
     door_set_colour(s.chat_sysop_colour);

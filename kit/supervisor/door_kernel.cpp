@@ -4,6 +4,7 @@
 
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
+#include "kit/io/door_keys.h"
 #include "kit/io/door_output.h"
 #include "kit/session/door_log.h"
 #include "kit/session/door_session.h"
@@ -178,8 +179,8 @@ bool local_key(uint16_t key)
     }
     if (door_sysop_key != 0 && key == door_sysop_key && door_hotkey_row.condition())
         return door_hotkey_row.action();
-    // Extended keys put a 0 here, which the door's key reads pass over.
-    door_push_key(door_key::character(key));
+    // Extended keys put a 0 here, which door_get_key passes over; door_read_key has the word.
+    door_push_key_word(door_key::character(key), key);
     last_key_local = 1;
     return false;
 }
@@ -250,20 +251,35 @@ void take_caller_bytes(uint16_t status, uint32_t now)
         status = fossil_status(s.port);
         const bool folded = same_enter(byte);
         if (s.remote_keyboard && !folded)
-            door_push_key(byte);
+            caller_key_byte(byte);
         last_key_local = 0;
     }
 }
 
 } // namespace
 
-void door_push_key(uint8_t byte)
+void door_push_key(uint8_t byte) { door_push_key_word(byte, plain_key_word(byte)); }
+
+void kernel_wait_at_most(uint32_t ticks)
 {
-    const auto next = static_cast<uint8_t>((input_write + 1) % input_ring_size);
-    if (next == input_read)
-        return;
-    input_ring[input_write] = byte;
-    input_write = next;
+    const uint32_t now = clock_ticks();
+    int64_t next = int64_t{now} + ticks;
+    if (due(last_minute_tick, minute_ticks) < next)
+        next = due(last_minute_tick, minute_ticks);
+    if (due(last_status_tick, status_ticks) < next)
+        next = due(last_status_tick, status_ticks);
+    if (s.inactivity_timeout != 0) {
+        const int64_t timeout = due(last_activity_tick, idle_limit());
+        const int64_t warning = due(last_activity_tick, idle_limit() - idle_warning);
+        if (timeout < next)
+            next = timeout;
+        if (!idle_warned && warning < next)
+            next = warning;
+    }
+    const uint32_t settle = caller_keys_due_ticks();
+    if (settle != UINT32_MAX && int64_t{now} + settle < next)
+        next = int64_t{now} + settle;
+    wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
 }
 
 } // namespace doorkit
@@ -304,8 +320,10 @@ void door_kernel()
     }
     keep_status_line(refresh_now, now);
 
-    if (s.baud_rate != 0)
+    if (s.baud_rate != 0) {
         take_caller_bytes(status, now);
+        caller_keys_settle();
+    }
 
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);
@@ -315,19 +333,4 @@ void door_kernel()
     kernel_busy = 0;
 }
 
-void door_kernel_wait()
-{
-    const uint32_t now = clock_ticks();
-    int64_t next = due(last_minute_tick, minute_ticks);
-    if (due(last_status_tick, status_ticks) < next)
-        next = due(last_status_tick, status_ticks);
-    if (s.inactivity_timeout != 0) {
-        const int64_t timeout = due(last_activity_tick, idle_limit());
-        const int64_t warning = due(last_activity_tick, idle_limit() - idle_warning);
-        if (timeout < next)
-            next = timeout;
-        if (!idle_warned && warning < next)
-            next = warning;
-    }
-    wait_for_input(next > now ? static_cast<uint32_t>(next - now) : 0);
-}
+void door_kernel_wait() { kernel_wait_at_most(UINT32_MAX); }

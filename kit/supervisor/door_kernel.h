@@ -18,5 +18,7 @@ inline constexpr uint8_t& last_key_local = kit.last_key_local;
 
 // Puts a byte into the input ring; a full ring drops it.
 void door_push_key(uint8_t byte);
+// door_kernel_wait for at most `ticks`.
+void kernel_wait_at_most(uint32_t ticks);
 
 } // namespace doorkit

@@ -63,6 +63,8 @@ uint32_t clock_ticks()
            static_cast<uint32_t>(elapsed_ms * ticks_per_10000_seconds / 10'000'000);
 }
 
+int64_t clock_ms() { return monotonic_ms(); }
+
 // Seconds of the system clock: they count on across midnight, so a pause that ends after it
 // still ends.
 uint32_t clock_seconds() { return static_cast<uint32_t>(time(nullptr)); }

@@ -1,6 +1,7 @@
 // DOS files on POSIX: DOS text mode on every system (its rules are the platforms' shared
 // ones, platform/dos_text), DOS names, and text files replaced whole or not at all.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace doorkit {
 namespace {
 
 constexpr int max_files = 16;             // open at once: the kit holds one, the door a few
+constexpr int max_locks = 4;              // held at once: the kit holds one at a time
 constexpr size_t file_buffer_size = 8192; // gathered before a write
 
 struct dos_file {
@@ -26,14 +28,15 @@ struct dos_file {
     dos_open_mode mode;
     int fd;
     bool failed;                      // a write went wrong: close answers false
-    std::string final_path;           // replace_text: the file the temporary becomes at close
-    std::string temp_path;            // replace_text: the temporary beside it
+    std::string final_path;           // replacing: the file the temporary becomes at close
+    std::string temp_path;            // replacing: the temporary beside it
     dos_reader reader;                // reading
-    uint8_t buffer[file_buffer_size]; // replace_text: gathered
-    size_t length;                    // replace_text: the bytes of buffer gathered
+    uint8_t buffer[file_buffer_size]; // replacing: gathered
+    size_t length;                    // replacing: the bytes of buffer gathered
 };
 
 dos_file files[max_files];
+int lock_fds[max_locks] = {-1, -1, -1, -1}; // a lock file's descriptor; -1 for a free slot
 dos_error open_failure = dos_error::none;
 const char* failure_text = "no failure"; // what dos_failure_text answers
 
@@ -78,6 +81,11 @@ dos_file* file_of(int handle)
 bool reading(const dos_file& f)
 {
     return f.mode == dos_open_mode::read_text || f.mode == dos_open_mode::read_binary;
+}
+
+bool replacing(dos_open_mode mode)
+{
+    return mode == dos_open_mode::replace_text || mode == dos_open_mode::replace_binary;
 }
 
 bool write_all(int fd, const uint8_t* bytes, size_t count)
@@ -167,7 +175,7 @@ int open_beside(const std::string& path, std::string& temp_path)
 bool open_file(dos_file& f, const char* name, dos_open_mode mode)
 {
     f.mode = mode;
-    if (mode == dos_open_mode::replace_text) {
+    if (replacing(mode)) {
         f.final_path = dos_find_for_writing(name);
         if (f.final_path.empty())
             return failed_with(ENOENT);
@@ -272,8 +280,15 @@ size_t dos_write(int handle, const void* data, size_t count)
     }
     for (size_t done = 0; done < count;) {
         size_t taken = 0;
-        f->length += dos_text_out(
-            bytes + done, count - done, f->buffer + f->length, file_buffer_size - f->length, taken);
+        const size_t room = file_buffer_size - f->length;
+        if (f->mode == dos_open_mode::replace_binary) {
+            taken = count - done < room ? count - done : room;
+            std::memcpy(f->buffer + f->length, bytes + done, taken);
+            f->length += taken;
+        } else {
+            f->length +=
+                dos_text_out(bytes + done, count - done, f->buffer + f->length, room, taken);
+        }
         done += taken;
         if (done < count)
             flush(*f);
@@ -289,7 +304,7 @@ bool dos_close(int handle)
     if (f->reader.failed)
         failed_as("a read went wrong");
     bool kept = !f->failed && !f->reader.failed;
-    if (f->mode == dos_open_mode::replace_text) {
+    if (replacing(f->mode)) {
         flush(*f);
         // On disk before the rename, or a crash could leave an empty caller information file.
         kept = !f->failed && (fsync(f->fd) == 0 || failed_with(errno));
@@ -327,10 +342,53 @@ bool dos_append_line(const char* name, const char* line)
     return true;
 }
 
+int dos_lock(const char* name, dos_lock_mode mode)
+{
+    int slot = 0;
+    while (slot < max_locks && lock_fds[slot] >= 0)
+        ++slot;
+    if (slot == max_locks) {
+        failed_with(ENOLCK);
+        return dos_no_handle;
+    }
+    const std::string lock_name = std::string(name) + ".lock";
+    const std::string path = dos_find_for_writing(lock_name.c_str());
+    if (path.empty()) {
+        failed_with(ENOENT);
+        return dos_no_handle;
+    }
+    // Every node's door may run as another user of the board's group.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failed_with(errno);
+        return dos_no_handle;
+    }
+    // flock locks the open file, not the process: two handles of one door exclude each other
+    // as two nodes do. A signal may cut the wait short; it goes on.
+    const int operation = mode == dos_lock_mode::exclusive ? LOCK_EX : LOCK_SH;
+    while (flock(fd, operation) != 0) {
+        if (errno != EINTR) {
+            failed_with(errno);
+            close(fd);
+            return dos_no_handle;
+        }
+    }
+    lock_fds[slot] = fd;
+    return slot;
+}
+
+void dos_unlock(int lock)
+{
+    if (lock < 0 || lock >= max_locks || lock_fds[lock] < 0)
+        return;
+    close(lock_fds[lock]); // closing the one descriptor releases the lock
+    lock_fds[lock] = -1;
+}
+
 void dos_files_abandon()
 {
     for (dos_file& f : files)
-        if (f.in_use && f.mode == dos_open_mode::replace_text) {
+        if (f.in_use && replacing(f.mode)) {
             close(f.fd);
             unlink(f.temp_path.c_str());
             f = dos_file{};

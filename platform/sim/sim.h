@@ -42,7 +42,8 @@ struct sim_faults {
     long fail_write = -1;                // the n-th write, counted from 1, fails; -1: none does
     long disk_space = -1;                // bytes that new writes may still take; -1: no limit
     bool read_only = false;              // no file can be replaced or written
-    std::vector<std::string> unopenable; // names, in upper case, that no open finds
+    std::vector<std::string> unopenable; // names, in upper case, that no open finds, and
+                                         // NAME.LOCK: no lock on NAME can be taken
     std::map<std::string, dos_error> open_errors;   // names, in upper case, whose open fails so
     std::map<std::string, size_t> read_fails_after; // names, in upper case: a read error after
                                                     // that many bytes, and the close says false
@@ -91,6 +92,7 @@ struct sim_platform {
     std::map<std::string, long> lines_read; // by name in upper case: line feeds read as text
     std::map<std::string, uint64_t> bytes_read; // by name in upper case: what dos_read gave
     std::function<void(const std::string& name)> on_read; // after each dos_read that gave bytes
+    std::vector<std::string> locks; // "shared NAME", "exclusive NAME", "released ..." in order
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs; // the programs run, in order
     std::function<void()> on_run;  // what a program run does, inside dos_run

@@ -18,6 +18,10 @@ uint32_t clock_seconds()
     return static_cast<uint32_t>(ticks * 10000 / ticks_per_10000_seconds);
 }
 
+// The simulated ticks in milliseconds: the same clock, so that a door's pause and the poll's
+// clocks agree.
+int64_t clock_ms() { return ticks_in_ms(clock_ticks()); }
+
 clock_date clock_local_date() { return sim().date; }
 
 } // namespace doorkit

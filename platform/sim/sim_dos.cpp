@@ -29,7 +29,7 @@ struct open_file {
     dos_open_mode mode;
     std::string key;
     std::string name;
-    std::string data;  // reading: the bytes on disk when opened; replace_text: gathered
+    std::string data;  // reading: the bytes on disk when opened; replacing: gathered
     size_t position;   // reading: where the next read starts; write_binary: the next write
     size_t readable;   // reading: the bytes before a read error, data.size() for none
     bool failed;       // a write failed: a replacement is not kept
@@ -74,6 +74,11 @@ open_file* handle_file(int handle)
 bool reading(const open_file& file)
 {
     return file.mode == dos_open_mode::read_text || file.mode == dos_open_mode::read_binary;
+}
+
+bool replacing(dos_open_mode mode)
+{
+    return mode == dos_open_mode::replace_text || mode == dos_open_mode::replace_binary;
 }
 
 // The bytes of `file` from `offset` on, up to a read error the test asked for.
@@ -145,8 +150,7 @@ int dos_open(const char* name, dos_open_mode mode)
         open_failure = fails->second;
         return open_failed();
     }
-    if (sim().faults.read_only &&
-        (mode == dos_open_mode::write_binary || mode == dos_open_mode::replace_text)) {
+    if (sim().faults.read_only && (mode == dos_open_mode::write_binary || replacing(mode))) {
         open_failure = dos_error::access_denied;
         return open_failed();
     }
@@ -176,6 +180,7 @@ int dos_open(const char* name, dos_open_mode mode)
         }
         break;
     case dos_open_mode::replace_text:
+    case dos_open_mode::replace_binary:
         if (existing != sim().files.end())
             file.name = existing->second.name;
         break;
@@ -224,7 +229,7 @@ size_t dos_write(int handle, const void* data, size_t count)
     if (file == nullptr)
         return 0;
     const char* bytes = static_cast<const char*>(data);
-    if (file->mode != dos_open_mode::replace_text && file->mode != dos_open_mode::write_binary)
+    if (!replacing(file->mode) && file->mode != dos_open_mode::write_binary)
         return 0;
     ++sim().writes;
     const bool disk_full =
@@ -236,6 +241,10 @@ size_t dos_write(int handle, const void* data, size_t count)
     }
     if (sim().faults.disk_space >= 0)
         sim().faults.disk_space -= static_cast<long>(count);
+    if (file->mode == dos_open_mode::replace_binary) {
+        file->data.append(bytes, count);
+        return count;
+    }
     if (file->mode == dos_open_mode::replace_text) {
         uint8_t text[256];
         for (size_t done = 0; done < count;) {
@@ -266,13 +275,12 @@ bool dos_close(int handle)
     open_file* file = handle_file(handle);
     if (file == nullptr)
         return false;
-    const bool written =
-        file->mode == dos_open_mode::replace_text || file->mode == dos_open_mode::write_binary;
+    const bool written = replacing(file->mode) || file->mode == dos_open_mode::write_binary;
     const bool kept =
         !file->failed && !file->reader.failed && (!written || !sim().faults.fail_close);
     if (!kept && !file->failed)
         failure_text = "Input/output error";
-    if (kept && file->mode == dos_open_mode::replace_text)
+    if (kept && replacing(file->mode))
         sim().files[file->key] = sim_file{file->name, file->data};
     if (kept && written)
         sim().files_written.push_back(file->name);
@@ -331,6 +339,27 @@ bool dos_append_line(const char* name, const char* line)
         file.name = name;
     file.data += std::string(line) + "\n";
     return true;
+}
+
+// One process: a lock is always had at once. Each is recorded, so that a test sees which
+// were taken and that each was given back.
+int dos_lock(const char* name, dos_lock_mode mode)
+{
+    const std::string key = file_key(name);
+    const std::vector<std::string>& unopenable = sim().faults.unopenable;
+    if (std::find(unopenable.begin(), unopenable.end(), key + ".LOCK") != unopenable.end()) {
+        failure_text = "Permission denied";
+        return dos_no_handle;
+    }
+    sim().locks.push_back((mode == dos_lock_mode::exclusive ? "exclusive " : "shared ") + key);
+    return static_cast<int>(sim().locks.size() - 1);
+}
+
+void dos_unlock(int lock)
+{
+    if (lock < 0 || static_cast<size_t>(lock) >= sim().locks.size())
+        return;
+    sim().locks.push_back("released " + sim().locks[static_cast<size_t>(lock)]);
 }
 
 // The simulated machine lets COMSPEC name the shell whenever it is set.

@@ -1,6 +1,7 @@
 // The one-liner wall: callers on every node read the last lines of one shared file and add
-// their own. The file is locked while it is read or changed, so that callers who add a line at
-// the same moment on different nodes lose nothing and tear nothing.
+// their own. The file is the kit's shared data file: read under a shared lock, changed under an
+// exclusive one and replaced whole, so that callers who add a line at the same moment on
+// different nodes lose nothing and tear nothing.
 #pragma once
 #include <cstddef>
 
@@ -16,7 +17,7 @@ struct wall_lines {
 };
 
 // Reads the last `most` lines (up to wall_kept) of the wall at `path` into `lines`; a wall
-// that does not exist yet has none. False when the file cannot be read.
+// that does not exist yet has none. False when the file cannot be read or is no wall.
 bool wall_read(const char* path, int most, wall_lines& lines);
 // Adds `line` (no line feed) to the wall at `path`, creating it, and drops the oldest lines
 // beyond wall_kept. False when the file cannot be changed.

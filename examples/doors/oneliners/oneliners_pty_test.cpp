@@ -1,7 +1,9 @@
 // The built door on twenty nodes at once, each a remote caller on a pty of its own at 38400,
-// all writing on one wall: afterwards the wall holds every line whole, once.
+// all writing on one wall: afterwards the wall holds every line whole, once, and beside it
+// lies only its lock file, no temporary of a replacement.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -64,6 +66,17 @@ TEST(OnelinersPty, TwentyNodesWriteOnOneWallAtOnce)
             "Caller N" + two_digits(n) + ": Greetings from node " + std::to_string(n);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
     }
+
+    std::vector<std::string> beside;
+    if (DIR* dir = opendir(board.path().c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (const std::string name = entry->d_name;
+                name != "." && name != ".." && name.rfind("node", 0) != 0)
+                beside.push_back(name); // a temporary of a replacement begins with a dot
+        closedir(dir);
+    }
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"oneliners.txt", "oneliners.txt.lock"}));
 }
 
 } // namespace

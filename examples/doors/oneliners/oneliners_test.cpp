@@ -1,32 +1,17 @@
-// The wall's file, alone and from many processes at once, and the door on the simulated
-// platform with a remote ANSI caller on COM1. The wall is a real file in a scratch directory.
+// The wall's file and the door on the simulated platform, with a remote ANSI caller on COM1.
+// The wall is a file of the simulated board; many nodes at once are the pty test's.
 #include <doorkit/sim.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <set>
-#include <sstream>
+#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "oneliners.h"
-#include "pty_caller.h"
 
 namespace {
 
-using pty_test::read_file;
-using pty_test::scratch_dir;
-using pty_test::write_file;
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+const char wall_name[] = "WALL.TXT";
 
 std::string numbered(int from, int to)
 {
@@ -36,119 +21,125 @@ std::string numbered(int from, int to)
     return text;
 }
 
-TEST(Wall, ReadsTheLastLinesOldestFirst)
+// Runs `body` on a board whose wall holds `wall` (none when there is no such file yet).
+door_sim::result on_board(const std::optional<std::string>& wall, std::function<void()> body)
 {
-    scratch_dir dir;
-    const std::string wall = dir.path() + "/wall.txt";
-    static wall_lines lines;
-    ASSERT_TRUE(wall_read(wall.c_str(), 10, lines)); // no wall yet: none, and no error
-    EXPECT_EQ(lines.count, 0);
+    door_sim::scenario scene;
+    if (wall)
+        scene.files[wall_name] = *wall;
+    scene.body = std::move(body);
+    return door_sim::run(scene);
+}
 
-    write_file(wall, numbered(1, 12));
-    ASSERT_TRUE(wall_read(wall.c_str(), 10, lines));
-    ASSERT_EQ(lines.count, 10);
-    EXPECT_STREQ(lines.line[0], "line 3");
-    EXPECT_STREQ(lines.line[9], "line 12");
+// The wall after the run, or "<none>".
+std::string wall_after(const door_sim::result& r)
+{
+    const auto found = r.files.find(wall_name);
+    return found == r.files.end() ? "<none>" : found->second;
+}
 
-    ASSERT_TRUE(wall_read(wall.c_str(), 50, lines));
-    EXPECT_EQ(lines.count, 12);
-    EXPECT_FALSE(wall_read(dir.path().c_str(), 10, lines)); // a directory is no wall
+wall_lines lines; // static: a door's records are not on its stack
+
+TEST(Wall, ReadsTheLastWholeLinesOldestFirst)
+{
+    struct read_case {
+        const char* name;
+        std::optional<std::string> wall;
+        int most;
+        std::vector<std::string> read;
+    };
+    const read_case cases[] = {
+        {"no wall yet: none, and no error", std::nullopt, 10, {}},
+        {"the last ten of twelve", numbered(1, 12), 10, {"line 3", "line 12"}},
+        {"all twelve", numbered(1, 12), 50, {"line 1", "line 12"}},
+        {"a line a writer left cut short is none", "whole\ncut sh", 10, {"whole", "whole"}},
+        {"only a cut line", "cut sh", 10, {}},
+        {"a long line is cut to fit",
+         std::string(300, 'x') + "\n",
+         10,
+         {std::string(wall_line_size - 1, 'x'), std::string(wall_line_size - 1, 'x')}},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static bool read;
+        static int most;
+        most = c.most;
+        on_board(c.wall, [] { read = wall_read(wall_name, most, lines); });
+        ASSERT_TRUE(read);
+        if (c.read.empty()) {
+            EXPECT_EQ(lines.count, 0);
+            continue;
+        }
+        ASSERT_GE(lines.count, 1);
+        EXPECT_EQ(lines.line[0], c.read.front());
+        EXPECT_EQ(lines.line[lines.count - 1], c.read.back());
+    }
 }
 
 TEST(Wall, AddsToTheEndAndKeepsOnlyTheNewest)
 {
-    scratch_dir dir;
-    const std::string wall = dir.path() + "/wall.txt";
-    ASSERT_TRUE(wall_add(wall.c_str(), "first"));
-    ASSERT_TRUE(wall_add(wall.c_str(), "second"));
-    EXPECT_EQ(read_file(wall), "first\nsecond\n");
-
-    write_file(wall, numbered(1, wall_kept));
-    ASSERT_TRUE(wall_add(wall.c_str(), "newest"));
-    EXPECT_EQ(read_file(wall), numbered(2, wall_kept) + "newest\n");
-
-    // A line a writer left without its line feed is dropped, not glued to the next.
-    write_file(wall, "whole\ncut sh");
-    ASSERT_TRUE(wall_add(wall.c_str(), "next"));
-    EXPECT_EQ(read_file(wall), "whole\nnext\n");
-
-    // A line too long for the wall is cut, and keeps its line feed.
-    const std::string longest(300, 'x');
-    write_file(wall, "");
-    ASSERT_TRUE(wall_add(wall.c_str(), longest.c_str()));
-    EXPECT_EQ(read_file(wall), std::string(wall_line_size - 2, 'x') + "\n");
-
-    EXPECT_FALSE(wall_add(dir.path().c_str(), "nowhere"));
+    struct add_case {
+        const char* name;
+        std::optional<std::string> wall;
+        std::string line;
+        std::string after;
+    };
+    const add_case cases[] = {
+        {"the first line makes the wall", std::nullopt, "first", "first\n"},
+        {"added at the end", "first\n", "second", "first\nsecond\n"},
+        {"a full wall loses its oldest",
+         numbered(1, wall_kept),
+         "newest",
+         numbered(2, wall_kept) + "newest\n"},
+        {"a cut line is dropped, not glued to the next", "whole\ncut sh", "next", "whole\nnext\n"},
+        {"a line too long is cut and keeps its line feed",
+         "",
+         std::string(300, 'x'),
+         std::string(wall_line_size - 2, 'x') + "\n"},
+    };
+    for (const add_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static bool added;
+        static std::string line;
+        line = c.line;
+        const door_sim::result r =
+            on_board(c.wall, [] { added = wall_add(wall_name, line.c_str()); });
+        EXPECT_TRUE(added);
+        EXPECT_EQ(wall_after(r), c.after);
+    }
 }
 
-// Ten processes add ten lines each, all at once: every line is there once, whole, both while
-// the wall has room and when each new line pushes an old one out.
-TEST(Wall, ManyWritersAtOnceLoseNothing)
+// A file far longer than any wall the door writes is not taken for one, and is left alone.
+TEST(Wall, AFileThatIsNoWallIsNeitherReadNorWritten)
 {
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full ? "a full wall" : "an empty wall");
-        scratch_dir dir;
-        const std::string wall = dir.path() + "/wall.txt";
-        write_file(wall, full ? numbered(1, wall_kept) : "");
-        constexpr int writers = 10, each = 10;
-        int go[2];
-        ASSERT_EQ(pipe(go), 0);
-        std::vector<pid_t> children;
-        for (int w = 0; w < writers; ++w) {
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                close(go[1]);
-                char byte;
-                (void)!read(go[0], &byte, 1); // all start when the pipe closes
-                bool ok = true;
-                for (int i = 0; i < each; ++i) {
-                    const std::string line =
-                        "writer " + std::to_string(w) + " line " + std::to_string(i);
-                    ok = wall_add(wall.c_str(), line.c_str()) && ok;
-                }
-                _exit(ok ? 0 : 1);
-            }
-            children.push_back(pid);
-        }
-        close(go[0]);
-        close(go[1]);
-        for (const pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        const std::vector<std::string> got = lines_of(read_file(wall));
-        EXPECT_EQ(got.size(), static_cast<size_t>(writers * each));
-        const std::set<std::string> distinct(got.begin(), got.end());
-        for (int w = 0; w < writers; ++w)
-            for (int i = 0; i < each; ++i)
-                EXPECT_EQ(
-                    distinct.count("writer " + std::to_string(w) + " line " + std::to_string(i)),
-                    1u);
-    }
+    const std::string huge(wall_kept * wall_line_size * 4 + 1, 'x');
+    static bool read, added;
+    const door_sim::result r = on_board(huge, [] {
+        read = wall_read(wall_name, 10, lines);
+        added = wall_add(wall_name, "mine");
+    });
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(wall_after(r), huge);
 }
 
 const char dorinfo[] = "WALL BBS\r\nJANE\r\nSYSOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\n"
                        "JOHN\r\nSMITH\r\nLEEDS\r\n1\r\n100\r\n60\r\n";
 
-std::string wall_path; // the wall the door of a scenario is given
-
-door_sim::result visit(const std::string& typed)
+door_sim::result visit(const std::optional<std::string>& wall, const std::string& typed)
 {
     door_sim::scenario scene;
     scene.files["DORINFO1.DEF"] = dorinfo;
+    if (wall)
+        scene.files[wall_name] = *wall;
     scene.events = {door_sim::caller_sends(10, typed)};
-    scene.body = [] { oneliners(wall_path.c_str()); };
+    scene.body = [] { oneliners(wall_name); };
     return door_sim::run(scene);
 }
 
 TEST(OnelinersDoor, ShowsTheLastTenLinesAndAddsTheCallersOwn)
 {
-    scratch_dir dir;
-    wall_path = dir.path() + "/wall.txt";
-    write_file(wall_path, numbered(1, 12));
-    const door_sim::result r = visit("Hello, wall\r");
+    const door_sim::result r = visit(numbered(1, 12), "Hello, wall\r");
     EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
     EXPECT_EQ(r.line_output.find("line 2\n\r"), std::string::npos);
     const size_t third = r.line_output.find("line 3\n\r");
@@ -161,27 +152,24 @@ TEST(OnelinersDoor, ShowsTheLastTenLinesAndAddsTheCallersOwn)
     EXPECT_LT(twelfth, prompt);
     EXPECT_NE(r.line_output.find("Your line is on the wall. Thanks!\n\r", prompt),
               std::string::npos);
-    EXPECT_EQ(read_file(wall_path), numbered(1, 12) + "John Smith: Hello, wall\n");
+    EXPECT_EQ(wall_after(r), numbered(1, 12) + "John Smith: Hello, wall\n");
 }
 
 TEST(OnelinersDoor, AnEmptyOrBlankLineAddsNothing)
 {
     for (const char* typed : {"\r", "   \r"}) {
-        scratch_dir dir;
-        wall_path = dir.path() + "/wall.txt";
-        const door_sim::result r = visit(typed);
+        const door_sim::result r = visit(std::nullopt, typed);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_NE(r.line_output.find("Nobody has written on the wall yet.\n\r"), std::string::npos);
         EXPECT_EQ(r.line_output.find("on the wall. Thanks"), std::string::npos);
-        EXPECT_EQ(access(wall_path.c_str(), F_OK), -1); // not even created
+        EXPECT_EQ(wall_after(r), "<none>"); // not even created
     }
 }
 
 TEST(OnelinersDoor, AWallThatCannotBeUsedIsSaidSo)
 {
-    scratch_dir dir;
-    wall_path = dir.path(); // a directory
-    const door_sim::result r = visit("Hello\r");
+    const std::string huge(wall_kept * wall_line_size * 4 + 1, 'x');
+    const door_sim::result r = visit(huge, "Hello\r");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.line_output.find("The wall cannot be read just now.\n\r"), std::string::npos);
     EXPECT_NE(r.line_output.find("Sorry, the wall cannot be written just now.\n\r"),
@@ -190,10 +178,7 @@ TEST(OnelinersDoor, AWallThatCannotBeUsedIsSaidSo)
 
 TEST(OnelinersDoor, ControlBytesInTheWallAreNotSent)
 {
-    scratch_dir dir;
-    wall_path = dir.path() + "/wall.txt";
-    write_file(wall_path, "Eve: \x1b[2Jgone\x07\n");
-    const door_sim::result r = visit("\r");
+    const door_sim::result r = visit("Eve: \x1b[2Jgone\x07\n", "\r");
     EXPECT_NE(r.line_output.find("Eve: ?[2Jgone?\n\r"), std::string::npos) << r.line_output;
 }
 
