@@ -42,7 +42,7 @@ std::vector<std::string> chain_fields()
         str(s.port),
         s.password,
     };
-    for (const char* slot : s.raw_lines)
+    for (const char* slot : s.carried.raw_lines)
         fields.push_back(slot);
     return fields;
 }
@@ -170,13 +170,13 @@ TEST(chain_txt, lines_read_and_go_back)
         {"verbatim with blanks",
          22,
          "  VOK BBS  ",
-         [] { return std::string(door_session.raw_lines[6]); },
+         [] { return std::string(door_session.carried.raw_lines[6]); },
          "  VOK BBS  \n",
          "  VOK BBS  "},
         {"verbatim cut",
          25,
          long_text,
-         [] { return std::string(door_session.raw_lines[7]); },
+         [] { return std::string(door_session.carried.raw_lines[7]); },
          std::string(78, 'w') + "\n",
          std::string(78, 'w')},
     };

@@ -104,12 +104,15 @@ TEST(door_sys, long_form_lines_fill_the_session)
         {27, "70000", [] { return str(door_session.uploads); }, str(int16_t(70000 - 65536))},
         {28, "9", [] { return str(door_session.downloads); }, "9"},
         {29, "120", [] { return str(door_session.today_kb); }, "120"},
-        {2, "  kept  ", [] { return std::string(door_session.raw_lines[0]); }, "  kept  \n"},
+        {2,
+         "  kept  ",
+         [] { return std::string(door_session.carried.raw_lines[0]); },
+         "  kept  \n"},
         {18,
          long_text,
-         [] { return std::string(door_session.raw_lines[7]); },
+         [] { return std::string(door_session.carried.raw_lines[7]); },
          std::string(78, 'q') + "\n"},
-        {24, "", [] { return std::string(door_session.raw_lines[10]); }, "\n"},
+        {24, "", [] { return std::string(door_session.carried.raw_lines[10]); }, "\n"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(testing::Message()

@@ -132,7 +132,7 @@ TEST(exitinfo, numbers_and_texts_are_read_little_endian_and_counted)
     before.replace(373, 2, "\x2c\x01");
     before[1098] = static_cast<char>(132);
     session_with(before);
-    EXPECT_EQ(door_session.system_calls, 0x12345678u);
+    EXPECT_EQ(door_session.carried.system_calls, 0x12345678u);
     EXPECT_STREQ(door_session.user_name, "John Smith");
     EXPECT_EQ(door_session.security_level, 300);
     EXPECT_EQ(door_session.screen_width, -124);

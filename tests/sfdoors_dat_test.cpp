@@ -34,14 +34,14 @@ std::vector<std::string> sfdoors_fields()
         str(s.uploads),
         str(s.downloads),
         str(s.sn_flag),
-        str(s.sfdoors_flag_21),
+        str(s.carried.sfdoors_flag_21),
         str(s.today_kb),
         str(s.upload_kb),
         str(s.download_kb),
         s.home_phone,
         s.location,
     };
-    for (const char* slot : s.raw_lines)
+    for (const char* slot : s.carried.raw_lines)
         fields.push_back(slot);
     return fields;
 }
@@ -72,7 +72,7 @@ TEST(sfdoors_dat, the_three_flags_are_false_only_for_false)
             ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
             const uint8_t flag = line == 10   ? door_session.ansi
                                  : line == 17 ? door_session.sn_flag
-                                              : door_session.sfdoors_flag_21;
+                                              : door_session.carried.sfdoors_flag_21;
             EXPECT_EQ(flag, c.flag);
             EXPECT_EQ(written_lines(r)[static_cast<size_t>(line - 1)], c.written);
         }
@@ -153,13 +153,13 @@ TEST(sfdoors_dat, lines_read_and_go_back)
         {"verbatim blanks kept",
          16,
          "  0  ",
-         [] { return std::string(door_session.raw_lines[3]); },
+         [] { return std::string(door_session.carried.raw_lines[3]); },
          "  0  \n",
          "  0  "},
         {"verbatim slot 13",
          8,
          "43200",
-         [] { return std::string(door_session.raw_lines[13]); },
+         [] { return std::string(door_session.carried.raw_lines[13]); },
          "43200\n",
          "43200"},
     };

@@ -106,7 +106,7 @@ void door_read_dorinfo(int handle)
     info_take_speed(s.baud_rate, info_line);
 
     info_read_line(handle, info_line, info_read_size);
-    info_keep_verbatim(info_kept(6, s.raw_lines[1]), info_line);
+    info_keep_verbatim(info_kept(6, s.carried.raw_lines[1]), info_line);
 
     s.user_name[0] = '\0';
     append_name(handle, s.user_name, sizeof s.user_name, 17);

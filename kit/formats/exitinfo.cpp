@@ -94,38 +94,38 @@ constexpr field counted(uint16_t offset, char (&f)[count][size])
 constexpr door_session_record& s = door_session;
 
 constexpr field record_fields[] = {
-    speed(0, s.baud_rate),         dword(2, s.system_calls),      counted(6, s.last_caller),
-    counted(170, s.timelog_start), words(179, s.timelog_busy),    counted(241, s.user_name),
+    speed(0, s.baud_rate),         dword(2, s.carried.system_calls),      counted(6, s.carried.last_caller),
+    counted(170, s.carried.timelog_start), words(179, s.carried.timelog_busy),    counted(241, s.user_name),
     counted(277, s.location),      counted(303, s.password),      counted(319, s.data_phone),
-    counted(332, s.home_phone),    counted(345, s.last_time),     counted(351, s.last_date),
-    byte(360, s.user_attributes),  word(365, s.credit),           word(367, s.pending),
-    word(369, s.messages_posted),  word(371, s.last_read),        word(373, s.security_level),
+    counted(332, s.home_phone),    counted(345, s.carried.last_time),     counted(351, s.last_date),
+    byte(360, s.user_attributes),  word(365, s.carried.credit),           word(367, s.carried.pending),
+    word(369, s.carried.messages_posted),  word(371, s.carried.last_read),        word(373, s.security_level),
     word(375, s.times_called),     word(377, s.uploads),          word(379, s.downloads),
     word(381, s.upload_kb),        word(383, s.download_kb),      word(385, s.today_kb),
-    word(387, s.elapsed),          word(389, s.screen_length),    byte(399, s.event_status),
-    counted(400, s.event_start),   bytes(406, s.event_data),      counted(409, s.event_last_run),
-    bytes(418, s.mail_flags),      counted(420, s.login_time),    counted(426, s.login_date),
-    word(435, s.time_left),        counted(453, s.exit_text_453), counted(459, s.exit_text_459),
+    word(387, s.carried.elapsed),          word(389, s.screen_length),    byte(399, s.carried.event_status),
+    counted(400, s.carried.event_start),   bytes(406, s.carried.event_data),      counted(409, s.carried.event_last_run),
+    bytes(418, s.carried.mail_flags),      counted(420, s.carried.login_time),    counted(426, s.carried.login_date),
+    word(435, s.time_left),        counted(453, s.carried.exit_text_453), counted(459, s.carried.exit_text_459),
     byte(475, s.wants_chat),
 };
 
 // Offsets from the start of the extension (476 in the file).
 constexpr field extension_fields[] = {
-    word(0, s.ext_word),
-    counted(2, s.ext_texts),
-    byte(452, s.ext_byte),
+    word(0, s.carried.ext_word),
+    counted(2, s.carried.ext_texts),
+    byte(452, s.carried.ext_byte),
     counted(453, s.alias),
-    counted(489, s.ext_text80),
-    counted(570, s.ext_date_a),
-    bytes(579, s.ext_bytes25),
-    counted(604, s.ext_date_b),
+    counted(489, s.carried.ext_text80),
+    counted(570, s.carried.ext_date_a),
+    bytes(579, s.carried.ext_bytes25),
+    counted(604, s.carried.ext_date_b),
     counted(613, s.expiry_date),
     byte(622, s.screen_width),
-    byte(706, s.sfdoors_flag_21),
+    byte(706, s.carried.sfdoors_flag_21),
     byte(707, s.sn_flag),
-    byte(708, s.ext_flag_c),
-    counted(709, s.ext_texts40),
-    bytes(914, s.ext_bytes3),
+    byte(708, s.carried.ext_flag_c),
+    counted(709, s.carried.ext_texts40),
+    bytes(914, s.carried.ext_bytes3),
 };
 
 // Bytes one field of this shape takes in the file.

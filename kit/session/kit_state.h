@@ -12,8 +12,8 @@
 
 namespace doorkit {
 
-constexpr int raw_line_count = door_session_record::raw_line_count;
-constexpr int raw_line_size = door_session_record::raw_line_size;
+constexpr int raw_line_count = door_session_record::carried_part::raw_line_count;
+constexpr int raw_line_size = door_session_record::carried_part::raw_line_size;
 
 constexpr int info_line_size = 256;  // a bounded read takes at most 254 characters
 constexpr int joined_path_size = 80; // door_join_path's result: at most 79 characters
