@@ -249,7 +249,7 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
 {
     const scenario_result r = start_with({{"DORINFO1.DEF", crlf(dorinfo_lines())}});
     EXPECT_EQ(r.line_output, "\x1b[0;0;37;40m");
-    EXPECT_EQ(current_colour, 7);
+    EXPECT_EQ(kit.current_colour, 7);
     EXPECT_EQ((std::vector<int>{r.screen.left, r.screen.top, r.screen.right, r.screen.bottom}),
               (std::vector<int>{1, 1, 80, 23}));
     EXPECT_EQ(r.screen.column, 1);
@@ -261,8 +261,8 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
     EXPECT_STREQ(door_session.info_path, ".\\");
     EXPECT_STREQ(door_session.text_chat_end, "\n\rChat mode ended...\n\r\n\r");
     EXPECT_EQ(std::string(door_session.text_help_line).size(), 80u);
-    EXPECT_EQ(last_activity_tick, last_minute_tick);
-    EXPECT_EQ(last_status_tick, last_activity_tick);
+    EXPECT_EQ(kit.last_activity_tick, kit.last_minute_tick);
+    EXPECT_EQ(kit.last_status_tick, kit.last_activity_tick);
 }
 
 TEST(startup, runs_once_however_often_it_is_called_or_reached)

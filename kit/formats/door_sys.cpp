@@ -111,12 +111,12 @@ static_assert(info_rows_in_order(long_rows) && info_rows_in_order(short_rows));
 
 void door_read_door_sys(int handle)
 {
-    info_read_line(handle, info_line, info_read_size);
-    const bool is_long = long_form(info_line);
+    info_read_line(handle, kit.info_line, info_read_size);
+    const bool is_long = long_form(kit.info_line);
     s.info_file_type = is_long ? door_info::door_sys_long : door_info::door_sys_short;
     const info_row* rows = is_long ? long_rows : short_rows;
     const size_t count = is_long ? std::size(long_rows) : std::size(short_rows);
-    rows[0].read(rows[0], info_line); // line 1, which chose the form, is in info_line already
+    rows[0].read(rows[0], kit.info_line); // line 1, which chose the form, is in info_line already
     info_read_rows(handle, rows + 1, count - 1);
 }
 

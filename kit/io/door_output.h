@@ -9,9 +9,6 @@
 
 namespace doorkit {
 
-inline constexpr uint8_t& current_colour = kit.current_colour;
-inline constexpr uint8_t& line_full = kit.line_full;
-
 // The caller's screen as the drop file gave it: its columns (80 when it gave none) and its
 // rows (at least the 25 of a BBS screen, since a page length is often given for them).
 int caller_columns();

@@ -24,10 +24,6 @@ enum class terminal_kind : uint8_t { plain, ansi, avatar };
 constexpr char ctrl_v = 0x16, ctrl_y = 0x19, ctrl_z = 0x1A;
 constexpr int avatar_most = 255; // an AVATAR repeat count and a cursor place are one byte
 
-auto& screen_file_name = kit.screen_file_name;
-auto& screen_chunk = kit.screen_chunk;
-auto& cursor_codes = kit.cursor_codes;
-
 // An AVATAR terminal is told so by the BBS on purpose, and takes its own codes first.
 terminal_kind caller_terminal()
 {
@@ -38,7 +34,7 @@ terminal_kind caller_terminal()
 
 void start_if_needed()
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
 }
 
@@ -74,11 +70,11 @@ int open_screen_file(const char* name, terminal_kind kind, bool& ansi_file)
                                                              : plain_order;
     const size_t length = std::strlen(name);
     // Room for the extension and the NUL; a longer name is no name of a file here.
-    if (length + 5 > sizeof screen_file_name)
+    if (length + 5 > sizeof kit.screen_file_name)
         return dos_no_handle;
     for (; *order != nullptr; ++order) {
-        std::snprintf(screen_file_name, sizeof screen_file_name, "%s%s", name, *order);
-        const int handle = dos_open(screen_file_name, dos_open_mode::read_binary);
+        std::snprintf(kit.screen_file_name, sizeof kit.screen_file_name, "%s%s", name, *order);
+        const int handle = dos_open(kit.screen_file_name, dos_open_mode::read_binary);
         if (handle != dos_no_handle) {
             ansi_file = std::strcmp(*order, ".ans") == 0;
             return handle;
@@ -90,9 +86,9 @@ int open_screen_file(const char* name, terminal_kind kind, bool& ansi_file)
 // A key waits in the ring; the 0 bytes of local function keys are no keys and are dropped.
 bool key_waiting()
 {
-    while (input_read != input_write && input_ring[input_read] == 0)
+    while (kit.input_read != kit.input_write && kit.input_ring[kit.input_read] == 0)
         door_pop_key();
-    return input_read != input_write;
+    return kit.input_read != kit.input_write;
 }
 
 } // namespace
@@ -128,8 +124,9 @@ void door_set_cursor(int row, int column)
         const char codes[] = {ctrl_v, 0x08, static_cast<char>(row), static_cast<char>(column)};
         send_codes(codes, sizeof codes);
     } else {
-        const int n = std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d;%dH", row, column);
-        send_codes(cursor_codes, static_cast<size_t>(n));
+        const int n =
+            std::snprintf(kit.cursor_codes, sizeof kit.cursor_codes, "\x1b[%d;%dH", row, column);
+        send_codes(kit.cursor_codes, static_cast<size_t>(n));
     }
     move_local(row, column);
 }
@@ -160,17 +157,17 @@ void door_cursor_move(door_direction direction, int count)
         for (int left = count; left > 0;) {
             const int n = left < per_send ? left : per_send;
             for (int i = 0; i < n; ++i) {
-                cursor_codes[2 * i] = ctrl_v;
-                cursor_codes[2 * i + 1] = avatar_codes[direction];
+                kit.cursor_codes[2 * i] = ctrl_v;
+                kit.cursor_codes[2 * i + 1] = avatar_codes[direction];
             }
-            send_codes(cursor_codes, static_cast<size_t>(2 * n));
+            send_codes(kit.cursor_codes, static_cast<size_t>(2 * n));
             left -= n;
         }
     } else {
         constexpr char finals[] = {'A', 'B', 'D', 'C'};
-        const int n =
-            std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d%c", count, finals[direction]);
-        send_codes(cursor_codes, static_cast<size_t>(n));
+        const int n = std::snprintf(
+            kit.cursor_codes, sizeof kit.cursor_codes, "\x1b[%d%c", count, finals[direction]);
+        send_codes(kit.cursor_codes, static_cast<size_t>(n));
     }
     const console_text_info info = console_read_text_info();
     const int rows[] = {-count, count, 0, 0};
@@ -197,10 +194,10 @@ void door_repeat(char character, int count)
         }
         return;
     }
-    std::memset(cursor_codes, character, sizeof cursor_codes);
+    std::memset(kit.cursor_codes, character, sizeof kit.cursor_codes);
     for (int left = count; left > 0;) {
         const int n = left < cursor_code_size ? left : cursor_code_size;
-        door_send(cursor_codes, static_cast<size_t>(n), true);
+        door_send(kit.cursor_codes, static_cast<size_t>(n), true);
         left -= n;
     }
 }
@@ -221,24 +218,24 @@ bool door_send_file(const char* name, bool key_stops)
     screen_model& local = console_screen();
     bool ended = false;
     while (!ended && !(key_stops && key_waiting())) {
-        const size_t got = dos_read(handle, screen_chunk, sizeof screen_chunk);
+        const size_t got = dos_read(handle, kit.screen_chunk, sizeof kit.screen_chunk);
         if (got == 0)
             break;
         size_t n = got;
         // What follows a Ctrl-Z (a SAUCE record, say) is the file's, not the screen's.
-        if (const void* end = std::memchr(screen_chunk, ctrl_z, got)) {
-            n = static_cast<size_t>(static_cast<const char*>(end) - screen_chunk);
+        if (const void* end = std::memchr(kit.screen_chunk, ctrl_z, got)) {
+            n = static_cast<size_t>(static_cast<const char*>(end) - kit.screen_chunk);
             ended = true;
         }
-        door_send(screen_chunk, n, false);
+        door_send(kit.screen_chunk, n, false);
         for (size_t i = 0; i < n; ++i)
-            screen_codes_put(local, codes, static_cast<uint8_t>(screen_chunk[i]));
+            screen_codes_put(local, codes, static_cast<uint8_t>(kit.screen_chunk[i]));
     }
     dos_close(handle);
     // The file's codes changed the caller's colour behind the kit's back: the next colour is
     // sent in full.
     if (kind != terminal_kind::plain)
-        current_colour = no_colour;
+        kit.current_colour = no_colour;
     return true;
 }
 
@@ -254,7 +251,7 @@ void door_print_coded(const char* text)
         if (*text == '\0')
             break;
         const int code = pipe_code(text);
-        const int base = current_colour == no_colour ? 0x07 : current_colour;
+        const int base = kit.current_colour == no_colour ? 0x07 : kit.current_colour;
         const int attribute = code < 16 ? (base & 0xF0) | code : (base & 0x8F) | (code - 16) << 4;
         door_set_colour(static_cast<uint8_t>(attribute));
         text += 3;

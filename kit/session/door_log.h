@@ -11,13 +11,8 @@
 namespace doorkit {
 
 // The sysop log's name; "" takes DOOR_LOG from the environment, and no log when it is unset.
-inline constexpr auto& door_log_path = kit.log_path;
 
 constexpr int log_line_size = 512; // one log line with its date and node; longer is cut
-
-inline constexpr const char*& end_reason = kit.end_reason;
-inline constexpr auto& info_file_read = kit.info_file_read;
-inline constexpr auto& write_back_failure = kit.write_back_failure;
 
 void log_session_start();
 void log_session_end(int exit_code);

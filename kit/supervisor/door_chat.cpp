@@ -18,53 +18,48 @@ namespace {
 constexpr uint8_t shell_attribute =
     door_colour::light_grey; // the command processor starts on a plain screen
 
-constexpr uint8_t& chat_last_local = kit.chat_last_local;
-constexpr auto& chat_echo = kit.chat_echo;
-constexpr auto& shell_image = kit.shell_image;
-constexpr auto& shell_directory = kit.shell_directory;
-
 door_session_record& s = door_session;
 
 void empty_word()
 {
-    chat_word_length = 0;
-    chat_word[0] = '\0';
+    kit.chat_word_length = 0;
+    kit.chat_word[0] = '\0';
 }
 
 // Moves the word that the 76th character ended to the next line, or just breaks the line.
 void wrap_line()
 {
-    if (chat_word_length >= 1 && chat_word_length < chat_word_max) {
+    if (kit.chat_word_length >= 1 && kit.chat_word_length < chat_word_max) {
         int n = 0;
-        for (int i = 0; i < chat_word_length; ++i)
-            chat_echo[n++] = '\b';
-        for (int i = 0; i < chat_word_length; ++i)
-            chat_echo[n++] = ' ';
-        chat_echo[n] = '\0';
-        door_send_string(chat_echo);
+        for (int i = 0; i < kit.chat_word_length; ++i)
+            kit.chat_echo[n++] = '\b';
+        for (int i = 0; i < kit.chat_word_length; ++i)
+            kit.chat_echo[n++] = ' ';
+        kit.chat_echo[n] = '\0';
+        door_send_string(kit.chat_echo);
         door_send_string("\n\r");
-        door_send_string(chat_word);
-        chat_column = chat_word_length;
+        door_send_string(kit.chat_word);
+        kit.chat_column = kit.chat_word_length;
     } else {
         door_send_string("\n\r");
-        chat_column = 0;
+        kit.chat_column = 0;
     }
     empty_word();
 }
 
 void chat_printable(uint8_t byte)
 {
-    chat_echo[0] = static_cast<char>(byte);
-    chat_echo[1] = '\0';
-    door_send_string(chat_echo);
+    kit.chat_echo[0] = static_cast<char>(byte);
+    kit.chat_echo[1] = '\0';
+    door_send_string(kit.chat_echo);
     if (byte == ' ') {
         empty_word();
-    } else if (chat_word_length < chat_word_max) {
-        chat_word[chat_word_length++] = static_cast<char>(byte);
-        chat_word[chat_word_length] = '\0';
+    } else if (kit.chat_word_length < chat_word_max) {
+        kit.chat_word[kit.chat_word_length++] = static_cast<char>(byte);
+        kit.chat_word[kit.chat_word_length] = '\0';
     }
-    if (chat_column < chat_line_width)
-        ++chat_column;
+    if (kit.chat_column < chat_line_width)
+        ++kit.chat_column;
     else
         wrap_line();
 }
@@ -75,14 +70,14 @@ void chat_byte(uint8_t byte)
         chat_printable(byte);
     } else if (byte == '\b') {
         door_send_string("\b \b");
-        if (chat_word_length > 0)
-            chat_word[--chat_word_length] = '\0';
-        if (chat_column > 0)
-            --chat_column;
+        if (kit.chat_word_length > 0)
+            kit.chat_word[--kit.chat_word_length] = '\0';
+        if (kit.chat_column > 0)
+            --kit.chat_column;
     } else if (byte == '\r') {
         door_send_string("\n\r");
         empty_word();
-        chat_column = 0;
+        kit.chat_column = 0;
     }
 }
 
@@ -99,24 +94,24 @@ void run_command_processor()
 void door_chat()
 {
     empty_word();
-    chat_column = 0;
+    kit.chat_column = 0;
     s.wants_chat = 0;
     door_set_colour(s.chat_sysop_colour);
     door_send_string(s.text_chat_begin);
-    chat_last_local = 1;
-    while (chat_active) {
+    kit.chat_last_local = 1;
+    while (kit.chat_active) {
         // No minute is charged while chat runs.
-        last_minute_tick = clock_ticks();
+        kit.last_minute_tick = clock_ticks();
         door_kernel();
         // A key with no character (a cursor key) gives 0, which types nothing.
         const uint16_t key = door_pop_key_word();
-        if (last_key_local != chat_last_local) {
-            door_set_colour(last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
-            chat_last_local = last_key_local;
+        if (kit.last_key_local != kit.chat_last_local) {
+            door_set_colour(kit.last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
+            kit.chat_last_local = kit.last_key_local;
         }
         chat_byte(door_backspace_key(door_key::character(key)));
         // Sleep until either side types or the poll has something of its own to do.
-        if (chat_active && key == 0 && input_read == input_write)
+        if (kit.chat_active && key == 0 && kit.input_read == kit.input_write)
             door_kernel_wait();
     }
     door_set_colour(s.chat_sysop_colour);
@@ -128,20 +123,20 @@ void door_shell()
     door_send_string(s.text_shell_wait);
     door_save_window();
     console_set_window(1, 1, 80, 25);
-    console_save_rect(1, 1, 80, 25, shell_image);
+    console_save_rect(1, 1, 80, 25, kit.shell_image);
     console_set_attribute(shell_attribute);
     console_clear_window();
-    const bool directory_saved = dos_get_directory(shell_directory, sizeof shell_directory);
+    const bool directory_saved = dos_get_directory(kit.shell_directory, sizeof kit.shell_directory);
 
     run_command_processor();
 
-    console_restore_rect(1, 1, 80, 25, shell_image);
+    console_restore_rect(1, 1, 80, 25, kit.shell_image);
     door_restore_window();
     door_clear_input();
     door_send_string(s.text_shell_back);
     // A directory that cannot be made current again leaves the shell's; nothing is said.
     if (directory_saved)
-        (void)dos_set_directory(shell_directory);
+        (void)dos_set_directory(kit.shell_directory);
 }
 
 } // namespace doorkit
