@@ -291,16 +291,16 @@ void door_write_exitinfo()
     // Record and extension go in one write, so that a failing disk cannot keep one of them
     // new and the other old. The end goes on whatever happens, but the sysop must hear that
     // the BBS will not see this session's changes.
-    std::memcpy(kit.exitinfo_file, kit.exitinfo_image, sizeof kit.exitinfo_image);
+    uint8_t file[exitinfo_record_size + exitinfo_extension_size];
+    std::memcpy(file, kit.exitinfo_image, sizeof kit.exitinfo_image);
     size_t size = sizeof kit.exitinfo_image;
     if (s.exitinfo_extended) {
         for (const field& f : extension_fields)
             to_image(kit.exitinfo_ext_image, f);
-        std::memcpy(
-            kit.exitinfo_file + size, kit.exitinfo_ext_image, sizeof kit.exitinfo_ext_image);
+        std::memcpy(file + size, kit.exitinfo_ext_image, sizeof kit.exitinfo_ext_image);
         size += sizeof kit.exitinfo_ext_image;
     }
-    const bool written = dos_write(handle, kit.exitinfo_file, size) == size;
+    const bool written = dos_write(handle, file, size) == size;
     if (!dos_close(handle) || !written)
         info_report_unwritten(exitinfo_name);
 }

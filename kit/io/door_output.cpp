@@ -18,6 +18,8 @@ namespace doorkit {
 
 namespace {
 
+constexpr int printf_buffer_size = 255; // door_printf sends at most 254 characters
+
 constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
 
 // PC colour number to its ANSI foreground number; background is ten more.
@@ -101,9 +103,10 @@ void door_printf(const char* format, ...)
     va_list arguments;
     va_start(arguments, format);
     // A longer text is cut to the buffer: the caller gets its first 254 characters.
-    vsnprintf(kit.printf_buffer, sizeof kit.printf_buffer, format, arguments);
+    char text[printf_buffer_size];
+    vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    door_send_string(kit.printf_buffer);
+    door_send_string(text);
 }
 
 void door_clear_screen()
@@ -194,7 +197,8 @@ void door_set_colour(uint8_t attribute)
         return;
 
     kit.ansi_started = 0;
-    kit.colour_sequence[0] = '\0';
+    char sequence[colour_sequence_size];
+    sequence[0] = '\0';
     uint8_t current = kit.current_colour;
     const auto changed = [&](uint8_t mask) {
         return current == no_colour || (current & mask) != (attribute & mask);
@@ -204,27 +208,25 @@ void door_set_colour(uint8_t attribute)
 
     // A reset is the only way to turn bright or blink off; after it every part must be sent.
     if (changed(door_colour::bright) && !bright) {
-        door_add_ansi_code(kit.colour_sequence, 0);
+        door_add_ansi_code(sequence, 0);
         current = no_colour;
     }
     if (changed(door_colour::blink) && !blink) {
-        door_add_ansi_code(kit.colour_sequence, 0);
+        door_add_ansi_code(sequence, 0);
         current = no_colour;
     }
     if (changed(door_colour::bright) && bright)
-        door_add_ansi_code(kit.colour_sequence, 1);
+        door_add_ansi_code(sequence, 1);
     if (changed(door_colour::blink) && blink)
-        door_add_ansi_code(kit.colour_sequence, 5);
+        door_add_ansi_code(sequence, 5);
     if (changed(door_colour::foreground_bits))
-        door_add_ansi_code(kit.colour_sequence,
-                           ansi_foreground[attribute & door_colour::foreground_bits]);
+        door_add_ansi_code(sequence, ansi_foreground[attribute & door_colour::foreground_bits]);
     if (changed(door_colour::background_bits))
-        door_add_ansi_code(kit.colour_sequence,
-                           ansi_foreground[door_colour::background_of(attribute)] + 10);
+        door_add_ansi_code(sequence, ansi_foreground[door_colour::background_of(attribute)] + 10);
 
     if (kit.ansi_started) {
-        append_to_sequence(kit.colour_sequence, "m", 1);
-        door_send(kit.colour_sequence, std::strlen(kit.colour_sequence), false);
+        append_to_sequence(sequence, "m", 1);
+        door_send(sequence, std::strlen(sequence), false);
     }
     kit.current_colour = attribute;
     console_set_attribute(attribute);

@@ -19,6 +19,9 @@ namespace doorkit {
 
 namespace {
 
+constexpr int screen_file_name_size = 80; // a screen's file name with its extension
+constexpr int cursor_code_size = 64;      // room for the codes of one cursor call
+
 enum class terminal_kind : uint8_t { plain, ansi, avatar };
 
 constexpr char ctrl_v = 0x16, ctrl_y = 0x19, ctrl_z = 0x1A;
@@ -68,13 +71,14 @@ int open_screen_file(const char* name, terminal_kind kind, bool& ansi_file)
     const char* const* order = kind == terminal_kind::avatar ? avatar_order
                                : kind == terminal_kind::ansi ? ansi_order
                                                              : plain_order;
+    char file_name[screen_file_name_size];
     const size_t length = std::strlen(name);
     // Room for the extension and the NUL; a longer name is no name of a file here.
-    if (length + 5 > sizeof kit.screen_file_name)
+    if (length + 5 > sizeof file_name)
         return dos_no_handle;
     for (; *order != nullptr; ++order) {
-        std::snprintf(kit.screen_file_name, sizeof kit.screen_file_name, "%s%s", name, *order);
-        const int handle = dos_open(kit.screen_file_name, dos_open_mode::read_binary);
+        std::snprintf(file_name, sizeof file_name, "%s%s", name, *order);
+        const int handle = dos_open(file_name, dos_open_mode::read_binary);
         if (handle != dos_no_handle) {
             ansi_file = std::strcmp(*order, ".ans") == 0;
             return handle;
@@ -124,9 +128,9 @@ void door_set_cursor(int row, int column)
         const char codes[] = {ctrl_v, 0x08, static_cast<char>(row), static_cast<char>(column)};
         send_codes(codes, sizeof codes);
     } else {
-        const int n =
-            std::snprintf(kit.cursor_codes, sizeof kit.cursor_codes, "\x1b[%d;%dH", row, column);
-        send_codes(kit.cursor_codes, static_cast<size_t>(n));
+        char codes[cursor_code_size];
+        const int n = std::snprintf(codes, sizeof codes, "\x1b[%d;%dH", row, column);
+        send_codes(codes, static_cast<size_t>(n));
     }
     move_local(row, column);
 }
@@ -154,20 +158,21 @@ void door_cursor_move(door_direction direction, int count)
         // AVATAR moves one place per code: 03h up, 04h down, 05h left, 06h right.
         constexpr char avatar_codes[] = {0x03, 0x04, 0x05, 0x06};
         constexpr int per_send = cursor_code_size / 2;
+        char codes[cursor_code_size];
         for (int left = count; left > 0;) {
             const int n = left < per_send ? left : per_send;
             for (int i = 0; i < n; ++i) {
-                kit.cursor_codes[2 * i] = ctrl_v;
-                kit.cursor_codes[2 * i + 1] = avatar_codes[direction];
+                codes[2 * i] = ctrl_v;
+                codes[2 * i + 1] = avatar_codes[direction];
             }
-            send_codes(kit.cursor_codes, static_cast<size_t>(2 * n));
+            send_codes(codes, static_cast<size_t>(2 * n));
             left -= n;
         }
     } else {
         constexpr char finals[] = {'A', 'B', 'D', 'C'};
-        const int n = std::snprintf(
-            kit.cursor_codes, sizeof kit.cursor_codes, "\x1b[%d%c", count, finals[direction]);
-        send_codes(kit.cursor_codes, static_cast<size_t>(n));
+        char codes[cursor_code_size];
+        const int n = std::snprintf(codes, sizeof codes, "\x1b[%d%c", count, finals[direction]);
+        send_codes(codes, static_cast<size_t>(n));
     }
     const console_text_info info = console_read_text_info();
     const int rows[] = {-count, count, 0, 0};
@@ -194,10 +199,11 @@ void door_repeat(char character, int count)
         }
         return;
     }
-    std::memset(kit.cursor_codes, character, sizeof kit.cursor_codes);
+    char run[cursor_code_size];
+    std::memset(run, character, sizeof run);
     for (int left = count; left > 0;) {
         const int n = left < cursor_code_size ? left : cursor_code_size;
-        door_send(kit.cursor_codes, static_cast<size_t>(n), true);
+        door_send(run, static_cast<size_t>(n), true);
         left -= n;
     }
 }
@@ -216,20 +222,21 @@ bool door_send_file(const char* name, bool key_stops)
     screen_codes_begin(
         codes, kind != terminal_kind::plain || ansi_file, kind == terminal_kind::avatar);
     screen_model& local = console_screen();
+    char chunk[screen_file_chunk];
     bool ended = false;
     while (!ended && !(key_stops && key_waiting())) {
-        const size_t got = dos_read(handle, kit.screen_chunk, sizeof kit.screen_chunk);
+        const size_t got = dos_read(handle, chunk, sizeof chunk);
         if (got == 0)
             break;
         size_t n = got;
         // What follows a Ctrl-Z (a SAUCE record, say) is the file's, not the screen's.
-        if (const void* end = std::memchr(kit.screen_chunk, ctrl_z, got)) {
-            n = static_cast<size_t>(static_cast<const char*>(end) - kit.screen_chunk);
+        if (const void* end = std::memchr(chunk, ctrl_z, got)) {
+            n = static_cast<size_t>(static_cast<const char*>(end) - chunk);
             ended = true;
         }
-        door_send(kit.screen_chunk, n, false);
+        door_send(chunk, n, false);
         for (size_t i = 0; i < n; ++i)
-            screen_codes_put(local, codes, static_cast<uint8_t>(kit.screen_chunk[i]));
+            screen_codes_put(local, codes, static_cast<uint8_t>(chunk[i]));
     }
     dos_close(handle);
     // The file's codes changed the caller's colour behind the kit's back: the next colour is

@@ -16,6 +16,8 @@ namespace doorkit {
 
 namespace {
 
+constexpr int option_text_size = 160; // one line of the usage text or of a refusal
+
 constexpr int node_most = 255; // dorinfo_node is one byte
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -75,9 +77,9 @@ void say(const char* before,
          const char* more = "",
          const char* end = "")
 {
-    std::snprintf(
-        kit.option_text, sizeof kit.option_text, "%s%s%s%s%s", before, value, after, more, end);
-    console_sysop_text(kit.option_text);
+    char text[option_text_size];
+    std::snprintf(text, sizeof text, "%s%s%s%s%s", before, value, after, more, end);
+    console_sysop_text(text);
 }
 
 struct option_row;
@@ -271,8 +273,9 @@ void show_usage()
                           row.value_name != nullptr ? row.value_name : "",
                           row.long_name != nullptr ? ", --" : "",
                           row.long_name != nullptr ? row.long_name : "");
-        std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
-        console_sysop_text(kit.option_text);
+        char text[option_text_size];
+        std::snprintf(text, sizeof text, "  %-14s %s\n", name, row.help);
+        console_sysop_text(text);
     }
     if (kit.door_options_usage != nullptr)
         console_sysop_text(kit.door_options_usage);

@@ -15,6 +15,12 @@ namespace doorkit {
 
 namespace {
 
+constexpr int chat_echo_size = 160; // room for a wrap's 69 backspaces, 69 blanks and the end
+constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
+// Today's systems have no drive letters: the whole current directory is kept instead of a
+// drive and its directory. A longer one is not kept, and the shell's stays current.
+constexpr int shell_directory_size = 4096;
+
 constexpr uint8_t shell_attribute =
     door_colour::light_grey; // the command processor starts on a plain screen
 
@@ -30,13 +36,14 @@ void empty_word()
 void wrap_line()
 {
     if (kit.chat_word_length >= 1 && kit.chat_word_length < chat_word_max) {
+        char wipe[chat_echo_size];
         int n = 0;
         for (int i = 0; i < kit.chat_word_length; ++i)
-            kit.chat_echo[n++] = '\b';
+            wipe[n++] = '\b';
         for (int i = 0; i < kit.chat_word_length; ++i)
-            kit.chat_echo[n++] = ' ';
-        kit.chat_echo[n] = '\0';
-        door_send_string(kit.chat_echo);
+            wipe[n++] = ' ';
+        wipe[n] = '\0';
+        door_send_string(wipe);
         door_send_string("\n\r");
         door_send_string(kit.chat_word);
         kit.chat_column = kit.chat_word_length;
@@ -49,9 +56,8 @@ void wrap_line()
 
 void chat_printable(uint8_t byte)
 {
-    kit.chat_echo[0] = static_cast<char>(byte);
-    kit.chat_echo[1] = '\0';
-    door_send_string(kit.chat_echo);
+    const char echo[] = {static_cast<char>(byte), '\0'};
+    door_send_string(echo);
     if (byte == ' ') {
         empty_word();
     } else if (kit.chat_word_length < chat_word_max) {
@@ -123,20 +129,22 @@ void door_shell()
     door_send_string(s.text_shell_wait);
     door_save_window();
     console_set_window(1, 1, 80, 25);
-    console_save_rect(1, 1, 80, 25, kit.shell_image);
+    uint8_t image[screen_image_size]; // the whole screen, status rows included
+    console_save_rect(1, 1, 80, 25, image);
     console_set_attribute(shell_attribute);
     console_clear_window();
-    const bool directory_saved = dos_get_directory(kit.shell_directory, sizeof kit.shell_directory);
+    char directory[shell_directory_size];
+    const bool directory_saved = dos_get_directory(directory, sizeof directory);
 
     run_command_processor();
 
-    console_restore_rect(1, 1, 80, 25, kit.shell_image);
+    console_restore_rect(1, 1, 80, 25, image);
     door_restore_window();
     door_clear_input();
     door_send_string(s.text_shell_back);
     // A directory that cannot be made current again leaves the shell's; nothing is said.
     if (directory_saved)
-        (void)dos_set_directory(kit.shell_directory);
+        (void)dos_set_directory(directory);
 }
 
 } // namespace doorkit

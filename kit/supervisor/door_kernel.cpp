@@ -22,6 +22,8 @@ namespace doorkit {
 
 namespace {
 
+constexpr int kernel_message_size = 80; // the formatted time warning
+
 constexpr int64_t idle_factor = 18;  // ticks per second of the inactivity limit
 constexpr int64_t idle_warning = 90; // the warning comes this many ticks before
 constexpr int64_t minute_ticks = 1092;
@@ -210,9 +212,9 @@ void charge_minute(uint32_t now)
     --s.time_left;
     if (s.time_left <= 3 &&
         (door_on_time_warning == nullptr || !door_on_time_warning(s.time_left))) {
-        std::snprintf(
-            kit.kernel_message, sizeof kit.kernel_message, text_time_warning, s.time_left);
-        door_send_string(kit.kernel_message);
+        char warning[kernel_message_size];
+        std::snprintf(warning, sizeof warning, text_time_warning, s.time_left);
+        door_send_string(warning);
     }
 }
 
