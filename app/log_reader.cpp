@@ -9,18 +9,19 @@ namespace vok {
 
 namespace {
 
-constexpr size_t block_size = 256 * 1024;  // one read, which stays in the processor's cache
-constexpr size_t poll_bytes = 1024 * 1024; // read between two calls of between_blocks
+constexpr size_t window_size = doorkit::dos_view_size; // the log's bytes looked at at once
+constexpr size_t poll_bytes = 1024 * 1024; // looked at between two calls of between_blocks
+constexpr size_t sample_size = 64 * 1024; // of the log's start, to choose the needle's bytes by
 constexpr char ctrl_z = 0x1A;
 
-char block[block_size];
+const char* block;     // the window onto the log
 size_t block_start;    // the first byte not yet handed out; always a line's first byte
-size_t block_end;      // the end of what was read
+size_t block_end;      // the end of the window
 uint64_t block_offset; // where block[0] is in the file
 bool block_eof;
 bool text_over; // a Ctrl-Z that ends the text was met: no line comes after it
 int block_handle;
-size_t since_poll; // bytes read since between_blocks last ran
+size_t since_poll; // bytes looked at since between_blocks last ran
 void (*poll_hook)();
 
 char needle_text[needle_max];
@@ -34,28 +35,37 @@ uint8_t fold(char c)
     return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b;
 }
 
-// Moves what is left to the front and reads more behind it; false when nothing came.
+// The last line feed in text[0, length), or nullptr.
+const char* last_line_feed(const char* text, size_t length)
+{
+    for (size_t i = length; i-- > 0;)
+        if (text[i] == '\n')
+            return text + i;
+    return nullptr;
+}
+
+// Moves the window on to start at block_start, with more of the log behind what is left;
+// false when nothing more came, or when one line fills the window.
 bool refill()
 {
-    if (block_eof)
+    if (block_eof || (block_start == 0 && block_end > 0))
         return false;
-    std::memmove(block, block + block_start, block_end - block_start);
-    block_offset += block_start;
-    block_end -= block_start;
-    block_start = 0;
-    if (block_end == block_size)
-        return false;
-    if (poll_hook != nullptr && since_poll >= poll_bytes) {
+    if (poll_hook != nullptr && since_poll >= poll_bytes && block != nullptr) {
         since_poll = 0;
         poll_hook();
     }
-    const size_t n = doorkit::dos_read(block_handle, block + block_end, block_size - block_end);
-    if (n == 0) {
+    const uint64_t from = block_offset + block_start;
+    const uint64_t seen = block_offset + block_end;
+    const doorkit::dos_view view = doorkit::dos_view_at(block_handle, from, window_size);
+    block = reinterpret_cast<const char*>(view.bytes);
+    block_offset = from;
+    block_start = 0;
+    block_end = view.length;
+    if (from + view.length <= seen) {
         block_eof = true;
         return false;
     }
-    since_poll += n;
-    block_end += n;
+    since_poll += static_cast<size_t>(from + view.length - seen);
     return true;
 }
 
@@ -137,12 +147,13 @@ bool holds_needle(const char* line, size_t length)
 void log_reader_start(int handle, const char* needle, void (*between_blocks)())
 {
     block_handle = handle;
+    block = nullptr;
     block_start = block_end = 0;
     block_offset = 0;
     block_eof = text_over = planned = false;
-    // The first poll comes after the first block: it sends on what was shown before the scan
+    // The first poll comes after the first window: it sends on what was shown before the scan
     // (the headings), so the caller reads them while the rest of the log is searched.
-    since_poll = poll_bytes - block_size;
+    since_poll = poll_bytes;
     poll_hook = between_blocks;
     std::strncpy(needle_text, needle, sizeof needle_text - 1);
     needle_text[sizeof needle_text - 1] = '\0';
@@ -157,7 +168,7 @@ long log_next_candidate(char* line, size_t size)
     if (!planned) {
         if (block_end == 0)
             refill();
-        plan_needle(plan, needle_text, block, block_end);
+        plan_needle(plan, needle_text, block, block_end < sample_size ? block_end : sample_size);
         planned = true;
     }
     if (plan.length == 0)
@@ -165,19 +176,17 @@ long log_next_candidate(char* line, size_t size)
     for (;;) {
         if (text_over)
             return -1;
-        // Search only the complete lines; the one still being read waits for the next block.
+        // Search only the complete lines; the one cut at the window's end waits for the next.
         const char* from = block + block_start;
         const size_t waiting = block_end - block_start;
-        const void* last = block_eof ? nullptr : memrchr(from, '\n', waiting);
+        const char* last = block_eof ? nullptr : last_line_feed(from, waiting);
         const size_t region = block_eof ? waiting
-                              : last
-                                  ? static_cast<size_t>(static_cast<const char*>(last) - from) + 1
-                                  : 0;
+                              : last    ? static_cast<size_t>(last - from) + 1
+                                        : 0;
         const size_t hit = find_candidate(plan, from, region, path);
         if (hit < region) {
-            const void* before = memrchr(from, '\n', hit);
-            block_start = before ? static_cast<size_t>(static_cast<const char*>(before) - block) + 1
-                                 : block_start;
+            const char* before = last_line_feed(from, hit);
+            block_start = before ? static_cast<size_t>(before - block) + 1 : block_start;
             const long n = take_line(line, size);
             if (n < 0 || holds_needle(line, static_cast<size_t>(n)))
                 return n;
@@ -189,7 +198,7 @@ long log_next_candidate(char* line, size_t size)
         if (block_start == block_end)
             return -1;
         if (!block_eof) {
-            // One line fills the whole block: read it as text, then judge it.
+            // One line fills the whole window: read it as text, then judge it.
             const long n = take_line(line, size);
             if (n < 0 || holds_needle(line, static_cast<size_t>(n)))
                 return n;

@@ -1,5 +1,5 @@
-// Reads a log in large blocks and hands out only the lines that can match, so that a big
-// log is searched about as fast as the machine reads it.
+// Reads a log through windows onto its bytes and hands out only the lines that can match, so
+// that a big log is searched about as fast as the machine reads it.
 #pragma once
 #include <cstddef>
 
@@ -9,8 +9,8 @@ namespace vok {
 
 // Starts reading `handle` (opened read_binary: the lines handed out are read as DOS text,
 // the rest is never converted) for lines holding `needle`, which is in upper case.
-// `between_blocks`, when given, runs before every read after the first, so that a long
-// search still watches the line and the sysop's keys.
+// `between_blocks`, when given, runs after the first window and then once a MiB, so that a
+// long search still watches the line and the sysop's keys.
 void log_reader_start(int handle, const char* needle, void (*between_blocks)() = nullptr);
 // The scan path for the rest of the search; the widest the processor has is the default.
 void log_reader_use(scan_path path);

@@ -15,6 +15,9 @@ constexpr size_t date_length = 10;
 // The row's columns: the date right-justified, the file name left-justified and padded.
 constexpr size_t date_width = 11;
 constexpr size_t file_name_width = 13;
+// From the file name's column to the user's, which a longer name leaves where it is with at
+// least one blank before it.
+constexpr size_t name_to_user = 21;
 
 char log_line[log_line_size];
 
@@ -88,10 +91,8 @@ void page_prompt(int choice)
     door_send_string(" to Quit, any other key to continue...");
     // One key turns one page: an arrow is one key, not its Esc and the rest.
     const uint8_t key = door_key::character(door_read_key());
-    if (key == 'Q' || key == 'q') {
-        log_search();
+    if (key == 'Q' || key == 'q')
         door_shutdown(1, 0);
-    }
     ++pages_shown;
     door_clear_screen();
     door_set_colour(door_colour::light_blue);
@@ -137,19 +138,28 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     // A line shorter than the date ends it: what lies past the line is an earlier line's.
     const size_t date_cut =
         cut(date, sizeof date, line, 0, length < date_length ? length : date_length);
-    // One scan from the end finds the last backslash and the last "-" after it. Without a
-    // backslash the name follows the date, so a date written with "-" is never the separator.
-    size_t backslash = 0, dash = 0;
-    bool found_backslash = false, found_dash = false;
+    // One scan from the end finds the last backslash, the first " - " after it and the last
+    // "-". The first " - " parts name and user, so a hyphen in a caller's name (MARY-ANN) stays
+    // in the name; a line without one is cut at its last "-", whose blank before it, if any,
+    // is the name's. Without a backslash the name follows the date, so a date written with
+    // "-" is never the separator.
+    size_t backslash = 0, dash = 0, separator = 0;
+    bool found_backslash = false, found_dash = false, found_separator = false;
     for (size_t i = length; i-- > 1;) {
         if (line[i] == '\\') {
             backslash = i;
             found_backslash = true;
             break;
         }
-        if (line[i] == '-' && !found_dash) {
+        if (line[i] != '-')
+            continue;
+        if (!found_dash) {
             dash = i;
             found_dash = true;
+        }
+        if (line[i - 1] == ' ' && i + 1 < length && line[i + 1] == ' ') {
+            separator = i;
+            found_separator = true;
         }
     }
     size_t name_start = found_backslash ? backslash + 1 : date_length;
@@ -158,9 +168,14 @@ void show_match(const char* line, size_t length, const char* text, int choice)
             ++name_start;
         if (found_dash && dash < name_start)
             found_dash = false;
+        if (found_separator && separator < name_start)
+            found_separator = false;
     }
     size_t name_length = 0, user_length = 0;
-    if (found_dash) {
+    if (found_separator) {
+        name_length = cut(file_name, sizeof file_name, line, name_start, separator - 1);
+        user_length = cut(user, sizeof user, line, separator + 2, length);
+    } else if (found_dash) {
         name_length = cut(file_name, sizeof file_name, line, name_start, dash);
         user_length = cut(user, sizeof user, line, dash + 2, length);
     } else {
@@ -175,10 +190,11 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     if (hidden && !same_name(user, door_session.user_name))
         return;
 
-    ++total_matches;
     if (page_lines >= page_rows)
         page_prompt(choice);
     ++page_lines;
+    // Counted once it goes out: a caller who quits at the prompt, or hangs up, saw no more.
+    ++total_matches;
     make_visible(date, date_cut);
     make_visible(file_name, name_length);
     make_visible(user, user_length);
@@ -193,7 +209,8 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     row_add_left(row, file_name, file_name_width);
     row_send(row);
     door_set_colour(door_colour::light_red);
-    row_add(row, "        ");
+    row_add_spaces(row,
+                   name_to_user - (name_length > file_name_width ? name_length : file_name_width));
     row_add(row, user);
     row_send(row);
 }

@@ -30,6 +30,8 @@ void add_spaces(row_buffer& row, size_t count)
 
 void row_add(row_buffer& row, const char* text) { add_bytes(row, text, std::strlen(text)); }
 
+void row_add_spaces(row_buffer& row, size_t count) { add_spaces(row, count); }
+
 void row_add_right(row_buffer& row, const char* text, size_t width)
 {
     const size_t length = std::strlen(text);

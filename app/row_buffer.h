@@ -14,6 +14,8 @@ struct row_buffer {
 
 // As %s: the text up to its NUL.
 void row_add(row_buffer& row, const char* text);
+// `count` spaces.
+void row_add_spaces(row_buffer& row, size_t count);
 // As %Ns: spaces before the text up to `width`; a longer text is kept whole.
 void row_add_right(row_buffer& row, const char* text, size_t width);
 // As %-Ns: spaces after the text up to `width`; a longer text is kept whole.

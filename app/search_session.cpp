@@ -21,7 +21,8 @@ namespace {
 char download_path[config_line_size];
 char upload_path[config_line_size];
 char search_text[search_text_size];
-int search_choice; // the log being searched, once the caller chose one
+int search_choice;  // the log being searched, once the caller chose one
+bool search_logged; // its line is in the sysop log
 
 const char text_no_config[] = "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n";
 const char text_main_directory[] = "\nAre you running this from your main bbs directory?\n";
@@ -205,8 +206,20 @@ void load_ignore_list()
         ignore_list_unreadable("a read error");
 }
 
+namespace {
+
+// However the session ends, a search begun has its line, with what the caller saw of it.
+void log_search_begun(int16_t)
+{
+    if (search_choice != 0 && !search_logged)
+        log_search();
+}
+
+} // namespace
+
 void log_search()
 {
+    search_logged = true;
     door_log("search: the %s log %s, text \"%s\", matches shown %ld, pages %d",
              search_choice == log_download ? "download" : "upload",
              search_choice == log_download ? download_path : upload_path,
@@ -219,6 +232,9 @@ void door_main()
 {
     download_path[0] = '\0';
     upload_path[0] = '\0';
+    search_choice = 0;
+    search_logged = false;
+    door_on_exit = log_search_begun;
     door_session.status_line = 1;
     read_door_config(download_path, upload_path);
     door_start();

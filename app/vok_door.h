@@ -11,7 +11,7 @@ constexpr int ignore_capacity = 50;   // entries of the ignore list
 constexpr int ignore_entry_size = 50; // one entry: up to 49 characters
 constexpr int log_line_size = 1024;   // one log line; what lies past it is dropped
 constexpr int date_size = 11;         // the date column: 10 characters
-constexpr int file_name_size = 14;    // the file name column: 13 characters
+constexpr int file_name_size = 21;    // the file name column: 20 characters
 constexpr int user_size = 37;         // the user column: 36 characters
 
 enum : int { log_download = 1, log_upload = 2 };

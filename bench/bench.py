@@ -5,7 +5,8 @@
 
 Each row prints the door's figure, the anchor's, their ratio and the target. Medians of
 several runs, the door's and the anchor's taken in turn. --quick uses smaller logs and fewer
-runs, to try the script itself.
+runs, to try the script itself; BENCH_ONLY=scan runs the scan's rows and the log's fuzz rate
+alone.
 """
 import os
 import pty
@@ -25,9 +26,13 @@ DOOR = os.path.join(BUILD, "app", "vok_door")
 OUTPUT_COST = os.path.join(BUILD, "bench", "bench_output_cost")
 ROUND_TRIPS = os.path.join(BUILD, "bench", "bench_round_trips")
 BUSY_DOOR = os.path.join(BUILD, "bench", "bench_busy_door")
+SCAN_FLOOR = os.path.join(BUILD, "bench", "bench_scan_floor")
 WORK = os.path.join(os.path.dirname(BUILD), "build-bench")
 RUNS = 3 if QUICK else 5
 LOG_BYTES = (64 if QUICK else 1024) * 1024 * 1024
+# The scan's sizes; BENCH_SCAN_MIB="1024 4096" picks others.
+SCAN_BYTES = [int(m) << 20 for m in os.environ.get(
+    "BENCH_SCAN_MIB", "64" if QUICK else "1024 4096").split()]
 SHARE_BYTES = (16 if QUICK else 256) * 1024 * 1024  # the logs where 1% and 10% of lines match
 NEEDLE = "qwertyzz"
 PROMPT = b"to Quit, any other key to continue..."
@@ -58,16 +63,16 @@ def log_line(i):
         i % 12 + 1, i % 28 + 1, 90 + i % 10, areas[i % 7], i, users[i % 8])
 
 
-def make_big_log():
+def make_big_log(size):
     """A log of realistic lines with 15 matches spread through it, made once and kept."""
-    path = os.path.join(WORK, "big-%d.log" % LOG_BYTES)
-    if os.path.exists(path) and os.path.getsize(path) >= LOG_BYTES:
+    path = os.path.join(WORK, "big-%d.log" % size)
+    if os.path.exists(path) and os.path.getsize(path) >= size:
         return path
     chunk = "".join(log_line(i) for i in range(10000)).encode()
-    lines_per_match = LOG_BYTES // len(chunk) * 10000 // 15
+    lines_per_match = size // len(chunk) * 10000 // 15
     with open(path + ".tmp", "wb") as f:
         written, n = 0, 0
-        while written < LOG_BYTES:
+        while written < size:
             f.write(chunk)
             written += len(chunk)
             n += 10000
@@ -189,34 +194,93 @@ def scan_once(directory, needle):
     return elapsed, out, peak
 
 
-def bench_log_scan(log):
-    """The whole log searched by the door on a stdio line, against rg and grep counting."""
+def spread(ratios):
+    return "min %.3f median %.3f max %.3f" % (min(ratios), statistics.median(ratios), max(ratios))
+
+
+def ratio_row(name, door, anchor, anchor_name, target):
+    """A row of medians with the spread of the per-round ratios (each round ran both)."""
+    ratios = [d / a for d, a in zip(door, anchor)]
+    print("%-38s door %8.4f s  %-6s %8.4f s  ratio %s   target: %s" % (
+        name, statistics.median(door), anchor_name, statistics.median(anchor), spread(ratios),
+        target))
+    sys.stdout.flush()
+
+
+def bench_log_scan(size):
+    """The whole log searched by the door on a stdio line, against its floors (every byte
+    looked at once, mapped or read, with memchr) and rg and grep counting; every anchor runs
+    in each round, and the order turns round by round."""
+    log = make_big_log(size)
     warm(log)
     directory = node(log, ansi="0")
-    door_times, rg_times, grep_times, peak = [], [], [], 0
+    peak = 0
+    times = {"door": [], "map": [], "read": [], "rg": [], "grep": []}
     have_rg = shutil.which("rg") is not None
-    for _ in range(RUNS):
+
+    def door():
+        nonlocal peak
         elapsed, out, kib = scan_once(directory, NEEDLE)
-        door_times.append(elapsed)
         peak = max(peak, kib)
         matches = re.search(rb"Total matches found: (\d+)", out)
         assert matches and int(matches.group(1)) == 15, out[-200:]
-        if have_rg:
-            elapsed, result = timed(["rg", "-F", "-i", "-c", NEEDLE, log], capture_output=True)
-            rg_times.append(elapsed)
-            assert int(result.stdout) == 15
-        elapsed, result = timed(["grep", "-F", "-i", "-c", NEEDLE, log], capture_output=True)
-        grep_times.append(elapsed)
-        assert int(result.stdout) == 15
-    name = "scan (%d MiB, 15 matches)" % (LOG_BYTES >> 20)
+        return elapsed
+
+    def counted(command, expected):
+        elapsed, result = timed(command, capture_output=True)
+        assert int(result.stdout) == expected, (command, result.stdout)
+        return elapsed
+
+    # The floors count the lines holding the needle's first letter: only the matches do.
+    first = NEEDLE[0].upper()
+    runners = {
+        "door": door,
+        "map": lambda: counted([SCAN_FLOOR, "map", log, first], 15),
+        "read": lambda: counted([SCAN_FLOOR, "read", log, first], 15),
+        "grep": lambda: counted(["grep", "-F", "-i", "-c", NEEDLE, log], 15),
+    }
     if have_rg:
-        row(name, statistics.median(door_times), statistics.median(rg_times), "s",
-            "at most 1.0 x rg", "rg")
+        runners["rg"] = lambda: counted(["rg", "-F", "-i", "-c", NEEDLE, log], 15)
+    order = list(runners)
+    for run in range(RUNS):
+        for key in order[run % len(order):] + order[:run % len(order)]:
+            times[key].append(runners[key]())
+    name = "scan (%d MiB, 15 matches)" % (size >> 20)
+    ratio_row(name, times["door"], times["map"], "map", "at most 1.1 x mapped read + memchr")
+    ratio_row("", times["door"], times["read"], "read", "the 256 KiB read + memchr floor")
+    if have_rg:
+        ratio_row("", times["door"], times["rg"], "rg", "at most 0.8 x rg -F -i -c")
     else:
-        print("%-38s rg is not installed" % name)
-    row(name, statistics.median(door_times), statistics.median(grep_times), "s",
-        "well under grep", "grep")
+        print("%-38s rg is not installed" % "")
+    ratio_row("", times["door"], times["grep"], "grep", "well under grep")
+    print("%-38s %.2f MiB peak resident" % ("", peak / 1024))
     return peak
+
+
+def bench_fuzz_log():
+    """Inputs a second of the log's fuzz target, from its seeds, when the fuzz build is there."""
+    target = os.path.join(os.path.dirname(BUILD), "build-fuzz", "fuzz", "fuzz_log")
+    if not os.path.exists(target):
+        print("%-38s no %s: make build-fuzz first" % ("fuzz_log", target))
+        return
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus",
+                         "fuzz_log")
+    rates = []
+    for _ in range(3):
+        corpus = tempfile.mkdtemp(prefix="fuzz-log-", dir=WORK)
+        for seed in os.listdir(seeds):
+            shutil.copy(os.path.join(seeds, seed), corpus)
+        seconds = 5 if QUICK else 10
+        result = subprocess.run([target, "-max_total_time=%d" % seconds, "-seed=1",
+                                 "-print_final_stats=1", corpus], capture_output=True, text=True)
+        shutil.rmtree(corpus)
+        runs = int(re.search(r"stat::number_of_executed_units:\s+(\d+)", result.stderr).group(1))
+        spent = int(re.search(r"stat::average_exec_per_sec:\s+(\d+)", result.stderr).group(1))
+        rates.append(spent)
+        assert runs > 0
+    print("%-38s %8d inputs/s (min %d, max %d)   target: at least 1,000" % (
+        "fuzz_log", statistics.median(rates), min(rates), max(rates)))
+    sys.stdout.flush()
 
 
 def bench_share(every, target):
@@ -398,6 +462,77 @@ def bench_long_listing():
     return peak
 
 
+def thread_cpu(pid):
+    """CPU seconds of each of a process's threads, by thread id (the scheduler's own count,
+    finer than the clock ticks of /proc/PID/stat)."""
+    used = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            used[int(tid)] = int(open("/proc/%d/task/%s/schedstat" % (pid, tid)).read().split()[0]) / 1e9
+        except OSError:
+            continue
+    return used
+
+
+def listing_on_stdio(directory, command=None):
+    """Runs the door (or `command`, which runs it) through a listing on a stdio line, answering
+    every page prompt at once, and stops it at the last prompt; then `at_end(door)` is called
+    before the last key. The bytes and the number of pages answered."""
+    r_in, w_in = os.pipe()
+    door = subprocess.Popen(command or [DOOR], cwd=directory,
+                            env=dict(os.environ, DOOR_CONSOLE="none", DOOR_COM1="stdio"),
+                            stdin=r_in, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    os.close(r_in)
+    os.write(w_in, ("D" + NEEDLE + "\r").encode())
+    out, answered = answer_prompts(door.stdout.fileno(), w_in)
+    return door, w_in, out, answered
+
+
+def bench_line_thread(every=10):
+    """The line's own thread while the door lists: its share of the door's CPU, and the
+    system calls a page costs, counted by strace over both threads."""
+    log = make_share_log(every)
+    warm(log)
+    directory = node(log, ansi="0", ignore="D:\\NOWHERE\\")
+    name = "%d%% listing (%d MiB)" % (100 // every, SHARE_BYTES >> 20)
+    shares = []
+    for _ in range(RUNS):
+        door, w_in, _, _ = listing_on_stdio(directory)
+        used = thread_cpu(door.pid)  # at the last prompt: both threads still there
+        os.write(w_in, b" ")
+        wait_usage(door)
+        os.close(w_in)
+        total = sum(used.values())
+        shares.append(100 * (total - used.get(door.pid, 0)) / total if total else 0)
+    print("%-38s line thread %.2f%% of the door's CPU (min %.2f, max %.2f)"
+          "   target: at most 5%%" % (name, statistics.median(shares), min(shares), max(shares)))
+    if not shutil.which("perf"):
+        print("%-38s perf is not installed" % "")
+        return
+    # Every system call of both threads, from the start to the last prompt's answer.
+    kinds = ["write", "read", "poll", "ppoll", "futex"]
+    counts = os.path.join(directory, "syscalls")
+    events = ",".join(["syscalls:sys_enter_" + kind for kind in kinds] + ["raw_syscalls:sys_enter"])
+    door, w_in, _, pages = listing_on_stdio(
+        directory, ["perf", "stat", "-x", ",", "-o", counts, "-e", events, DOOR])
+    os.write(w_in, b" ")
+    door.wait()
+    os.close(w_in)
+    calls = {}
+    for line in open(counts):
+        fields = line.split(",")
+        if len(fields) > 2 and fields[0].isdigit():
+            calls[fields[2].split(":")[1].replace("sys_enter_", "")] = int(fields[0])
+    waits = calls["poll"] + calls["ppoll"] + calls["futex"]
+    others = calls["sys_enter"] - calls["write"] - calls["read"] - waits
+    print("%-38s per page: %.2f writes, %.2f reads, %.2f waits (poll %.2f, ppoll %.2f, futex"
+          " %.2f), %.2f other calls (%d pages, start-up and the log's reads included)"
+          "   target: one write and one read, at most one wait" % (
+              "", calls["write"] / pages, calls["read"] / pages, waits / pages,
+              calls["poll"] / pages, calls["ppoll"] / pages, calls["futex"] / pages,
+              others / pages, pages))
+
+
 def bench_output_cost():
     """System calls per door_send of a short text and per idle poll, counted with strace: the
     door's own thread, and the driver's sender thread beside it."""
@@ -537,16 +672,23 @@ def main():
     if not os.path.exists(DOOR):
         sys.exit("no %s: build first" % DOOR)
     os.makedirs(WORK, exist_ok=True)
-    log = make_big_log()
-    peak = bench_log_scan(log)
+    peak = 0
+    for size in SCAN_BYTES:
+        peak = max(peak, bench_log_scan(size))
+    if os.environ.get("BENCH_ONLY") == "scan":
+        bench_fuzz_log()
+        return
+    log = make_big_log(LOG_BYTES)
     peak = max(peak, bench_share(100, "at most 1.0 x grep"))
     peak = max(peak, bench_share(10, "at most 2 x grep"))
+    bench_line_thread()
     bench_first_byte(log)
     peak = max(peak, bench_long_listing())
     bench_output_cost()
     bench_busy_door()
     bench_start_up()
     bench_waiting(5 if QUICK else 30)
+    bench_fuzz_log()
     print("%-34s %.2f MiB peak resident   target: under 4 MiB" % ("memory (whole sessions)", peak / 1024))
 
 

@@ -27,6 +27,22 @@ install(FILES ${PROJECT_BINARY_DIR}/DoorKitConfig.cmake ${PROJECT_BINARY_DIR}/Do
 set(doorkit_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH doorkit_pc_prefix /${doorkit_pc_dir} /)
 string(REGEX REPLACE "/$" "" doorkit_pc_prefix "${doorkit_pc_prefix}")
+# The real platform's libraries go on the door's link line, named here rather than through
+# Requires: their Cflags (ncursesw's -D_DEFAULT_SOURCE -D_XOPEN_SOURCE=600) are the kit's own
+# business, not the door's.
+set(doorkit_pc_libs "")
+foreach(module NCURSESW TELNET)
+  foreach(dir ${${module}_LIBRARY_DIRS})
+    if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+      list(APPEND doorkit_pc_libs "-L${dir}")
+    endif()
+  endforeach()
+  foreach(lib ${${module}_LIBRARIES})
+    list(APPEND doorkit_pc_libs "-l${lib}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES doorkit_pc_libs)
+list(JOIN doorkit_pc_libs " " doorkit_pc_libs)
 foreach(pc doorkit doorkit-sim)
   configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${doorkit_pc_dir})

@@ -36,7 +36,9 @@ function(doorkit_archive name)
 
   add_library(${name} STATIC ${objects})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
-  target_link_libraries(${name} PUBLIC $<BUILD_INTERFACE:door_tree> ${outside})
+  # What the tree links from outside is linked, never compiled with: ncursesw's defines are
+  # the kit's, not a door's.
+  target_link_libraries(${name} PUBLIC $<BUILD_INTERFACE:door_tree> PRIVATE ${outside})
   target_include_directories(${name} INTERFACE $<INSTALL_INTERFACE:include>)
   target_compile_features(${name} INTERFACE cxx_std_20)
 endfunction()

@@ -45,19 +45,31 @@ inline std::map<std::string, std::string> fuzz_board()
     };
 }
 
-// Runs the door on `files` with the caller's typing; any end but the program's own is a find.
-inline void fuzz_run_door(std::map<std::string, std::string> files, std::vector<sim_event> events)
+// Runs `body` on `files` with the caller's typing; any end but the program's own is a find.
+// `view_size` bounds the log's windows. The files are moved in and nothing of the run is
+// copied out: for a large log those copies cost more than the run.
+inline void fuzz_run(std::map<std::string, std::string> files, std::vector<sim_event> events,
+                     void (*body)(), size_t view_size = dos_view_size)
 {
-    scenario scene;
-    scene.files = std::move(files);
-    scene.events = std::move(events);
-    scene.before = [] {
-        door_kit_reset();
-        total_matches = 0;
-        page_lines = 0;
-    };
-    scene.body = door_main;
-    const int code = run_scenario(scene).exit_code;
+    sim_reset();
+    for (auto& [name, data] : files)
+        sim_put_file(name, std::move(data));
+    for (const sim_event& event : events)
+        sim_schedule(event);
+    sim().faults.view_size = view_size;
+    door_kit_reset();
+    total_matches = 0;
+    page_lines = 0;
+    const int code = sim_run(body);
+    // What the run left is let go within the input: libFuzzer runs an input again, looking
+    // for leaks, whenever it leaves more blocks allocated than it found.
+    sim_reset();
     if (code < 0 || code > 5)
         std::abort();
+}
+
+// The whole door, from its start to its end.
+inline void fuzz_run_door(std::map<std::string, std::string> files, std::vector<sim_event> events)
+{
+    fuzz_run(std::move(files), std::move(events), door_main);
 }

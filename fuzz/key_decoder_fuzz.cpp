@@ -2,9 +2,9 @@
 // answer keeps to its contract, and once the pause has passed nothing stays pending.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_cuts.h"
 #include "platform/posix/key_decoder.h"
 
 using namespace doorkit;
@@ -31,18 +31,6 @@ bool drain(std::vector<uint8_t>& pending, bool settled)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    // The first byte sets where the reads end: every (cut + 1) bytes.
-    const size_t cut = data[0] % 8 + 1;
-    std::vector<uint8_t> pending;
-    for (size_t i = 1; i < size; i += cut) {
-        for (size_t j = i; j < size && j < i + cut; ++j)
-            pending.push_back(data[j]);
-        if (!drain(pending, false))
-            std::abort();
-    }
-    if (!drain(pending, true) || !pending.empty())
-        std::abort();
+    feed_in_cuts(data, size, drain);
     return 0;
 }

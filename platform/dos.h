@@ -41,6 +41,30 @@ size_t dos_write(int handle, const void* data, size_t count);
 // Whether a Ctrl-Z at byte `offset` of a file opened read_binary would end it as a text file
 // (see read_text), for a reader that keeps the raw bytes and reads only some lines as text.
 bool dos_text_ends_at(int handle, uint64_t offset);
+// A window onto a file's bytes for a reader that goes through a large file once, from its
+// start on (the log scan), so that its bytes need not be copied where the system can map
+// them. Every platform keeps this contract:
+// - `handle` is open read_binary. The window holds the file's bytes as they are on disk from
+//   `offset` on: at most `size` of them, never more than dos_view_size, fewer where the
+//   platform's windows are smaller.
+// - It ends further into the file than the last window of the handle ended, unless nothing
+//   more is there: then it ends where the last one did (length 0 when `offset` is there), and
+//   that is the end of the file. A file that grows is seen to grow by the next call.
+// - The bytes stay valid and unchanged until the next dos_view_at of any handle or the
+//   handle's dos_close; each call ends the last window. One file is viewed at a time.
+// - `offset` never goes back before the last window's offset, nor on past its end: a file
+//   that cannot be mapped (a pipe, a device, a filesystem that refuses) is read on into the
+//   platform's own buffer, which keeps the last window's bytes from `offset` on.
+// - A read that fails ends the file there, and the handle's dos_close answers false.
+// POSIX maps windows with mmap and reads with read where that fails. Windows maps with
+// CreateFileMapping and MapViewOfFile, whose offsets are multiples of its allocation
+// granularity (64 KiB): the mapping starts there and the window at `offset`.
+struct dos_view {
+    const uint8_t* bytes;
+    size_t length;
+};
+constexpr size_t dos_view_size = 1024 * 1024; // resident while in use, so bounded
+dos_view dos_view_at(int handle, uint64_t offset, size_t size);
 // False when a read went wrong, or when anything written could not be kept: a replaced file
 // then stays as it was.
 bool dos_close(int handle);
@@ -50,6 +74,12 @@ bool dos_close(int handle);
 // name alone, at most size - 1 characters and a NUL, into `name`. False when none is left.
 bool dos_find_first(const char* pattern, char* name, size_t size);
 bool dos_find_next(char* name, size_t size);
+
+// The character that separates a directory from the name in it, as the system writes paths.
+char dos_path_separator();
+// The existing file `name` names, as the system spells it (found without regard to case, the
+// separators the system's own): at most size - 1 characters and a NUL. False when none is.
+bool dos_true_name(const char* name, char* buffer, size_t size);
 
 bool dos_get_directory(char* buffer, size_t size);
 bool dos_set_directory(const char* path);

@@ -1,26 +1,43 @@
-// The FOSSIL serial driver: the only way the kit reaches the caller's line.
+// The caller's line: the FOSSIL serial driver's functions as typed calls, the only way the kit
+// reaches the line. Each platform implements them directly (platform/posix/fossil_driver.cpp,
+// platform/sim/sim_fossil.cpp); the comments give the driver function each call stands for,
+// which says what it means. Every call names the FOSSIL port: 0 is COM1, -1 COM0. Calls on a
+// port that was never initialised, or whose initialise failed, do nothing and report no
+// carrier.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace doorkit {
 
-// Registers of one INT 14h call, as the driver reads and writes them.
-struct fossil_regs {
-    uint16_t ax;
-    uint16_t bx;
-    uint16_t cx;
-    uint16_t dx;
-    const uint8_t* es_di; // the block calls' buffer
+// What the status call reports.
+struct fossil_line_status {
+    bool data_waiting; // the caller sent bytes that receive hands over without waiting
+    bool carrier;      // the caller is still on the line
+    bool room;         // transmit takes bytes now; while it does not, the kit goes on polling
 };
 
-// The driver itself, provided by the platform (real line or simulated).
-void fossil_int14(fossil_regs& regs);
-
-constexpr uint16_t fossil_signature = 0x1954;     // initialise answers this when the port opened
-constexpr uint16_t fossil_data_waiting = 0x0100;  // status AH bit 0
-constexpr uint16_t fossil_carrier = 0x0080;       // status AL bit 7
-constexpr uint16_t fossil_transmit_room = 0x2000; // status AH bit 5: the transmit buffer has room
+// 04h: opens the port's line. False when it cannot be had; start-up then stops with the
+// driver's message.
+bool fossil_initialise(int8_t port);
+// 00h: the line's speed, with 8 data bits, no parity and one stop bit. A device is set as
+// near that as it goes; a line without a speed (a socket, a pipe) keeps going as it is.
+void fossil_set_speed(int8_t port, uint32_t bits_per_second);
+// 19h: takes as many of the bytes as there is room for, without waiting; the number taken.
+// Bytes taken reach the caller in order, and within 5 ms even when no other call follows
+// (the door may compute for long between two sends).
+size_t fossil_transmit(int8_t port, const uint8_t* bytes, size_t count);
+// 03h.
+fossil_line_status fossil_status(int8_t port);
+// 02h: the oldest byte the caller sent; called only after the status said data waits.
+uint8_t fossil_receive(int8_t port);
+// 0Ah: what the caller sent and the door has not received is thrown away.
+void fossil_purge_input(int8_t port);
+// 06h with DTR lowered: hangs the caller up (a modem's DTR, a connection shut down).
+void fossil_lower_dtr(int8_t port);
+// 05h: what was transmitted is written out (a caller who takes nothing holds it no longer
+// than a couple of seconds) and the line is let go; a line the BBS passed stays the BBS's.
+void fossil_deinitialise(int8_t port);
 
 // The line a caller information file names for `port`: a descriptor the door inherited from
 // the BBS. The sysop's own setting for that port, where there is one, wins.
@@ -30,26 +47,5 @@ void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle);
 // set"), or after a failed initialise why it could not be opened ("COM1 is /dev/ttyS99: No such
 // file or directory"). At most size - 1 characters and a NUL; false when nothing is known.
 bool fossil_describe_line(int8_t port, char* text, size_t size);
-
-// A speed that function 00h's rate codes cannot name (57600, 115200, a modem's 28800) goes
-// to the driver with a function of our own beyond the classic ones: AL the line bits of 00h
-// (bits 4 to 0), BX and CX the speed's low and high words. A driver without it ignores it,
-// and the line keeps the speed it has.
-constexpr uint8_t fossil_function_set_speed = 0x80;
-constexpr uint8_t fossil_line_8n1 = 0x03; // 8 data bits, no parity, 1 stop bit
-
-// The functions the kit uses; each passes `port` in DX, widened with its sign.
-uint16_t fossil_initialise(int8_t port);              // 04h: AX as answered
-void fossil_set_line(int8_t port, uint8_t line_code); // 00h
-uint16_t fossil_transmit(int8_t port, uint8_t byte);  // 01h, waits for room; the status after
-uint8_t fossil_receive(int8_t port);                  // 02h, only after status said data
-uint16_t fossil_status(int8_t port);                  // 03h: AH line status, AL modem status
-void fossil_deinitialise(int8_t port);                // 05h
-void fossil_set_dtr(int8_t port, bool raised);        // 06h
-void fossil_purge_input(int8_t port);                 // 0Ah
-void fossil_set_speed(int8_t port, uint8_t line_bits, uint32_t speed); // 80h, our own
-// 19h: hands over as many of the bytes as the transmit buffer has room for, without waiting;
-// the number taken.
-uint16_t fossil_transmit_block(int8_t port, const uint8_t* bytes, uint16_t count);
 
 } // namespace doorkit

@@ -85,12 +85,12 @@ TEST(callinfo_bbs, com2_at_2400_is_remote_and_0_on_line_31_is_local)
     scenario_result r = start_with(callinfo_lines());
     EXPECT_EQ(door_session.port, 1);
     EXPECT_EQ(door_session.baud_rate, 2400);
-    ASSERT_FALSE(r.fossil_calls.empty());
-    EXPECT_EQ(r.fossil_calls.front().in.dx, 1);
-    EXPECT_EQ(sim().line_code, 0xA3);
+    ASSERT_FALSE(r.line_calls.empty());
+    EXPECT_EQ(r.line_calls.front().port, 1);
+    EXPECT_EQ(sim().line_speed, 2400u);
 
     r = start_with(with_line(callinfo_lines(), 31, "0"));
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_EQ(door_session.baud_rate, 0);
-    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_TRUE(r.line_calls.empty());
 }

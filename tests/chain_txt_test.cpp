@@ -217,9 +217,9 @@ TEST(chain_txt, the_line_comes_from_lines_20_and_21)
         const scenario_result r = run_door({{"CHAIN.TXT", chain_file(lines)}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(door_session.baud_rate, c.baud_rate);
-        EXPECT_EQ(!r.fossil_calls.empty(), c.fossil);
+        EXPECT_EQ(!r.line_calls.empty(), c.fossil);
         if (c.fossil) {
-            EXPECT_EQ(r.fossil_calls.front().in.dx, 1);
+            EXPECT_EQ(r.line_calls.front().port, 1);
         }
         const std::vector<std::string> written = written_lines(r);
         EXPECT_EQ((std::vector<std::string>{written[14], written[19], written[20]}), c.written);

@@ -334,9 +334,9 @@ TEST(chat, a_caller_byte_that_came_with_the_chat_key_is_chats_and_no_read_follow
         sim_advance(chat_starts);
         door_kernel(); // the poll that sees both; the chat runs until the second Alt-C
         // The poll goes on after the chat: what it knew of the line before is out of date.
-        for (const sim_fossil_call& call : sim().fossil_calls) {
-            if (call.function() == 0x02) {
-                EXPECT_NE(call.out.ax, 0x8000) << "a read with nothing waiting";
+        for (const sim_line_call& call : sim().line_calls) {
+            if (call.op == sim_line_op::receive) {
+                EXPECT_TRUE(call.answered) << "a read with nothing waiting";
             }
         }
         EXPECT_EQ(kit.input_write, kit.input_read);

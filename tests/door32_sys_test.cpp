@@ -49,7 +49,7 @@ TEST(door32_sys, the_line_follows_the_comm_type)
         EXPECT_EQ(door_session.baud_rate, c.baud_rate);
         EXPECT_EQ(door_session.port, 0);
         EXPECT_EQ(sim().offered_line, c.offered);
-        EXPECT_EQ(r.fossil_calls.empty(), c.baud_rate == 0);
+        EXPECT_EQ(r.line_calls.empty(), c.baud_rate == 0);
     }
 }
 

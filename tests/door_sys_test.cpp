@@ -49,7 +49,7 @@ TEST(door_sys, the_first_line_chooses_the_form_and_the_port)
             EXPECT_EQ(door_session.port, c.port);
             EXPECT_EQ(door_session.baud_rate, c.baud_rate);
             EXPECT_STREQ(door_session.user_name, "John Smith");
-            EXPECT_EQ(r.fossil_calls.empty(), c.baud_rate == 0);
+            EXPECT_EQ(r.line_calls.empty(), c.baud_rate == 0);
         } else {
             // Read as a name, with the long form's lines 2 to 5 as port, speed, time, mode.
             std::string name = c.first_line;
@@ -162,7 +162,7 @@ TEST(door_sys, short_form_lines_read_and_go_back)
         const scenario_result r = run_door({{"DOOR.SYS", crlf(c.lines)}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(door_session.baud_rate == 0, c.local);
-        EXPECT_EQ(r.fossil_calls.empty(), c.local);
+        EXPECT_EQ(r.line_calls.empty(), c.local);
         EXPECT_EQ(lines_of(r.files.at("DOOR.SYS").data), c.written);
 
         // What the kit wrote reads again as the same session.

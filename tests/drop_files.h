@@ -206,6 +206,11 @@ inline std::vector<std::string> lines_of(const std::string& data)
     return lines;
 }
 
+// Start-up found none of them in the current directory, C:\DOOR on the simulated machine.
+inline const std::string missing_file_text =
+    std::string(text_info_missing) +
+    "\nDoorKit: no caller information file (DORINFO1.DEF or a lone DORINFO*.DEF, chain.txt, "
+    "sfdoors.dat, door.sys, callinfo.bbs, door32.sys, in any case) is in .\\ (C:\\DOOR).\n";
 inline const std::string invalid_file_text = std::string(text_info_invalid) + "\n";
 // The same, with the line after it that names the file start-up found too short.
 inline std::string invalid_file_text_for(const std::string& file)

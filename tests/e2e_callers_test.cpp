@@ -216,7 +216,8 @@ TEST_F(e2e_telnet_client, a_whole_search_works_without_any_mode_command_with_one
     EXPECT_NE(screen.find(" Earliest entry in log file:  03/04/1992"), std::string::npos) << screen;
     EXPECT_NE(screen.find(" 03/04/1992       CHESS.ZIP            SOME CALLER"), std::string::npos)
         << screen;
-    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         UC PICARD"), std::string::npos)
+    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         JEAN-LUC PICARD"),
+              std::string::npos)
         << screen;
     EXPECT_NE(screen.find(" Total matches found: 2"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("telnet>"), std::string::npos) << screen;

@@ -297,7 +297,8 @@ TEST_F(e2e_console, door32_sys_with_comm_type_0_is_a_local_session_with_no_setti
     EXPECT_NE(screen.find(" 03/04/1992       CHESS.ZIP            SOME CALLER\n"),
               std::string::npos)
         << screen;
-    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         UC PICARD\n"), std::string::npos)
+    EXPECT_NE(screen.find(" 03/06/1992       CHESSNET.ZIP         JEAN-LUC PICARD\n"),
+              std::string::npos)
         << screen;
     EXPECT_NE(screen.find(" Total matches found: 2\n"), std::string::npos) << screen;
     tmux.send("Space");

@@ -84,6 +84,15 @@ private:
     std::string root_;
 };
 
+// What start-up says when the node directory, its current directory, holds no drop file.
+inline std::string no_drop_file_text(const node_dir& node)
+{
+    return "Critical Error [DoorKit]: Door caller information file missing.\n\n"
+           "DoorKit: no caller information file (DORINFO1.DEF or a lone DORINFO*.DEF, chain.txt, "
+           "sfdoors.dat, door.sys, callinfo.bbs, door32.sys, in any case) is in ./ (" +
+           node.path() + ").\n";
+}
+
 // The files of a small board: vok_door.cfg, an empty ignore.cfg and the two logs.
 inline void put_board(const node_dir& node,
                       const std::vector<std::string>& download,
@@ -269,13 +278,13 @@ inline std::string listing_head(const std::string& earliest_date, bool download 
            (download ? "Downloaded By: \n\r" : "Uploaded By: \n\r") + ansi(11);
 }
 
-// One row; the file name as the door cuts it (padded to 13).
+// One row; the file name as the door cuts it (padded to 13), the user in column 40.
 inline std::string
 listing_row(const std::string& date, std::string file_name, const std::string& user)
 {
     file_name.resize(std::max<size_t>(file_name.size(), 13), ' ');
-    return ansi(10) + "\n\r " + date + ansi(11) + "       " + file_name + ansi(12) + "        " +
-           user;
+    return ansi(10) + "\n\r " + date + ansi(11) + "       " + file_name + ansi(12) +
+           std::string(21 - file_name.size(), ' ') + user;
 }
 
 inline std::string listing_total(int matches)
@@ -323,7 +332,7 @@ inline std::string chess_session_bytes()
 {
     return title_and_questions("D", "chess") + listing_head("03/04/1992") +
            listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-           listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(2);
+           listing_row("03/06/1992", "CHESSNET.ZIP", "JEAN-LUC PICARD") + listing_total(2);
 }
 
 // Sixteen games, one of them uploaded by a caller with the byte 0xFF in the name.

@@ -118,9 +118,6 @@ TEST(e2e_faults, a_drop_file_that_is_a_directory_or_a_fifo_is_no_drop_file)
          "DORINFO1.DEF",
          [](const std::string& path) { mkdir(path.c_str(), 0755); }},
     };
-    const std::string missing =
-        "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-        "DoorKit: no caller information file is in .\\.\n";
     const std::string invalid =
         "Critical Error [DoorKit]: Invalid door caller information file\n\n";
     for (const auto& c : cases) {
@@ -132,7 +129,8 @@ TEST(e2e_faults, a_drop_file_that_is_a_directory_or_a_fifo_is_no_drop_file)
         pty_pair pty;
         door_process door = start_door(node, {"DOOR_COM2=" + pty.slave});
         EXPECT_EQ(door.wait(), 0); // not hung on a fifo nobody writes
-        EXPECT_TRUE(door.out() == missing || door.out().starts_with(invalid + "DoorKit: "))
+        EXPECT_TRUE(door.out() == no_drop_file_text(node) ||
+                    door.out().starts_with(invalid + "DoorKit: "))
             << door.out();
         EXPECT_EQ(node.snapshot(), before);
     }
@@ -150,17 +148,17 @@ TEST(e2e_faults, a_drop_file_replaced_during_the_session_is_left_alone_and_the_s
         {"DOOR.SYS by a directory",
          "DOOR.SYS",
          short_door_sys(),
-         "DoorKit: door.sys could not be written back.\n",
+         "DoorKit: DOOR.SYS could not be written back.\n",
          [](const std::string& path) { mkdir(path.c_str(), 0755); }},
         {"DOOR.SYS by a fifo",
          "DOOR.SYS",
          short_door_sys(),
-         "DoorKit: door.sys could not be written back.\n",
+         "DoorKit: DOOR.SYS could not be written back.\n",
          [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
         {"CHAIN.TXT by a fifo",
          "CHAIN.TXT",
          crlf(chain_txt_lines()),
-         "DoorKit: chain.txt could not be written back.\n",
+         "DoorKit: CHAIN.TXT could not be written back.\n",
          [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
     };
     for (const auto& c : cases) {

@@ -78,8 +78,8 @@ TEST(e2e_files, a_log_entry_holding_escape_sequences_sends_no_escape_of_its_own)
     EXPECT_EQ(got,
               title_and_questions("D", "chess") + listing_head("03/04/1992") +
                   listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-                  listing_row("03/05/1992", "CHESS.]2;X..Z", ".[2J.[HFAKE....JOHN") +
-                  listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(3));
+                  listing_row("03/05/1992", "CHESS.]2;X..ZIP", ".[2J.[HFAKE....JOHN") +
+                  listing_row("03/06/1992", "CHESSNET.ZIP", "JEAN-LUC PICARD") + listing_total(3));
 }
 
 TEST(e2e_files, a_ctrl_z_in_the_second_line_hides_none_of_the_later_matches)
@@ -98,7 +98,7 @@ TEST(e2e_files, a_ctrl_z_in_the_second_line_hides_none_of_the_later_matches)
     EXPECT_EQ(got,
               title_and_questions("D", "chess") + listing_head("03/04/1992") +
                   listing_row("03/04/1992", "CHESS.ZIP ", "SOME CALLER") +
-                  listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") +
+                  listing_row("03/06/1992", "CHESSNET.ZIP", "JEAN-LUC PICARD") +
                   listing_row("03/07/1992", "CHESS3D.ZIP ", "ZED") + listing_total(3));
 }
 
@@ -153,6 +153,6 @@ TEST(e2e_files, an_ignore_cfg_that_cannot_be_read_shows_no_entry_of_an_ignored_a
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(got,
               title_and_questions("D", "chess") + listing_head("03/04/1992") +
-                  listing_row("03/06/1992", "CHESSNET.ZIP ", "UC PICARD") + listing_total(1));
+                  listing_row("03/06/1992", "CHESSNET.ZIP", "JEAN-LUC PICARD") + listing_total(1));
     EXPECT_EQ(sysop, "");
 }

@@ -1,5 +1,6 @@
 // The built door started as today's hosts start it: ENiGMA's drop files with their speeds,
 // DORINFO for another node, DOOR32.SYS with no socket, and io: stdio on one pty.
+#include <sys/socket.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -174,14 +175,49 @@ TEST(e2e_hosts, under_door_com1_stdio_start_ups_messages_never_reach_the_callers
             EXPECT_EQ(wait_exit(pid), 0);
             EXPECT_EQ(screen, ""); // not a byte of it, nor any drawing
             const std::string message =
-                *drop_file == '\0'
-                    ? "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-                      "DoorKit: no caller information file is in .\\.\n"
-                    : "Critical Error [DoorKit]: Invalid Baud rate\n\n"
-                      "DoorKit: .\\door.sys gives no number for the speed.\n";
+                *drop_file == '\0' ? no_drop_file_text(node)
+                                   : "Critical Error [DoorKit]: Invalid Baud rate\n\n"
+                                     "DoorKit: ./DOOR.SYS gives no number for the speed.\n";
             if (!err_on_pty) {
                 EXPECT_EQ(slurp(err_path), message);
             }
+        }
+    }
+}
+
+TEST(e2e_hosts, a_start_with_no_bbs_puts_no_sysop_text_on_the_callers_socket)
+{
+    // socat's EXEC, inetd and a systemd socket unit give the door the caller's connection as
+    // standard input and output, a socket (socat's is a socket pair), and no DOOR_COM says so.
+    // Standard error is the starter's own (socat, a journal) or the same socket (inetd).
+    for (const bool err_on_socket : {false, true}) {
+        SCOPED_TRACE(err_on_socket ? "standard error on the socket" : "standard error apart");
+        node_dir node;
+        put_board(node, chess_downloads); // and no drop file
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        const std::string err_path = node.root() + "/stderr";
+        const int err =
+            err_on_socket ? pair[1]
+                          : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        spawn_options o;
+        o.program = VOK_DOOR;
+        o.clean_door_env = true;
+        o.directory = node.path();
+        o.in = pair[1];
+        o.out = pair[1];
+        o.err = err;
+        const pid_t pid = spawn(o);
+        close(pair[1]);
+        if (!err_on_socket)
+            close(err);
+        std::string caller_saw;
+        EXPECT_TRUE(read_until_closed(pair[0], caller_saw));
+        close(pair[0]);
+        EXPECT_EQ(wait_exit(pid), 0);
+        EXPECT_EQ(caller_saw, ""); // no message, no server path
+        if (!err_on_socket) {
+            EXPECT_EQ(slurp(err_path), no_drop_file_text(node));
         }
     }
 }

@@ -79,7 +79,8 @@ TEST(e2e_options, an_unknown_option_shows_the_usage_and_ends_with_nothing_writte
         door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", args);
         EXPECT_EQ(door.wait(), 0);
         const std::string said = args[0] == "-x" ? "DoorKit: unknown option -x.\n" : "";
-        EXPECT_TRUE(door.out().starts_with(said + "Usage: vok_door [options]\n")) << door.out();
+        EXPECT_TRUE(door.out().starts_with(said + "Usage: vok_door [options] [N | PATH]\n"))
+            << door.out();
         EXPECT_NE(door.out().find("  -L             a local session with no drop file\n"),
                   std::string::npos);
         EXPECT_EQ(node.snapshot(), before);

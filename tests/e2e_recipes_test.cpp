@@ -321,3 +321,133 @@ TEST(e2e_recipes, no_bbs_socat_serves_telnet_callers)
     wait_exit(socat, settle_timeout_ms);
     EXPECT_NE(b.log().find("caller Guest, drop file"), std::string::npos) << b.log();
 }
+
+namespace {
+
+// A BBS directory as Envy keeps it: the node's four drop files, lower case and CR LF, in
+// tmp/<node>/, and the recipe's script beside them.
+struct envy_bbs {
+    recipe_board b;
+    std::string bbs = b.elsewhere; // Envy runs the door's command from here
+    std::string node_path;
+    std::string script = bbs + "/vok_door.sh";
+    explicit envy_bbs(int node)
+    {
+        node_path = bbs + "/tmp/" + std::to_string(node);
+        fs::create_directories(node_path);
+        const std::pair<const char*, std::vector<std::string>> files[] = {
+            {"dorinfo1.def", envy_dorinfo1_def()},
+            {"door32.sys", envy_door32_sys(node)},
+            {"door.sys", envy_door_sys(node)},
+            {"chain.txt", envy_chain_txt()},
+        };
+        for (const auto& [name, lines] : files)
+            std::ofstream(node_path + "/" + name, std::ios::binary) << crlf(lines);
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << replaced(recipe_block("envy.md", "door"), b.paths());
+        chmod(script.c_str(), 0755);
+    }
+    // The board's files where a door run without -c looks for them.
+    void board_in(const std::string& directory) const
+    {
+        for (const char* name : {"vok_door.cfg", "ignore.cfg", "DOWNLOAD.LOG", "UPLOAD.LOG"})
+            fs::copy_file(b.board + "/" + name, directory + "/" + name);
+    }
+};
+
+// A command started as Envy starts a door: on a pty of its own as standard input, output
+// and error, with no environment of the host's.
+struct envy_door {
+    pty_pair pty;
+    pid_t pid = -1;
+    envy_door(const std::vector<std::string>& words, const std::string& directory)
+    {
+        const int caller = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        pid = spawn_words(words, directory, caller, caller, caller);
+        close(caller);
+    }
+};
+
+} // namespace
+
+TEST(e2e_recipes, envy_runs_a_search_through_its_door32_sys_that_says_local)
+{
+    envy_bbs envy(2);
+    envy_door door({envy.script, "2"}, envy.bbs);
+    EXPECT_TRUE(whole_search(search(door.pty.master)));
+    EXPECT_EQ(wait_exit(door.pid, settle_timeout_ms), 0);
+    const std::string log = envy.b.log();
+    EXPECT_NE(log.find(" node 2: session start: caller John Smith, drop file tmp/2/door32.sys "
+                       "(DOOR32.SYS), COM1 is stdio (DOOR_COM1), 38400 bps, remote though the "
+                       "drop file says local: DOOR_COM1 names the line, 45 minutes left"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" node 2: session end: exit code 0"), std::string::npos) << log;
+}
+
+TEST(e2e_recipes, envy_hanging_up_mid_listing_leaves_the_whole_session_in_the_log)
+{
+    envy_bbs envy(2);
+    std::vector<std::string> downloads;
+    for (int i = 1; i <= 20; ++i)
+        downloads.push_back("03/04/1992 D:\\GAMES\\CHESS" + std::to_string(i) + ".ZIP - SOME ONE");
+    std::ofstream(envy.b.board + "/DOWNLOAD.LOG", std::ios::binary) << crlf(downloads);
+    envy_door door({envy.script, "2"}, envy.bbs);
+    std::string got;
+    ASSERT_TRUE(read_until(door.pty.master, "(\"U\" or \"D\"): ", got)) << got;
+    ASSERT_TRUE(put(door.pty.master, "D"));
+    ASSERT_TRUE(read_until(door.pty.master, "in the log file: ", got)) << got;
+    ASSERT_TRUE(put(door.pty.master, "chess\r"));
+    ASSERT_TRUE(read_until(door.pty.master, "any other key to continue...", got)) << got;
+    // Envy closes the pty: the door's line is gone, and the hang-up signal comes.
+    door.pty.close_master();
+    kill(door.pid, SIGHUP);
+    EXPECT_EQ(wait_exit(door.pid, settle_timeout_ms), 1);
+    std::vector<std::string> lines;
+    std::istringstream in(envy.b.log());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.find(" node ")));
+    ASSERT_EQ(lines.size(), 3u) << envy.b.log();
+    EXPECT_EQ(
+        lines[0].find(" node 2: session start: caller John Smith, drop file tmp/2/door32.sys"), 0u);
+    EXPECT_EQ(lines[1],
+              " node 2: search: the download log " + envy.b.board +
+                  "/DOWNLOAD.LOG, text \"CHESS\", matches shown 15, pages 1");
+    EXPECT_EQ(lines[2].find(" node 2: session end: exit code 1 ("), 0u) << lines[2];
+    EXPECT_EQ(envy.b.log().find('\\'), std::string::npos);
+}
+
+TEST(e2e_recipes, envy_s_node_directory_given_alone_and_its_node_given_alone)
+{
+    envy_bbs envy(2);
+    // From the BBS directory, the node's directory alone: start-up searches it.
+    envy.board_in(envy.bbs);
+    envy_door by_path({"/usr/bin/env",
+                       "DOOR_COM1=stdio",
+                       "DOOR_LOG=" + envy.b.board + "/path.log",
+                       VOK_DOOR,
+                       "tmp/2"},
+                      envy.bbs);
+    EXPECT_TRUE(whole_search(search(by_path.pty.master)));
+    EXPECT_EQ(wait_exit(by_path.pid, settle_timeout_ms), 0);
+    const std::string path_log = slurp(envy.b.board + "/path.log");
+    EXPECT_NE(path_log.find(": session start: caller John Smith, drop file tmp/2/dorinfo1.def "
+                            "(DORINFO), COM1 is stdio (DOOR_COM1), 115200 bps"),
+              std::string::npos)
+        << path_log;
+
+    // In the node's directory, the node alone, as Envy passes it.
+    envy.board_in(envy.node_path);
+    envy_door by_node({"/usr/bin/env",
+                       "DOOR_COM1=stdio",
+                       "DOOR_LOG=" + envy.b.board + "/node.log",
+                       VOK_DOOR,
+                       "2"},
+                      envy.node_path);
+    EXPECT_TRUE(whole_search(search(by_node.pty.master)));
+    EXPECT_EQ(wait_exit(by_node.pid, settle_timeout_ms), 0);
+    const std::string node_log = slurp(envy.b.board + "/node.log");
+    EXPECT_NE(node_log.find(" node 2: session start: caller John Smith"), std::string::npos)
+        << node_log;
+    EXPECT_NE(node_log.find(" node 2: session end: exit code 0"), std::string::npos) << node_log;
+}

@@ -107,7 +107,7 @@ TEST(exitinfo, its_values_replace_the_text_files_but_not_the_status_minutes)
     const scenario_result r = session_with(exitinfo_bytes(1493, 0));
     EXPECT_EQ(door_session.baud_rate, 0);
     EXPECT_EQ(door_session.port, 1);
-    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_TRUE(r.line_calls.empty());
 }
 
 TEST(exitinfo, a_counted_string_longer_than_its_field_reads_empty_and_goes_back_empty)

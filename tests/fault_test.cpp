@@ -91,9 +91,10 @@ TEST(faults, carrier_lost_at_every_send_and_every_key_read)
     // Where the polls between sends come: after how many bytes each status call was made.
     std::vector<size_t> polls;
     size_t transmitted = 0;
-    for (const sim_fossil_call& call : whole.fossil_calls) {
-        transmitted += call.function() == 0x19 ? call.block.size() : call.function() == 0x01;
-        if (call.function() == 0x03)
+    for (const sim_line_call& call : whole.line_calls) {
+        if (call.op == sim_line_op::transmit)
+            transmitted += call.bytes.size();
+        if (call.op == sim_line_op::status)
             polls.push_back(transmitted);
     }
     for (size_t n = 1; n <= sent; ++n) {
@@ -137,7 +138,7 @@ TEST(faults, a_write_back_that_fails_leaves_the_file_as_the_bbs_wrote_it)
         const scenario_result r = session({}, fault);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.files.at("DOOR.SYS").data, door_sys);
-        EXPECT_EQ(r.sysop_text, "DoorKit: door.sys could not be written back.\n");
+        EXPECT_EQ(r.sysop_text, "DoorKit: DOOR.SYS could not be written back.\n");
         EXPECT_TRUE(r.files_written.empty());
         expect_node_unchanged_but(r, "DOOR.SYS");
     }
@@ -146,7 +147,7 @@ TEST(faults, a_write_back_that_fails_leaves_the_file_as_the_bbs_wrote_it)
     const scenario_result r = session({}, [] { sim().faults.unopenable = {"DOOR.SYS"}; });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.files.at("DOOR.SYS").data, door_sys);
-    EXPECT_EQ(r.sysop_text, "DoorKit: door.sys could not be written back.\n");
+    EXPECT_EQ(r.sysop_text, "DoorKit: DOOR.SYS could not be written back.\n");
 }
 
 TEST(faults, an_exitinfo_that_cannot_be_written_is_left_whole_and_reported)

@@ -51,8 +51,8 @@ TEST(formats, each_needs_its_lines_and_reads_none_past_them)
             EXPECT_EQ(r.exit_code, 0);
             if (count < f.needed) {
                 // Refused before the line is opened, and no later format is tried.
-                EXPECT_EQ(r.sysop_text, invalid_file_text_for(f.asked));
-                EXPECT_TRUE(r.fossil_calls.empty());
+                EXPECT_EQ(r.sysop_text, invalid_file_text_for(f.file));
+                EXPECT_TRUE(r.line_calls.empty());
                 EXPECT_TRUE(r.files_written.empty());
                 EXPECT_EQ(r.files.at(f.file).data, before);
                 EXPECT_EQ(r.files_opened.back(), ".\\" + std::string(f.asked));

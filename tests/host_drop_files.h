@@ -115,3 +115,52 @@ inline std::vector<std::string> chain_txt_lines(const std::string& name = "JOHN 
             "8N1",
             "0  "};
 }
+
+// Envy's four drop files for John Smith on `node`, each a line list; it writes them all, in
+// lower case, into <temp path>/<node>/. DORINFO1.DEF is numbered 1 whatever the node.
+inline std::vector<std::string> envy_dorinfo1_def()
+{
+    return {"ENVY BBS",
+            "SYSOP",
+            "SYSOP",
+            "COM1",
+            "115200 BAUD,N,8,1",
+            "0",
+            "JOHN",
+            "SMITH",
+            "LEEDS",
+            "1",
+            "30",
+            "45",
+            "-1"};
+}
+
+// Comm type 0 though the caller is on the door's pty; line 2 the BBS's own socket.
+inline std::vector<std::string> envy_door32_sys(int node)
+{
+    return {"0",
+            "9",
+            "38400",
+            "Envy 1.0",
+            "3",
+            "John Smith",
+            "johnny",
+            "30",
+            "45",
+            "1",
+            std::to_string(node)};
+}
+
+inline std::vector<std::string> envy_door_sys(int node)
+{
+    std::vector<std::string> lines = enigma_door_sys();
+    lines[1] = lines[4] = "38400";
+    lines[3] = std::to_string(node);
+    lines[18] = "45";
+    return lines;
+}
+
+inline std::vector<std::string> envy_chain_txt()
+{
+    return chain_txt_lines("JOHN SMITH", 2700, "38400", "1");
+}

@@ -2,6 +2,7 @@
 // naming no socket, and where start-up's messages go.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,12 @@ scenario_result start_with(std::map<std::string, std::string> files)
     return run_scenario(door_scenario(std::move(files), [] { door_start(); }));
 }
 
-std::vector<uint8_t> line_functions(const scenario_result& r)
+std::vector<sim_line_op> line_functions(const scenario_result& r)
 {
-    std::vector<uint8_t> functions;
-    for (const sim_fossil_call& call : r.fossil_calls)
-        if (call.function() != 0x01 && call.function() != 0x19 && call.function() != 0x03)
-            functions.push_back(call.function());
+    std::vector<sim_line_op> functions;
+    for (const sim_line_call& call : r.line_calls)
+        if (call.op != sim_line_op::transmit && call.op != sim_line_op::status)
+            functions.push_back(call.op);
     return functions;
 }
 
@@ -75,9 +76,9 @@ TEST(hosts, enigma_drop_files_start_a_remote_session_at_the_speed_they_give)
         EXPECT_EQ(r.sysop_text, "");
         EXPECT_EQ(door_session.baud_rate, c.speed);
         EXPECT_EQ(door_session.port, 0);
-        EXPECT_EQ(line_functions(r), (std::vector<uint8_t>{0x04, fossil_function_set_speed}));
+        EXPECT_EQ(line_functions(r),
+                  (std::vector<sim_line_op>{sim_line_op::initialise, sim_line_op::set_speed}));
         EXPECT_EQ(sim().line_speed, c.speed);
-        EXPECT_EQ(sim().line_code, -1); // no rate code stands for it
     }
 }
 
@@ -92,8 +93,8 @@ TEST(hosts, a_speed_is_written_back_as_read)
         EXPECT_EQ(lines_of(r.files.at("DOOR.SYS").data),
                   (std::vector<std::string>{"John Smith", "1", speed, "40", "G"}));
         // The caller's line is held and let go like any other.
-        EXPECT_EQ(line_functions(r).front(), 0x04);
-        EXPECT_EQ(line_functions(r).back(), 0x05);
+        EXPECT_EQ(line_functions(r).front(), sim_line_op::initialise);
+        EXPECT_EQ(line_functions(r).back(), sim_line_op::deinitialise);
     }
 }
 
@@ -137,9 +138,9 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.sysop_text,
-                  bad_baud_text + "DoorKit: .\\" + std::string(c.table_name) +
+                  bad_baud_text + "DoorKit: .\\" + std::string(c.file) +
                       " gives no number for the speed.\n");
-        EXPECT_TRUE(r.fossil_calls.empty()); // neither local nor remote: the driver is not asked
+        EXPECT_TRUE(r.line_calls.empty()); // neither local nor remote: the driver is not asked
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(r.files.at(c.file).data, before);
         EXPECT_EQ(r.screen.cells[23][69].character, '['); // after the status line, as before
@@ -153,7 +154,7 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
     const scenario_result com0 = start_with(
         {{"DOOR.SYS", crlf(with_line(with_line(enigma_door_sys(), 1, "COM0:"), 5, "LOCAL"))}});
     EXPECT_EQ(com0.exit_code, sim_returned) << com0.sysop_text;
-    EXPECT_TRUE(com0.fossil_calls.empty());
+    EXPECT_TRUE(com0.line_calls.empty());
 }
 
 TEST(hosts, exitinfo_beside_a_fast_speed)
@@ -175,8 +176,8 @@ TEST(hosts, exitinfo_beside_a_fast_speed)
         SCOPED_TRACE(c.name);
         lines[4] = c.text_speed;
         const std::string record = exitinfo_bytes(476, c.record_speed);
-        const scenario_result r = run_door(
-            {{"DORINFO1.DEF", crlf(lines)}, {"EXITINFO.BBS", record}}, charge_minutes(1));
+        const scenario_result r =
+            run_door({{"DORINFO1.DEF", crlf(lines)}, {"EXITINFO.BBS", record}}, charge_minutes(1));
         EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(r.sysop_text, "");
         EXPECT_EQ(door_session.baud_rate, c.speed);
@@ -216,9 +217,7 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
         if (c.opened.empty()) {
             // Today's order: the other formats, then the missing file.
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text,
-                      std::string(text_info_missing) +
-                          "\nDoorKit: no caller information file is in .\\.\n");
+            EXPECT_EQ(r.sysop_text, missing_file_text);
             for (const std::string& name : r.files_opened)
                 EXPECT_EQ(name.find("DORINFO"), name == ".\\DORINFO1.DEF" ? 2u : std::string::npos)
                     << name;
@@ -235,13 +234,13 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
 
 TEST(hosts, a_node_the_door_names_is_the_only_dorinfo_read)
 {
-    const scenario_result r = run_scenario(
-        door_scenario({{"DORINFO2.DEF", crlf(dorinfo_lines())},
-                       {"CHAIN.TXT", crlf(with_line(lines_count({}, 30), 20, "KB"))}},
-                      [] {
-                          door_session.dorinfo_node = 3;
-                          door_start();
-                      }));
+    const scenario_result r =
+        run_scenario(door_scenario({{"DORINFO2.DEF", crlf(dorinfo_lines())},
+                                    {"CHAIN.TXT", crlf(with_line(lines_count({}, 30), 20, "KB"))}},
+                                   [] {
+                                       door_session.dorinfo_node = 3;
+                                       door_start();
+                                   }));
     EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
     EXPECT_EQ(door_session.info_file_type, door_info::chain_txt);
     EXPECT_EQ(r.files_opened.front(), ".\\DORINFO3.DEF");
@@ -258,7 +257,7 @@ TEST(hosts, door32_sys_that_names_no_socket_offers_it_as_it_is_and_ends_with_the
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.sysop_text, std::string(text_no_fossil) + "\nDoorKit: COM1 cannot be opened.\n");
-    EXPECT_EQ(line_functions(r), std::vector<uint8_t>{0x04});
+    EXPECT_EQ(line_functions(r), std::vector<sim_line_op>{sim_line_op::initialise});
     EXPECT_TRUE(r.line_output.empty());
 }
 
@@ -268,10 +267,76 @@ TEST(hosts, door32_sys_names_its_line_before_a_short_file_ends_start_up)
     const scenario_result r =
         start_with({{"DOOR32.SYS", crlf(lines_count(enigma_door32_sys(), 5))}});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
 
     const scenario_result one = start_with({{"DOOR32.SYS", crlf({"2"})}});
-    EXPECT_EQ(one.sysop_text, invalid_file_text_for("door32.sys"));
+    EXPECT_EQ(one.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, ""); // no handle yet, nothing to offer
+}
+
+TEST(hosts, a_drop_file_that_says_local_is_remote_on_the_line_the_sysop_named_and_never_silent)
+{
+    std::vector<std::string> envy_door32 = enigma_door32_sys();
+    envy_door32[0] = "0"; // Envy writes local for a caller it runs on the door's pty
+    std::vector<std::string> local_dorinfo = dorinfo_lines();
+    local_dorinfo[4] = "0 BAUD,N,8,1";
+    const struct {
+        const char* name;
+        std::string file, bytes, setting;
+        bool remote;      // a session on the named line; else the door ends at once
+        const char* told; // what the sysop reads then
+    } cases[] = {
+        {"DOOR32.SYS comm type 0, DOOR_COM1",
+         "DOOR32.SYS",
+         crlf(envy_door32),
+         "DOOR_COM1",
+         true,
+         ""},
+        {"DORINFO on COM2 at 0 baud, DOOR_COM2",
+         "DORINFO1.DEF",
+         crlf(local_dorinfo),
+         "DOOR_COM2",
+         true,
+         ""},
+        {"DORINFO on COM2 at 0 baud, DOOR_COM1",
+         "DORINFO1.DEF",
+         crlf(local_dorinfo),
+         "DOOR_COM1",
+         false,
+         "DoorKit: DOOR_COM1 names a caller's line, but the session is local as the drop file "
+         "says: that caller would see nothing, so the door ends.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene = door_scenario({{c.file, c.bytes}}, [] {
+            door_start();
+            door_shutdown(0, 0);
+        });
+        const std::string setting = c.setting;
+        scene.before = [setting] {
+            door_kit_reset();
+            sim().environment[setting] = "stdio";
+            sim().environment["DOOR_LOG"] = "NODES.LOG";
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.sysop_text, c.told);
+        const std::string log = r.files.count("NODES.LOG") ? r.files.at("NODES.LOG").data : "";
+        if (c.remote) {
+            EXPECT_EQ(line_functions(r),
+                      (std::vector<sim_line_op>{sim_line_op::initialise,
+                                                sim_line_op::set_speed,
+                                                sim_line_op::deinitialise}));
+            EXPECT_NE(log.find(", 38400 bps, remote though the drop file says local: " + setting +
+                               " names the line"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_TRUE(r.line_calls.empty());
+            EXPECT_EQ(r.line_output, "");
+            EXPECT_NE(log.find(std::string(c.told, std::strlen(c.told) - 1)), std::string::npos)
+                << log;
+        }
+    }
 }

@@ -45,14 +45,16 @@ TEST(info_file, join_path)
         {".\\", "door.sys", ".\\door.sys"},
         {"C:", "door.sys", "C:\\door.sys"},
         {"C:\\BBS\\NODE1", "chain.txt", "C:\\BBS\\NODE1\\chain.txt"},
-        {"/bbs/node1/", "chain.txt", "/bbs/node1/\\chain.txt"},
+        {"/bbs/node1/", "chain.txt", "/bbs/node1/chain.txt"}, // a sysop's own ending is kept
+        {"C:\\BBS\\", "chain.txt", "C:\\BBS\\chain.txt"},
     };
     for (const join_case& c : cases)
         EXPECT_STREQ(door_join_path(c.directory, c.name), c.joined);
 
-    // A path that does not fit is cut to the buffer, never past it.
-    const std::string long_directory(100, 'd');
-    EXPECT_EQ(std::strlen(door_join_path(long_directory.c_str(), "x")), 79u);
+    // A directory as long as the system takes is joined whole.
+    const std::string long_directory(door_session_record::path_size - 1, 'd');
+    EXPECT_EQ(std::string(door_join_path(long_directory.c_str(), "door.sys")),
+              long_directory + "\\door.sys");
 }
 
 TEST(info_file, counted_strings)

@@ -125,12 +125,12 @@ TEST(input, get_key_without_waiting_polls_once_and_a_wait_passes_over_zero_bytes
 {
     scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
         door_start();
-        const size_t calls = sim().fossil_calls.size();
+        const size_t calls = sim().line_calls.size();
         const uint32_t waits = sim().waits;
         EXPECT_EQ(door_get_key(false), 0);
         // One poll, and one status call tells it both the carrier and that no data waits.
-        EXPECT_EQ(sim().fossil_calls.size(), calls + 1);
-        EXPECT_EQ(sim().fossil_calls.back().function(), 0x03);
+        EXPECT_EQ(sim().line_calls.size(), calls + 1);
+        EXPECT_EQ(sim().line_calls.back().op, sim_line_op::status);
         EXPECT_EQ(sim().waits, waits);
         EXPECT_EQ(door_get_key(true), 'x');
     });
@@ -146,10 +146,10 @@ TEST(input, clear_input_purges_before_its_poll_and_keeps_what_the_poll_brings)
         door_push_key('o');
         door_push_key('l');
         sim_advance(10); // "typed ahead" waits in the driver, a local key in the keyboard
-        const size_t calls = sim().fossil_calls.size();
+        const size_t calls = sim().line_calls.size();
         door_clear_input();
-        ASSERT_GE(sim().fossil_calls.size(), calls + 1);
-        EXPECT_EQ(sim().fossil_calls[calls].function(), 0x0A);
+        ASSERT_GE(sim().line_calls.size(), calls + 1);
+        EXPECT_EQ(sim().line_calls[calls].op, sim_line_op::purge_input);
         EXPECT_EQ(door_pop_key(), 'k');
         EXPECT_EQ(door_pop_key(), 0);
     });
@@ -161,13 +161,13 @@ TEST(input, sleep_pauses_without_polling)
 {
     scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
         door_start();
-        const size_t calls = sim().fossil_calls.size();
+        const size_t calls = sim().line_calls.size();
         const uint32_t start = sim().elapsed;
         door_sleep(2);
         const uint32_t slept = sim().elapsed - start;
         EXPECT_GE(slept, 18u); // at least a second
         EXPECT_LE(slept, 37u); // at most two
-        EXPECT_EQ(sim().fossil_calls.size(), calls);
+        EXPECT_EQ(sim().line_calls.size(), calls);
         EXPECT_EQ(sim().line_input.size(), 3u); // the caller's keys wait in the driver
     });
     scene.start_tick = 9; // half a second into a second of the clock

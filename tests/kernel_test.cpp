@@ -23,10 +23,10 @@ std::string time_warning(int minutes)
     return "Warning, only " + std::to_string(minutes) + " minute(s) remaining today...\n\r\n\r";
 }
 
-bool called(uint8_t function)
+bool called(sim_line_op op)
 {
-    for (const sim_fossil_call& call : sim().fossil_calls)
-        if (call.function() == function)
+    for (const sim_line_call& call : sim().line_calls)
+        if (call.op == op)
             return true;
     return false;
 }
@@ -78,8 +78,8 @@ TEST(kernel, carrier_loss_ends_the_session_at_the_next_poll)
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.line_output, c.sent);
         EXPECT_EQ(r.elapsed, std::max<uint32_t>(c.ended, 20));
-        EXPECT_FALSE(called(0x06)); // no hang-up
-        EXPECT_EQ(r.fossil_calls.back().function(), 0x05);
+        EXPECT_FALSE(called(sim_line_op::lower_dtr)); // no hang-up
+        EXPECT_EQ(r.line_calls.back().op, sim_line_op::deinitialise);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(kernel, a_local_session_never_asks_for_the_carrier)
     scene.events = {sysop_presses(40, door_key::of('a')), carrier_drops(1)};
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, sim_returned);
-    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_TRUE(r.line_calls.empty());
 }
 
 TEST(kernel, inactivity_warns_once_then_hangs_up)
@@ -105,7 +105,7 @@ TEST(kernel, inactivity_warns_once_then_hangs_up)
     EXPECT_EQ(sent_at(idle_warning), 3600 - 90 + 1);
     EXPECT_EQ(sent_at(sleeping), 3601);
     EXPECT_EQ(r.line_output.substr(r.line_output.size() - sleeping.size()), sleeping);
-    EXPECT_TRUE(called(0x06));
+    EXPECT_TRUE(called(sim_line_op::lower_dtr));
     EXPECT_FALSE(sim().dtr);
 }
 
@@ -166,7 +166,7 @@ TEST(kernel, minutes_are_charged_one_per_poll_with_warnings_to_the_end)
     EXPECT_EQ(sent_at(time_warning(3)), 5000 + 1093);
     EXPECT_EQ(sent_at(time_up), 5000 + 4 * 1093);
     EXPECT_EQ(door_session.time_left, 0);
-    EXPECT_FALSE(called(0x06));
+    EXPECT_FALSE(called(sim_line_op::lower_dtr));
 }
 
 TEST(kernel, either_clock_reaching_0_ends_the_session_and_warnings_follow_time_left)
@@ -350,7 +350,7 @@ TEST(kernel, lock_out_writes_security_level_0_back)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.files.at("EXITINFO.BBS").data.substr(373, 2), std::string("\0\0", 2));
-    EXPECT_TRUE(called(0x06));
+    EXPECT_TRUE(called(sim_line_op::lower_dtr));
 }
 
 TEST(kernel, caller_bytes_fill_the_ring_unless_the_keyboard_is_off)
@@ -519,7 +519,8 @@ TEST(kernel, a_caller_who_stops_reading_cannot_hold_the_door)
         // Not even the ending texts got through: nothing was sent that the line had no room for.
         EXPECT_EQ(r.line_output, long_text.substr(0, taken));
         EXPECT_EQ(!sim().dtr, c.hung_up);
-        EXPECT_EQ(r.fossil_calls.back().function(), 0x05); // the port released all the same
+        EXPECT_EQ(r.line_calls.back().op,
+                  sim_line_op::deinitialise); // the port released all the same
         const int charged = static_cast<int>(c.ended / 1093);
         const int down_key = std::string(c.name) == "the sysop's time key" ? 1 : 0;
         EXPECT_EQ(exitinfo_minutes(r), c.minutes - charged - down_key);

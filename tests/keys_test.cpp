@@ -280,3 +280,20 @@ TEST(keys, door_now_counts_simulated_milliseconds)
     });
     EXPECT_EQ(after - before, 4998); // 91 ticks
 }
+
+TEST(keys, a_scenario_runs_at_the_local_time_it_names)
+{
+    static door_date_time seen;
+    scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [] {
+        door_start();
+        seen = door_local_time();
+    });
+    scene.local_date = {2026, 12, 31, 23, 59, 30};
+    run_scenario(scene);
+    EXPECT_EQ(seen.year, 2026);
+    EXPECT_EQ(seen.month, 12);
+    EXPECT_EQ(seen.day, 31);
+    EXPECT_EQ(seen.hour, 23);
+    EXPECT_EQ(seen.minute, 59);
+    EXPECT_EQ(seen.second, 30);
+}

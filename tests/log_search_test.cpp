@@ -108,8 +108,8 @@ TEST(log_search, a_whole_remote_ansi_session)
         "\n\r\n\r Date:            File Name:           Downloaded By: \n\r" + esc_36 + "\x1b[32m" +
         "\n\r 03/04/1992" + esc_36 + "       CHESS.ZIP    " + "\x1b[31m" + "        SOME CALLER" +
         "\x1b[32m" + "\n\r 03/06/1992" + esc_36 + "       CHESSNET.ZIP " + "\x1b[31m" +
-        "        UC PICARD" + "\x1b[34m" + "\n\r\n\r Total matches found: " + "\x1b[33m" + "2" +
-        "\x1b[35m" + "\n\r\n\r Press any key to continue...";
+        "        JEAN-LUC PICARD" + "\x1b[34m" + "\n\r\n\r Total matches found: " + "\x1b[33m" +
+        "2" + "\x1b[35m" + "\n\r\n\r Press any key to continue...";
     EXPECT_EQ(r.line_output, expected);
 
     caller_terminal terminal;
@@ -123,7 +123,7 @@ TEST(log_search, a_whole_remote_ansi_session)
     EXPECT_EQ(terminal.attribute(6, 1), 10);
     EXPECT_EQ(terminal.attribute(6, 18), 11);
     EXPECT_EQ(terminal.attribute(6, 39), 12);
-    EXPECT_EQ(terminal.row_text(7), " 03/06/1992       CHESSNET.ZIP         UC PICARD");
+    EXPECT_EQ(terminal.row_text(7), " 03/06/1992       CHESSNET.ZIP         JEAN-LUC PICARD");
     EXPECT_EQ(terminal.row_text(9), " Total matches found: 2");
     EXPECT_EQ(terminal.attribute(9, 22), 14);
     EXPECT_EQ(terminal.row_text(11), " Press any key to continue...");
@@ -210,20 +210,23 @@ TEST(log_search, what_matches_and_what_is_hidden)
         "01/03/1993 D:\\FILES\\SYSOP\\CHESSBOT.ZIP - ANNE",       // an ignored area
         "01/04/1993 D:\\FILES\\SYSOP\\CHESSMOD.ZIP - john smith", // ignored, but the caller's
         "01/05/1993 D:\\FILES\\GAMES\\MOVES.TXT - CHESS-MASTER",  // a user with a "-"
+        "01/06/1993 D:\\FILES\\GAMES\\MOVES-2.TXT-CHESS",         // no " - ": the last "-"
     };
     board.ignore = {"d:\\files\\sysop\\"};
     scenario_result r = run_door(board, {"d", "CHESS\r", " "});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "JOHN SMITH"}));
-    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m2"));
-    // The name before the "-" joins the file name; the user starts after it.
+    EXPECT_EQ(users_shown(r.line_output),
+              (std::vector<std::string>{"SOME CALLER", "JOHN SMITH", "CHESS-MASTER"}));
+    EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
+    // The first " - " parts the name from the user, whose own "-" stays his; a line without
+    // one is cut at its last "-", and the character after it is dropped.
     r = run_door(board, {"d", "moves\r", " "});
-    EXPECT_TRUE(has(r.line_output, "       MOVES.TXT - C"));
-    EXPECT_EQ(users_shown(r.line_output), std::vector<std::string>{"ASTER"});
+    EXPECT_TRUE(has(r.line_output, "       MOVES.TXT    \x1b[31m        CHESS-MASTER"));
+    EXPECT_TRUE(has(r.line_output, "       MOVES-2.TXT  \x1b[31m        HESS"));
 
     board.has_ignore = false;
     r = run_door(board, {"d", "chess\r", " "});
-    EXPECT_EQ(users_shown(r.line_output).size(), 3u);
+    EXPECT_EQ(users_shown(r.line_output).size(), 4u);
     EXPECT_EQ(r.sysop_text, "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n");
 }
 
@@ -347,7 +350,7 @@ TEST(log_search, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(users_shown(r.line_output),
-              (std::vector<std::string>{"SOME CALLER", "EVE", "UC PICARD"}));
+              (std::vector<std::string>{"SOME CALLER", "EVE", "JEAN-LUC PICARD"}));
     EXPECT_TRUE(has(r.line_output, "       CHESS..ZIP   \x1b[31m"));
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
 }
@@ -408,7 +411,8 @@ TEST(log_search, an_ignore_list_that_cannot_be_read_shows_nothing)
         sim().faults.unopenable = {"IGNORE.CFG"};
     };
     const scenario_result r = run_scenario(scene);
-    EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"SOME CALLER", "UC PICARD"}));
+    EXPECT_EQ(users_shown(r.line_output),
+              (std::vector<std::string>{"SOME CALLER", "JEAN-LUC PICARD"}));
 }
 
 TEST(log_search, answers_and_failures)
@@ -424,6 +428,9 @@ TEST(log_search, answers_and_failures)
         {"D", {"D", "faq\r", " "}, 0, "continue..."},
         {"u", {"u", "faq\r", " "}, 0, "continue..."},
         {"another key", {"x"}, 0, "\x1b[33mx\n\r"},
+        // An arrow is no answer: the question waits on for the key that is one.
+        {"an arrow, then D", {"\x1b[B", "D", "faq\r", " "}, 0, "continue..."},
+        {"an arrow, then another key", {"\x1bOA", "x"}, 0, "\x1b[33mx\n\r"},
         {"an empty text", {"d", "\r"}, 0, "\x1b[33m\n\r"},
     };
     for (const answer_case& c : cases) {
@@ -458,7 +465,7 @@ TEST(log_search, answers_and_failures)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.sysop_text, "\n\a*** PANIC *** Error opening VOK_DOOR.CFG!\n");
-    EXPECT_TRUE(r.fossil_calls.empty()); // before the kit starts: nothing on the line
+    EXPECT_TRUE(r.line_calls.empty()); // before the kit starts: nothing on the line
     EXPECT_TRUE(r.files_written.empty());
 }
 
@@ -498,10 +505,15 @@ TEST(log_search, lines_that_do_not_fit_the_layout)
         {"no backslash", "07/01/1992 LOOSE.ZIP - ANNE", "loose", "LOOSE.ZIP    ", "ANNE"},
         {"no dash", "07/01/1992 D:\\F\\NODASH.ZIP", "nodash", "NODASH.ZIP   ", ""},
         {"a dashed date, no backslash", "1992-07-01 LOOSE.ZIP", "loose", "LOOSE.ZIP    ", ""},
-        {"a long file name",
+        {"a long file name, shown to 20",
          "07/01/1992 D:\\F\\AVERYLONGFILENAME.ZIP - ANNE",
          "avery",
-         "AVERYLONGFILE",
+         "AVERYLONGFILENAME.ZI",
+         "ANNE"},
+        {"a name of 15",
+         "07/01/1992 D:\\F\\CHESSMASTER.ZIP - ANNE",
+         "master",
+         "CHESSMASTER.ZIP",
          "ANNE"},
         {"a long user",
          "07/01/1992 D:\\F\\X.ZIP - " + long_user,
@@ -520,7 +532,9 @@ TEST(log_search, lines_that_do_not_fit_the_layout)
         board.download = {"01/01/1992 D:\\F\\FIRST.ZIP - NOBODY", c.line};
         const scenario_result r = run_door(board, {"D", c.search + "\r", " "});
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(has(r.line_output, "       " + c.file_name + "\x1b[31m        " + c.user))
+        // The user's column stays the 40th, with at least one blank before it.
+        const std::string blanks(21 - std::max<size_t>(13, c.file_name.size()), ' ');
+        EXPECT_TRUE(has(r.line_output, "       " + c.file_name + "\x1b[31m" + blanks + c.user))
             << r.line_output;
         EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m1"));
     }
@@ -630,11 +644,17 @@ TEST(log_search, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_s
          "03/04/1992 D:\\F\\AVERYLONGFILENAME.ZIP - " + std::string(50, 'V'),
          "avery",
          "03/04/1992",
-         "AVERYLONGFILE",
+         "AVERYLONGFILENAME.ZI",
          std::string(36, 'V')},
+        {"a name of 14",
+         "03/04/1992 D:\\F\\ABCDEFGH12.ZIP - MARY-ANN O'NEIL",
+         "mary",
+         "03/04/1992",
+         "ABCDEFGH12.ZIP",
+         "MARY-ANN O'NEIL"},
         {"no file name", "03/04/1992 D:\\F\\- ANNE", "anne", "03/04/1992", "", "ANNE"},
         {"no user", "03/04/1992 D:\\F\\X.ZIP -", "x.zip", "03/04/1992", "X.ZIP ", ""},
-        {"a short date", "X\\A - BOB", "bob", "X\\A - BOB", "A ", "BOB"},
+        {"a short date", "X\\A - BOB", "bob", "X\\A - BOB", "A", "BOB"},
         {"bytes from 80h up",
          "\xc9\xcd\xcd\xbb\xba 1992 D:\\F\\\x80\xe9\xff.ZIP - \xb0\xdb\xfe GRAPH",
          "graph",
@@ -664,7 +684,9 @@ TEST(log_search, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_s
 
         const std::string date = printf_made("\n\r%11s", c.date.c_str());
         const std::string file_name = printf_made("       %-13s", c.file_name.c_str());
-        const std::string user = printf_made("        %s", c.user.c_str());
+        // Names longer than 13 push the blanks before the user, who stays in column 40.
+        const int blanks = 21 - std::max(13, static_cast<int>(c.file_name.size()));
+        const std::string user = printf_made("%*s%s", blanks, "", c.user.c_str());
         const std::string expected =
             std::string("\n\r Earliest entry in log file: \x1b[35m") +
             printf_made(" %s\n\r", c.date.c_str()) + "\x1b[34m" +
@@ -806,25 +828,43 @@ TEST(log_search, the_sample_board_runs)
         data << in.rdbuf();
         files[name] = data.str();
     }
-    // The sysop types at the local keyboard: d, smith, Enter, and a key at the end.
-    scenario scene = door_session_on(files);
-    uint32_t tick = 18;
-    for (char typed : std::string("dsmith\r"))
-        scene.events.push_back(sysop_presses(tick += 5, door_key::of(typed)));
-    scene.events.push_back(screen_snapshot(100));
-    scene.events.push_back(sysop_presses(101, door_key::space));
-    const scenario_result r = run_scenario(scene);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(r.fossil_calls.empty()); // a local session
-    // John Smith's six downloads, two of them in the ignored sysop area, which are his own.
-    EXPECT_EQ(total_matches, 6);
-    ASSERT_EQ(sim().snapshots.size(), 1u);
-    std::string screen;
-    for (int row = 1; row <= 23; ++row) {
-        char text[81];
-        screen_row_text(sim().snapshots[0], row, 1, 80, text);
-        screen += std::string(text) + "\n";
+    const struct {
+        const char* typed; // the log, the text and Enter
+        int matches;
+        std::vector<std::string> rows;
+    } cases[] = {
+        // John Smith's six downloads, two of them in the ignored sysop area, which are his own.
+        {"dsmith\r", 6, {" 01/05/1993       MAXCFG.ZIP           JOHN SMITH"}},
+        // A name with a hyphen is found and shown whole.
+        {"dmary\r",
+         3,
+         {" 01/03/1993       CHESS.ZIP            MARY-ANN O'NEIL",
+          " 01/31/1993       CIV.ZIP              MARY-ANN O'NEIL"}},
+        // A file name past 13 characters is shown whole, the user still in column 40.
+        {"uchess\r", 3, {" 12/31/1992       CHESSMASTER.ZIP      BOB DYLAN"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // The sysop types at the local keyboard, and a key at the end.
+        scenario scene = door_session_on(files);
+        uint32_t tick = 18;
+        for (char typed : std::string(c.typed))
+            scene.events.push_back(sysop_presses(tick += 5, door_key::of(typed)));
+        scene.events.push_back(screen_snapshot(100));
+        scene.events.push_back(sysop_presses(101, door_key::space));
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(r.line_calls.empty()); // a local session
+        EXPECT_EQ(total_matches, c.matches);
+        ASSERT_EQ(sim().snapshots.size(), 1u);
+        std::string screen;
+        for (int row = 1; row <= 23; ++row) {
+            char text[81];
+            screen_row_text(sim().snapshots[0], row, 1, 80, text);
+            screen += std::string(text) + "\n";
+        }
+        for (const std::string& row : c.rows)
+            EXPECT_TRUE(has(screen, row)) << screen;
+        EXPECT_TRUE(has(screen, "Total matches found: " + std::to_string(c.matches))) << screen;
     }
-    EXPECT_TRUE(has(screen, " 01/05/1993       MAXCFG.ZIP           JOHN SMITH")) << screen;
-    EXPECT_TRUE(has(screen, "Total matches found: 6")) << screen;
 }

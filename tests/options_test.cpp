@@ -50,7 +50,7 @@ std::string short_door_sys_bytes(const std::string& name)
     return crlf({name, "2", "2400", "45", "GR"});
 }
 
-const std::string usage_head = "Usage: mydoor [options]\n";
+const std::string usage_head = "Usage: mydoor [options] [N | PATH]\n";
 
 } // namespace
 
@@ -62,11 +62,14 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
         const char* first_name; // the caller read; nullptr: start-up found none
         std::vector<std::string> opened;
     };
+    // Hosts keep their nodes' directories deep down today.
+    const std::string long_directory = std::string(200, 'd') + "\\NODE1";
     const std::map<std::string, std::string> files = {
         {"DORINFO1.DEF", dorinfo_for("HOME")},
         {"NODE3\\DORINFO1.DEF", dorinfo_for("NODEDIR")},
         {"NODE3\\DOOR.SYS", short_door_sys_bytes("DOORSYS CALLER")},
         {"NODE3\\DORINFO7.DEF", dorinfo_for("SEVEN")},
+        {long_directory + "\\DOOR.SYS", short_door_sys_bytes("DEEP CALLER")},
     };
     const path_case cases[] = {
         {"no arguments", {}, "Home", {}},
@@ -81,6 +84,13 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
          "Seven",
          {"node3\\DORINFO7.DEF"}},
         {"a directory without a drop file", {"-d", "EMPTY"}, nullptr, {}},
+        {"a directory alone", {"NODE3"}, "Nodedir", {"NODE3\\DORINFO1.DEF"}},
+        {"a long directory", {"-d", long_directory}, "Deep", {long_directory + "\\door.sys"}},
+        {"a long drop file",
+         {long_directory + "\\DOOR.SYS"},
+         "Deep",
+         {long_directory + "\\DOOR.SYS"}},
+        {"a file alone", {"NODE3\\door.sys"}, "Doorsys", {"NODE3\\door.sys"}},
     };
     for (const path_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +99,9 @@ TEST(options, d_names_the_drop_file_or_the_directory_searched_as_start_up_search
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(r.sysop_text,
                       "Critical Error [DoorKit]: Door caller information file missing.\n\n"
-                      "DoorKit: no caller information file is in EMPTY.\n");
+                      "DoorKit: no caller information file (DORINFO1.DEF or a lone "
+                      "DORINFO*.DEF, chain.txt, sfdoors.dat, door.sys, callinfo.bbs, door32.sys, "
+                      "in any case) is in EMPTY.\n");
             continue;
         }
         EXPECT_EQ(r.exit_code, sim_returned);
@@ -110,11 +122,16 @@ TEST(options, n_looks_for_that_nodes_dorinfo_first_at_any_node_a_host_numbers)
                                                       {"CHAIN.TXT", "x"}};
     for (const auto& [node, name] : std::vector<std::pair<std::string, std::string>>{
              {"2", "Two"}, {"12", "Twelve"}, {"1", "One"}}) {
-        SCOPED_TRACE(node);
-        const scenario_result r = parse_and_start(files, {"-n", node});
-        EXPECT_EQ(r.exit_code, sim_returned);
-        EXPECT_EQ(std::string(door_session.user_name).substr(0, name.size()), name);
-        EXPECT_EQ(r.files_opened.front(), ".\\DORINFO" + node + ".DEF");
+        // Hosts that pass the node alone (Envy, %N) mean the same as -n.
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"-n", node}, std::vector<std::string>{node}}) {
+            SCOPED_TRACE(testing::PrintToString(arguments));
+            const scenario_result r = parse_and_start(files, arguments);
+            EXPECT_EQ(r.exit_code, sim_returned);
+            EXPECT_EQ(std::string(door_session.user_name).substr(0, name.size()), name);
+            EXPECT_EQ(r.files_opened.front(), ".\\DORINFO" + node + ".DEF");
+            EXPECT_EQ(std::to_string(door_session.node), node);
+        }
     }
 }
 
@@ -133,7 +150,7 @@ TEST(options, L_is_a_local_hour_in_ansi_for_the_name_the_sysop_types)
     EXPECT_EQ(door_session.ansi, 1);
     EXPECT_EQ(door_session.security_level, 255); // the sysop's own test passes a members' check
     EXPECT_TRUE(r.files_opened.empty());         // no drop file, not even EXITINFO.BBS
-    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_TRUE(r.line_calls.empty());
     EXPECT_EQ(r.line_output, "");
 
     // Nothing is written back at the end.
@@ -169,17 +186,17 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         {{"-h"}, ""},
         {{"--help"}, ""},
         {{"-x"}, "DoorKit: unknown option -x.\n"},
-        {{"-d", "NODE3", "extra"}, "DoorKit: unknown option extra.\n"},
+        {{"-d", "NODE3", "extra"}, "DoorKit: extra: the drop file is named already.\n"},
+        {{"2", "3"}, "DoorKit: 3: the node is named already.\n"},
+        {{"0"}, "DoorKit: node 0: the node is a number from 1 to 255.\n"},
         {{"-d"}, "DoorKit: -d needs a value.\n"},
         {{"-n", "0"}, "DoorKit: -n 0: the node is a number from 1 to 255.\n"},
         {{"-n", "256"}, "DoorKit: -n 256: the node is a number from 1 to 255.\n"},
         {{"-n", "2x"}, "DoorKit: -n 2x: the node is a number from 1 to 255.\n"},
-        {{"-d", std::string(60, 'p')},
-         "DoorKit: -d " + std::string(60, 'p') +
-             ": the path is longer than the 59 characters a drop file's may be.\n"},
-        {{"-d", std::string(60, 'p') + "\\DOOR.SYS"},
-         "DoorKit: -d " + std::string(60, 'p') +
-             "\\DOOR.SYS: the path is longer than the 59 characters a drop file's may be.\n"},
+        {{"-d", std::string(4096, 'p')},
+         "DoorKit: -d PATH: the path is longer than the system takes.\n"},
+        {{"-d", std::string(4096, 'p') + "\\DOOR.SYS"},
+         "DoorKit: -d PATH: the path is longer than the system takes.\n"},
         {{"-d", "NODE3\\notes.txt"},
          "DoorKit: -d NODE3\\notes.txt: not a drop file the kit reads.\n"},
         {{"-L", "-s", "65536"},
@@ -200,7 +217,7 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         EXPECT_NE(r.sysop_text.find("  -h, --help     this text\n"), std::string::npos);
         EXPECT_TRUE(r.files_written.empty());
         EXPECT_EQ(r.line_output, "");
-        EXPECT_TRUE(r.fossil_calls.empty());
+        EXPECT_TRUE(r.line_calls.empty());
         if (c.arguments.size() < 3) {
             EXPECT_STREQ(door_session.info_path, ""); // a refused path is not cut into place
         }
@@ -237,7 +254,8 @@ TEST(options, a_door_takes_its_own_options_beside_the_kits)
     const scenario_result r = run_scenario(scene);
     EXPECT_EQ(taken, (std::vector<std::string>{"--level=5", "-q"}));
     EXPECT_EQ(r.exit_code, 0); // -z: nobody knows it
-    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options]\n"), 0u);
+    EXPECT_EQ(r.sysop_text.find("DoorKit: unknown option -z.\nUsage: game [options] [N | PATH]\n"),
+              0u);
     EXPECT_NE(r.sysop_text.find("  --level N      the game's level\n"), std::string::npos);
 }
 

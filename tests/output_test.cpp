@@ -18,11 +18,9 @@ using output_test = kit_test;
 std::string transmitted()
 {
     std::string bytes;
-    for (const sim_fossil_call& call : sim().fossil_calls)
-        if (call.function() == 0x01)
-            bytes += static_cast<char>(call.in.ax & 0xFF);
-        else if (call.function() == 0x19)
-            bytes += call.block;
+    for (const sim_line_call& call : sim().line_calls)
+        if (call.op == sim_line_op::transmit)
+            bytes += call.bytes;
     return bytes;
 }
 
@@ -216,7 +214,7 @@ TEST_F(output_test, a_local_session_makes_no_fossil_call_and_still_shows_the_tex
     door_send_string("Hello\n\r");
     door_clear_screen();
     door_printf("%d matches", 3);
-    EXPECT_TRUE(sim().fossil_calls.empty());
+    EXPECT_TRUE(sim().line_calls.empty());
     EXPECT_EQ(row_text(1, 1, 9), "3 matches");
     EXPECT_EQ(cell(1, 1).attribute, 14);
 }
@@ -233,8 +231,8 @@ TEST_F(output_test, a_remote_session_sends_every_byte_in_order_through_the_drive
 
     EXPECT_EQ(sim().line_output, text);
     EXPECT_EQ(transmitted(), text);
-    for (const sim_fossil_call& call : sim().fossil_calls)
-        EXPECT_EQ(call.in.dx, 2);
+    for (const sim_line_call& call : sim().line_calls)
+        EXPECT_EQ(call.port, 2);
     // The window of rows 1 to 23 scrolled three times; rows 24 and 25 were never touched.
     EXPECT_EQ(row_text(1, 1, 6), "Line 4");
     EXPECT_EQ(row_text(21, 1, 7), "Line 24");
@@ -257,9 +255,9 @@ TEST_F(output_test, com0_is_port_minus_one_widened_with_its_sign)
     begin_session(2400);
     door_session.port = -1;
     door_send_string("x");
-    ASSERT_FALSE(sim().fossil_calls.empty());
-    for (const sim_fossil_call& call : sim().fossil_calls)
-        EXPECT_EQ(call.in.dx, 0xFFFF);
+    ASSERT_FALSE(sim().line_calls.empty());
+    for (const sim_line_call& call : sim().line_calls)
+        EXPECT_EQ(call.port, -1);
 }
 
 TEST_F(output_test, printf_cuts_a_long_text_to_254_characters)

@@ -3,7 +3,9 @@
 
 #include <iconv.h>
 
-#include "platform/posix/cp437.h"
+#include <string>
+
+#include "platform/cp437.h"
 
 using namespace doorkit;
 
@@ -21,6 +23,25 @@ TEST(cp437, the_upper_half_matches_the_system_conversion_table)
         const auto expected =
             static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
         EXPECT_EQ(cp437_to_unicode(static_cast<uint8_t>(byte)), expected) << std::hex << byte;
+    }
+    iconv_close(convert);
+}
+
+TEST(cp437, the_upper_half_in_utf8_is_the_systems_too)
+{
+    iconv_t convert = iconv_open("UTF-8", "IBM437");
+    ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        char in = static_cast<char>(byte);
+        char out[8] = {};
+        char* in_at = &in;
+        char* out_at = out;
+        size_t in_left = 1, out_left = sizeof out;
+        ASSERT_NE(iconv(convert, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1));
+        char mine[3];
+        const size_t n = cp437_to_utf8(static_cast<uint8_t>(byte), mine);
+        EXPECT_EQ(std::string(mine, n), std::string(out, sizeof out - out_left))
+            << std::hex << byte;
     }
     iconv_close(convert);
 }

@@ -366,6 +366,28 @@ TEST_F(dos_dir, a_pattern_finds_files_of_any_case_in_byte_order)
 
 namespace {
 
+// Every byte of `handle` through its windows, asking each next window from `keep` bytes
+// before the last one's end, as a reader that keeps a line cut at a window's end does. Each
+// window is checked to hold the file's bytes from the offset asked.
+std::string viewed(int handle, size_t keep, const std::string* expected = nullptr)
+{
+    std::string bytes;
+    uint64_t offset = 0, end = 0;
+    for (;;) {
+        const dos_view view = dos_view_at(handle, offset, dos_view_size);
+        EXPECT_LE(view.length, dos_view_size);
+        const std::string window(reinterpret_cast<const char*>(view.bytes), view.length);
+        if (expected != nullptr) {
+            EXPECT_EQ(window, expected->substr(offset, view.length)) << "at " << offset;
+        }
+        if (offset + view.length <= end)
+            return bytes;
+        bytes.append(window, end - offset, std::string::npos);
+        end = offset + view.length;
+        offset = keep < view.length ? end - keep : end;
+    }
+}
+
 // Under an exclusive lock: the counter in COUNTER.TXT read, one added, and the file
 // replaced whole. False when a step failed.
 bool add_one()
@@ -386,6 +408,61 @@ bool add_one()
 }
 
 } // namespace
+
+TEST_F(dos_dir, a_file_is_viewed_window_by_window_as_its_bytes_are)
+{
+    const size_t sizes[] = {0, 1, dos_view_size - 1, dos_view_size, dos_view_size + 1,
+                            dos_view_size * 5 / 2};
+    for (const size_t size : sizes)
+        for (const size_t keep : {size_t{0}, size_t{100}, size_t{4097}}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + std::to_string(keep) + " kept");
+            std::string data(size, '\0');
+            uint32_t seed = 7;
+            for (char& c : data)
+                c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+            put("big.log", data);
+            const int handle = dos_open("BIG.LOG", dos_open_mode::read_binary);
+            ASSERT_NE(handle, dos_no_handle);
+            EXPECT_EQ(viewed(handle, keep, &data), data);
+            EXPECT_TRUE(dos_close(handle));
+        }
+}
+
+TEST_F(dos_dir, a_file_that_says_it_is_empty_but_holds_bytes_is_read_on)
+{
+    // The system's own files cannot be mapped and have no size.
+    ASSERT_EQ(fs::file_size("/proc/self/cmdline"), 0u);
+    const std::string data = get("/proc/self/cmdline");
+    ASSERT_FALSE(data.empty());
+    const int handle = dos_open("/proc/self/cmdline", dos_open_mode::read_binary);
+    ASSERT_NE(handle, dos_no_handle);
+    EXPECT_EQ(viewed(handle, 10, &data), data);
+    EXPECT_TRUE(dos_close(handle));
+}
+
+TEST_F(dos_dir, a_file_that_grows_is_seen_to_grow_and_one_cut_short_ends_without_a_signal)
+{
+    put("grows.log", "first\n");
+    int handle = dos_open("GROWS.LOG", dos_open_mode::read_binary);
+    EXPECT_EQ(dos_view_at(handle, 0, dos_view_size).length, 6u);
+    std::ofstream("grows.log", std::ios::binary | std::ios::app) << "second\n";
+    const dos_view grown = dos_view_at(handle, 6, dos_view_size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(grown.bytes), grown.length), "second\n");
+    EXPECT_TRUE(dos_close(handle));
+
+    // A log rotated in place while it is searched: the pages past its new end would raise
+    // SIGBUS, which ends a program.
+    put("cut.log", std::string(3 * dos_view_size, 'x'));
+    handle = dos_open("CUT.LOG", dos_open_mode::read_binary);
+    const dos_view window = dos_view_at(handle, 0, dos_view_size);
+    ASSERT_EQ(window.length, dos_view_size);
+    fs::resize_file("cut.log", 10000);
+    EXPECT_EQ(window.bytes[9999], 'x');
+    EXPECT_EQ(window.bytes[dos_view_size - 1], '\0');
+    const dos_view after = dos_view_at(handle, 100, dos_view_size);
+    EXPECT_EQ(100 + after.length, dos_view_size); // ends where the last one did: the end
+    EXPECT_FALSE(dos_close(handle));              // and the read is known to have gone wrong
+}
 
 // Writers in processes of their own each add to one counter many times while a reader looks
 // at it under a shared lock: no addition is lost, the reader never sees a file half written,

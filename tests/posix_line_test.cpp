@@ -41,8 +41,8 @@ void write_far(int fd, const std::string& bytes)
 
 void transmit(int8_t port, const std::string& bytes)
 {
-    for (char c : bytes)
-        fossil_transmit(port, static_cast<uint8_t>(c));
+    ASSERT_EQ(fossil_transmit(port, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+              bytes.size());
 }
 
 // What the door receives: `count` bytes, waiting between polls as the kit does.
@@ -50,7 +50,7 @@ std::string receive(int8_t port, size_t count)
 {
     std::string got;
     for (int polls = 0; got.size() < count && polls < 200; ++polls) {
-        while (got.size() < count && (fossil_status(port) & fossil_data_waiting))
+        while (got.size() < count && fossil_status(port).data_waiting)
             got.push_back(static_cast<char>(fossil_receive(port)));
         if (got.size() < count)
             wait_for_input(2);
@@ -66,7 +66,7 @@ bool carrier(int8_t port, bool expected)
     bool seen = !expected;
     for (int waited = 0; waited < spawned::settle_timeout_ms && seen != expected; ++waited) {
         usleep(1000);
-        seen = (fossil_status(port) & fossil_carrier) != 0;
+        seen = fossil_status(port).carrier;
     }
     return seen;
 }
@@ -115,14 +115,14 @@ TEST(posix_line, a_passed_socket_carries_bytes_both_ways_until_the_far_side_clos
 {
     socket_pair pair;
     set_port(2, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(2), fossil_signature);
-    fossil_set_line(2, 0xA3);
+    ASSERT_TRUE(fossil_initialise(2));
+    fossil_set_speed(2, 2400);
     transmit(2, "hi\xff\r\n");
     EXPECT_TRUE(carrier(2, true)); // a status call writes out what was transmitted
     EXPECT_EQ(read_far(pair.far, 5), "hi\xff\r\n");
     write_far(pair.far, "abc");
     EXPECT_EQ(receive(2, 3), "abc");
-    EXPECT_EQ(fossil_status(2) & fossil_data_waiting, 0);
+    EXPECT_FALSE(fossil_status(2).data_waiting);
     close(pair.far);
     pair.far = -1;
     EXPECT_FALSE(carrier(2, false));
@@ -134,7 +134,7 @@ TEST(posix_line, release_closes_only_the_doors_descriptor)
     socket_pair pair;
     const int bbs_copy = dup(pair.door);
     set_port(3, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(3));
     transmit(3, "bye");
     fossil_deinitialise(3);
     EXPECT_EQ(read_far(pair.far, 3), "bye"); // written out before the release
@@ -148,9 +148,9 @@ TEST(posix_line, hanging_up_a_socket_shuts_the_connection_down)
 {
     socket_pair pair;
     set_port(4, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(4), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(4));
     transmit(4, "x");
-    fossil_set_dtr(4, false);
+    fossil_lower_dtr(4);
     EXPECT_EQ(read_far(pair.far, 2), "x"); // then the end of the connection
     EXPECT_FALSE(carrier(4, false));
     fossil_deinitialise(4);
@@ -160,7 +160,7 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
 {
     socket_pair pair;
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(5), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(5));
     EXPECT_EQ(read_far(pair.far, 6), "\xff\xfb\x01\xff\xfb\x03"); // WILL ECHO, WILL SGA at once
     write_far(pair.far,
               std::string("\xff\xfd\x01"
@@ -190,24 +190,24 @@ TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_th
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());
     set_port(1, pty.slave);
-    ASSERT_EQ(fossil_initialise(1), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(1));
     const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
     const struct {
-        uint8_t code;
+        uint32_t bits_per_second;
         speed_t speed;
-    } rates[] = {{0x43, B300},
-                 {0x63, B600},
-                 {0x83, B1200},
-                 {0xA3, B2400},
-                 {0xC3, B4800},
-                 {0xE3, B9600},
-                 {0x03, B19200},
-                 {0x23, B38400}};
+    } rates[] = {{300, B300},
+                 {600, B600},
+                 {1200, B1200},
+                 {2400, B2400},
+                 {4800, B4800},
+                 {9600, B9600},
+                 {19200, B19200},
+                 {38400, B38400}};
     termios settings{};
     for (const auto& rate : rates) {
-        fossil_set_line(1, rate.code);
+        fossil_set_speed(1, rate.bits_per_second);
         ASSERT_EQ(tcgetattr(slave, &settings), 0);
-        EXPECT_EQ(cfgetospeed(&settings), rate.speed) << std::hex << int{rate.code};
+        EXPECT_EQ(cfgetospeed(&settings), rate.speed) << rate.bits_per_second;
     }
     close(slave);
     EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
@@ -236,7 +236,7 @@ TEST(posix_line, a_tcp_line_connects_to_a_bbs_that_waits)
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     set_port(6, "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-    ASSERT_EQ(fossil_initialise(6), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(6));
     const int far = accept(listener, nullptr, nullptr);
     ASSERT_GE(far, 0);
     transmit(6, "hello");
@@ -275,8 +275,8 @@ TEST(posix_line, a_line_that_cannot_be_opened_fails_the_initialise_call)
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
         set_port(7, value);
-        EXPECT_NE(fossil_initialise(7), fossil_signature);
-        EXPECT_EQ(fossil_status(7) & fossil_carrier, 0); // no line, no carrier
+        EXPECT_FALSE(fossil_initialise(7));
+        EXPECT_FALSE(fossil_status(7).carrier); // no line, no carrier
     }
     close(file);
     unlink(file_name);
@@ -287,7 +287,7 @@ TEST(posix_line, port_minus_one_is_com0)
     socket_pair pair;
     unsetenv("DOOR_COM1");
     setenv("DOOR_COM0", ("fd:" + std::to_string(pair.door)).c_str(), 1);
-    ASSERT_EQ(fossil_initialise(-1), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(-1));
     transmit(-1, "0");
     EXPECT_TRUE(carrier(-1, true));
     EXPECT_EQ(read_far(pair.far, 1), "0");
@@ -298,7 +298,7 @@ TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
 {
     socket_pair pair;
     set_port(8, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(8), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(8));
     std::thread far([&] {
         poll(nullptr, 0, 100);
         write_far(pair.far, "k");
@@ -308,15 +308,15 @@ TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
     // Twenty seconds' deadline: a wait that ended in half of it ended because of the byte.
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     far.join();
-    ASSERT_NE(fossil_status(8) & fossil_data_waiting, 0);
+    ASSERT_TRUE(fossil_status(8).data_waiting);
     EXPECT_EQ(fossil_receive(8), 'k');
-    EXPECT_EQ(fossil_status(8) & fossil_data_waiting, 0);
+    EXPECT_FALSE(fossil_status(8).data_waiting);
 
     // A purge throws away what has arrived, read or not.
     write_far(pair.far, "junk");
     wait_for_input(18 * 20);
     fossil_purge_input(8);
-    EXPECT_EQ(fossil_status(8) & fossil_data_waiting, 0);
+    EXPECT_FALSE(fossil_status(8).data_waiting);
     fossil_deinitialise(8);
 }
 
@@ -326,7 +326,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     // Port 8 (COM9): nothing set, so the offered telnet socket is the line.
     unsetenv("DOOR_COM9");
     fossil_offer_line(8, fossil_line_telnet, offered.door);
-    ASSERT_EQ(fossil_initialise(8), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(8));
     transmit(8, "\xff");
     EXPECT_TRUE(carrier(8, true));
     EXPECT_EQ(read_far(offered.far, 8), "\xff\xfb\x01\xff\xfb\x03\xff\xff"); // telnet, as offered
@@ -336,7 +336,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     socket_pair ignored;
     set_port(7, "fd:" + std::to_string(configured.door));
     fossil_offer_line(7, fossil_line_serial, ignored.door);
-    ASSERT_EQ(fossil_initialise(7), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(7));
     transmit(7, "s");
     EXPECT_TRUE(carrier(7, true));
     EXPECT_EQ(read_far(configured.far, 1), "s");
@@ -348,7 +348,7 @@ TEST(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());
     set_port(2, pty.slave);
-    ASSERT_EQ(fossil_initialise(2), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(2));
     const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
     const struct {
         uint32_t speed;
@@ -367,7 +367,7 @@ TEST(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
     };
     termios settings{};
     for (const auto& c : cases) {
-        fossil_set_speed(2, fossil_line_8n1, c.speed);
+        fossil_set_speed(2, c.speed);
         ASSERT_EQ(tcgetattr(slave, &settings), 0);
         EXPECT_EQ(cfgetospeed(&settings), c.set) << c.speed;
         EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
@@ -380,9 +380,9 @@ TEST(posix_line, a_socket_line_keeps_going_whatever_speed_is_set)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(3), fossil_signature);
-    fossil_set_speed(3, fossil_line_8n1, 57600);
-    fossil_set_line(3, 0xA3);
+    ASSERT_TRUE(fossil_initialise(3));
+    fossil_set_speed(3, 57600);
+    fossil_set_speed(3, 2400);
     transmit(3, "ok");
     EXPECT_TRUE(carrier(3, true));
     EXPECT_EQ(read_far(pair.far, 2), "ok");
@@ -395,16 +395,16 @@ TEST(posix_line, an_offered_socket_that_names_no_descriptor_is_no_line_unless_th
     // tried in its place.
     unsetenv("DOOR_COM7");
     fossil_offer_line(6, fossil_line_telnet, -1);
-    EXPECT_NE(fossil_initialise(6), fossil_signature);
-    EXPECT_EQ(fossil_status(6) & fossil_carrier, 0);
+    EXPECT_FALSE(fossil_initialise(6));
+    EXPECT_FALSE(fossil_status(6).carrier);
     unsetenv("DOOR_COM6");
     fossil_offer_line(5, fossil_line_telnet, 987);
-    EXPECT_NE(fossil_initialise(5), fossil_signature);
+    EXPECT_FALSE(fossil_initialise(5));
 
     // With the port set, the setting is the line.
     socket_pair configured;
     set_port(6, "fd:" + std::to_string(configured.door));
-    ASSERT_EQ(fossil_initialise(6), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(6));
     transmit(6, "k");
     EXPECT_EQ(read_far(configured.far, 1), "k");
     fossil_deinitialise(6);
@@ -415,19 +415,18 @@ TEST(posix_line, a_far_side_that_takes_nothing_gets_no_room_and_never_holds_the_
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());
     set_port(1, pty.slave);
-    ASSERT_EQ(fossil_initialise(1), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(1));
     // Transmit as the kit does, while the driver says there is room: every call returns,
     // and once the pty is full the driver says there is none.
     size_t sent = 0;
-    uint16_t status = fossil_status(1);
-    for (int i = 0; i < 10'000'000 && (status & fossil_transmit_room); ++i) {
-        status = fossil_transmit(1, 'x');
-        ++sent;
-        if ((status & fossil_transmit_room) == 0)
-            status = fossil_status(1);
+    const uint8_t x = 'x';
+    fossil_line_status status = fossil_status(1);
+    for (int i = 0; i < 10'000'000 && status.room; ++i) {
+        sent += fossil_transmit(1, &x, 1);
+        status = fossil_status(1);
     }
-    EXPECT_EQ(status & fossil_transmit_room, 0) << sent;
-    EXPECT_NE(status & fossil_carrier, 0);
+    EXPECT_FALSE(status.room) << sent;
+    EXPECT_TRUE(status.carrier);
     wait_for_input(2); // the wait returns too: a line without room is nothing to wait on
     // A caller who never takes a byte again holds the release no longer than a couple of
     // seconds.
@@ -440,18 +439,18 @@ TEST(posix_line, a_line_without_room_has_room_again_once_the_far_side_reads)
 {
     socket_pair pair;
     set_port(2, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(2), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(2));
     std::string sent;
-    while (fossil_transmit(2, static_cast<uint8_t>('a' + sent.size() % 26)) & fossil_transmit_room)
-        sent.push_back(static_cast<char>('a' + sent.size() % 26));
-    sent.push_back(static_cast<char>('a' + sent.size() % 26));
+    for (auto next = uint8_t{'a'}; fossil_transmit(2, &next, 1) == 1;
+         next = static_cast<uint8_t>('a' + sent.size() % 26))
+        sent.push_back(static_cast<char>(next));
     std::string got;
     std::thread far([&] { got = spawned::read_some(pair.far, sent.size()); });
     // The wait ends when the far side has made room, well before its deadline.
     const auto before = std::chrono::steady_clock::now();
     wait_for_input(18 * 20);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
-    EXPECT_NE(fossil_status(2) & fossil_transmit_room, 0);
+    EXPECT_TRUE(fossil_status(2).room);
     wait_ticks(0);
     far.join();
     EXPECT_EQ(got, sent); // nothing lost, nothing out of order
@@ -469,17 +468,17 @@ TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
         SCOPED_TRACE(kind.prefix);
         socket_pair pair;
         set_port(3, kind.prefix + std::to_string(pair.door));
-        ASSERT_EQ(fossil_initialise(3), fossil_signature);
+        ASSERT_TRUE(fossil_initialise(3));
         std::string block(100, 'x');
         block += '\xff';
         const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
         // The far side reads nothing: blocks are taken whole until the buffer is full, then
         // in part, then not at all, and no call waits.
         std::string expected = kind.offers;
-        uint16_t last = 0;
+        size_t last = 0;
         const auto before = std::chrono::steady_clock::now();
         for (int i = 0; i < 100'000; ++i) {
-            last = fossil_transmit_block(3, bytes, static_cast<uint16_t>(block.size()));
+            last = fossil_transmit(3, bytes, block.size());
             for (size_t k = 0; k < last; ++k) {
                 expected += block[k];
                 if (kind.telnet && static_cast<uint8_t>(block[k]) == 0xFF)
@@ -490,13 +489,13 @@ TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
         }
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
         EXPECT_EQ(last, 0);
-        EXPECT_EQ(fossil_status(3) & fossil_transmit_room, 0);
+        EXPECT_FALSE(fossil_status(3).room);
         ASSERT_GT(expected.size(), kind.offers.size());
         // Every byte taken reaches the far side once it reads, in order.
         std::string got;
         std::thread far([&] { got = spawned::read_some(pair.far, expected.size()); });
         wait_ticks(0);
-        while (fossil_status(3) & fossil_data_waiting)
+        while (fossil_status(3).data_waiting)
             fossil_receive(3);
         fossil_deinitialise(3);
         far.join();
@@ -512,28 +511,28 @@ TEST(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(3));
     const std::string text = "a row, then a long computation";
-    ASSERT_EQ(fossil_transmit_block(3,
-                                    reinterpret_cast<const uint8_t*>(text.data()),
-                                    static_cast<uint16_t>(text.size())),
+    ASSERT_EQ(fossil_transmit(3,
+                              reinterpret_cast<const uint8_t*>(text.data()),
+                              static_cast<uint16_t>(text.size())),
               text.size());
     // No call reaches the driver until the far side has the text.
     EXPECT_EQ(spawned::read_some(pair.far, text.size()), text);
     fossil_deinitialise(3);
 }
 
-TEST(posix_line, a_child_forked_while_the_lines_are_taken_can_still_end)
+TEST(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
-    ASSERT_EQ(fossil_initialise(3), fossil_signature);
+    ASSERT_TRUE(fossil_initialise(3));
     transmit(3, "parent");
     pid_t child = -1;
     {
-        // The fork comes while the lines are taken, as when the sender is looking at them:
-        // the child has neither the sender nor anyone to give them back.
-        const lines_guard taken;
+        // The fork comes while the lines are locked, as when the sender writes: the child has
+        // neither the sender nor anyone to unlock them.
+        const std::lock_guard<std::mutex> locked(lines_mutex);
         child = fork();
         if (child == 0)
             std::exit(7); // the program's end stops the sender it does not have
@@ -555,7 +554,7 @@ TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
         SCOPED_TRACE(f.name);
         socket_pair pair;
         set_port(5, "telnet:fd:" + std::to_string(pair.door));
-        ASSERT_EQ(fossil_initialise(5), fossil_signature);
+        ASSERT_TRUE(fossil_initialise(5));
         std::string flood;
         while (flood.size() < 65536)
             flood += f.unit;
@@ -586,9 +585,9 @@ TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (std::chrono::steady_clock::now() < end) {
             const auto before = std::chrono::steady_clock::now();
-            const uint16_t status = fossil_status(5);
+            const fossil_line_status status = fossil_status(5);
             longest = std::max(longest, std::chrono::steady_clock::now() - before);
-            EXPECT_EQ(status & fossil_data_waiting, 0); // commands are no input
+            EXPECT_FALSE(status.data_waiting); // commands are no input
             wait_for_input(1);
         }
         done = true;

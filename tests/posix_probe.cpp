@@ -33,31 +33,30 @@ namespace {
 
 void send(int8_t port, const char* text)
 {
-    for (; *text != '\0'; ++text)
-        fossil_transmit(port, static_cast<uint8_t>(*text));
+    fossil_transmit(port, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
 int run_line(int8_t port)
 {
-    if (fossil_initialise(port) != fossil_signature) {
+    if (!fossil_initialise(port)) {
         console_sysop_text("no line\n");
         dos_exit(3);
     }
-    fossil_set_line(port, 0xE3);
+    fossil_set_speed(port, 9600);
     send(port, "ready\xff\r\n");
     for (;;) {
-        const uint16_t status = fossil_status(port);
-        if ((status & fossil_carrier) == 0)
+        const fossil_line_status status = fossil_status(port);
+        if (!status.carrier)
             dos_exit(1);
-        if (status & fossil_data_waiting) {
+        if (status.data_waiting) {
             const uint8_t byte = fossil_receive(port);
             if (byte == 'q') {
                 fossil_deinitialise(port);
                 dos_exit(0);
             }
             if (byte == 'h')
-                fossil_set_dtr(port, false);
-            fossil_transmit(port, byte);
+                fossil_lower_dtr(port);
+            fossil_transmit(port, &byte, 1);
             continue;
         }
         wait_for_input(18 * 60);
@@ -76,10 +75,10 @@ int run_console(const char* key_file)
 {
     const char* line = std::getenv("DOOR_COM1");
     const bool remote = line != nullptr && *line != '\0';
-    if (remote && fossil_initialise(0) != fossil_signature)
+    if (remote && !fossil_initialise(0))
         dos_exit(3);
     if (remote)
-        fossil_set_line(0, 0xE3);
+        fossil_set_speed(0, 9600);
     console_set_attribute(0x07);
     console_clear_window();
     console_put_text("READY row one\r\n");
@@ -99,10 +98,12 @@ int run_console(const char* key_file)
     console_sysop_text("sysop: hello\nnext\n");
     for (;;) {
         wait_for_input(18 * 60);
-        if (remote && (fossil_status(0) & fossil_carrier) == 0)
+        if (remote && !fossil_status(0).carrier)
             dos_exit(1);
-        while (remote && (fossil_status(0) & fossil_data_waiting) != 0)
-            fossil_transmit(0, fossil_receive(0));
+        while (remote && fossil_status(0).data_waiting) {
+            const uint8_t byte = fossil_receive(0);
+            fossil_transmit(0, &byte, 1);
+        }
         const uint16_t key = console_take_key();
         if (key == 0)
             continue;
@@ -127,11 +128,11 @@ int run_late_line()
     console_put_text("READY before the line\r\n");
     while (console_take_key() == 0)
         wait_for_input(18);
-    if (fossil_initialise(0) != fossil_signature)
+    if (!fossil_initialise(0))
         dos_exit(3);
     console_put_text("drawn after the line\r\n");
     console_sysop_text("for the sysop after the line\n");
-    for (int waits = 0; waits < 60 && (fossil_status(0) & fossil_carrier) != 0; ++waits) {
+    for (int waits = 0; waits < 60 && fossil_status(0).carrier; ++waits) {
         wait_for_input(18);
         if (waits == 0) // a draw that was due came in the wait
             console_sysop_text("waited once\n");

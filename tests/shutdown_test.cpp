@@ -13,12 +13,12 @@ using namespace doorkit;
 
 namespace {
 
-std::vector<uint8_t> functions_after_start(const scenario_result& r)
+std::vector<sim_line_op> functions_after_start(const scenario_result& r)
 {
-    std::vector<uint8_t> functions;
-    for (const sim_fossil_call& call : r.fossil_calls)
-        if (call.function() == 0x05 || call.function() == 0x06)
-            functions.push_back(call.function());
+    std::vector<sim_line_op> functions;
+    for (const sim_line_call& call : r.line_calls)
+        if (call.op == sim_line_op::deinitialise || call.op == sim_line_op::lower_dtr)
+            functions.push_back(call.op);
     return functions;
 }
 
@@ -31,17 +31,17 @@ TEST(shutdown, line_handling_follows_the_session_kind_and_the_hang_up)
         bool local;
         int16_t exit_code;
         uint8_t hang_up;
-        std::vector<uint8_t> functions;
+        std::vector<sim_line_op> functions;
         int status;
     };
     const end_case cases[] = {
-        {"normal end", false, 0, 0, {0x05}, 0},
-        {"carrier lost", false, 1, 0, {0x05}, 1},
-        {"sysop hang-up", false, 2, 1, {0x06, 0x05}, 2},
-        {"time up", false, 3, 0, {0x05}, 3},
-        {"inactivity", false, 4, 1, {0x06, 0x05}, 4},
-        {"drop to BBS", false, 5, 0, {0x05}, 5},
-        {"low 8 bits", false, 0x105, 0, {0x05}, 5},
+        {"normal end", false, 0, 0, {sim_line_op::deinitialise}, 0},
+        {"carrier lost", false, 1, 0, {sim_line_op::deinitialise}, 1},
+        {"sysop hang-up", false, 2, 1, {sim_line_op::lower_dtr, sim_line_op::deinitialise}, 2},
+        {"time up", false, 3, 0, {sim_line_op::deinitialise}, 3},
+        {"inactivity", false, 4, 1, {sim_line_op::lower_dtr, sim_line_op::deinitialise}, 4},
+        {"drop to BBS", false, 5, 0, {sim_line_op::deinitialise}, 5},
+        {"low 8 bits", false, 0x105, 0, {sim_line_op::deinitialise}, 5},
         {"local inactivity", true, 4, 1, {}, 4},
         {"local hang-up", true, 2, 1, {}, 2},
     };
@@ -62,8 +62,8 @@ TEST(shutdown, line_handling_follows_the_session_kind_and_the_hang_up)
         EXPECT_EQ(r.exit_code, c.status);
         EXPECT_EQ(functions_after_start(r), c.functions);
         if (!c.functions.empty()) {
-            EXPECT_EQ(r.fossil_calls.back().function(), 0x05);
-            EXPECT_EQ(r.fossil_calls.back().in.dx, 1);
+            EXPECT_EQ(r.line_calls.back().op, sim_line_op::deinitialise);
+            EXPECT_EQ(r.line_calls.back().port, 1);
         }
         if (c.hang_up && !c.local) {
             EXPECT_FALSE(sim().dtr);

@@ -30,8 +30,7 @@ scenario_result start_with(std::map<std::string, std::string> files)
 }
 
 // Each message, and the line after it that says where or why.
-const std::string missing =
-    std::string(text_info_missing) + "\nDoorKit: no caller information file is in .\\.\n";
+const std::string missing = missing_file_text;
 const std::string invalid = invalid_file_text_for("DORINFO1.DEF");
 const std::string no_fossil = std::string(text_no_fossil) + "\nDoorKit: COM2 cannot be opened.\n";
 
@@ -67,7 +66,7 @@ TEST(startup, the_first_caller_information_file_found_wins)
         EXPECT_EQ(r.sysop_text, c.sysop_text);
         EXPECT_TRUE(r.files_written.empty());
         if (c.exit_code == 0) {
-            EXPECT_TRUE(r.fossil_calls.empty()); // the file errors come before the line
+            EXPECT_TRUE(r.line_calls.empty()); // the file errors come before the line
         }
         for (const std::string& name : r.files_opened)
             EXPECT_EQ(name.find("DOOR.SYS"), std::string::npos) << name;
@@ -181,7 +180,7 @@ TEST(startup, com0_at_0_baud_is_a_local_session_without_any_fossil_call)
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_EQ(door_session.port, -1);
     EXPECT_EQ(door_session.baud_rate, 0);
-    EXPECT_TRUE(r.fossil_calls.empty());
+    EXPECT_TRUE(r.line_calls.empty());
 }
 
 TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
@@ -191,22 +190,22 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
         bool driver;
         int exit_code;
         std::string sysop_text;
-        std::vector<uint8_t> functions;
-        int line_code;
-        uint32_t line_speed; // passed with our own function where the rate table has none
+        bool opened;
+        uint32_t line_speed; // 0: none set
     };
+    // The rate codes set 14400 as 19200.
     const line_case cases[] = {
-        {"2400 BAUD", false, 0, no_fossil, {0x04}, -1, 0},
-        {"300", true, sim_returned, "", {0x04, 0x00}, 0x43, 0},
-        {"14400 BAUD", true, sim_returned, "", {0x04, 0x00}, 0x03, 0},
-        {"19200", true, sim_returned, "", {0x04, 0x00}, 0x03, 0},
-        {"38400", true, sim_returned, "", {0x04, 0x00}, 0x23, 0},
-        {"110 BAUD", true, sim_returned, "", {0x04, 0x80}, -1, 110},
-        {"28800 BAUD,N,8,1", true, sim_returned, "", {0x04, 0x80}, -1, 28800},
-        {"57600 BAUD,N,8,1", true, sim_returned, "", {0x04, 0x80}, -1, 57600},
-        {"115200", true, sim_returned, "", {0x04, 0x80}, -1, 115200},
-        {"4000000", true, sim_returned, "", {0x04, 0x80}, -1, 4000000},
-        {"57600 BAUD", false, 0, no_fossil, {0x04}, -1, 0},
+        {"2400 BAUD", false, 0, no_fossil, false, 0},
+        {"300", true, sim_returned, "", true, 300},
+        {"14400 BAUD", true, sim_returned, "", true, 19200},
+        {"19200", true, sim_returned, "", true, 19200},
+        {"38400", true, sim_returned, "", true, 38400},
+        {"110 BAUD", true, sim_returned, "", true, 110},
+        {"28800 BAUD,N,8,1", true, sim_returned, "", true, 28800},
+        {"57600 BAUD,N,8,1", true, sim_returned, "", true, 57600},
+        {"115200", true, sim_returned, "", true, 115200},
+        {"4000000", true, sim_returned, "", true, 4000000},
+        {"57600 BAUD", false, 0, no_fossil, false, 0},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.baud);
@@ -221,22 +220,19 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_EQ(r.sysop_text, c.sysop_text);
-        std::vector<uint8_t> functions;
-        for (const sim_fossil_call& call : r.fossil_calls)
-            if (call.function() != 0x01 && call.function() != 0x19 && call.function() != 0x03)
-                functions.push_back(call.function());
-        EXPECT_EQ(functions, c.functions);
-        ASSERT_FALSE(r.fossil_calls.empty());
-        EXPECT_EQ(r.fossil_calls[0].in.dx, 1);
-        EXPECT_EQ(r.fossil_calls[0].in.bx, 0);
-        EXPECT_EQ(sim().line_code, c.line_code);
+        std::vector<sim_line_op> functions;
+        for (const sim_line_call& call : r.line_calls)
+            if (call.op != sim_line_op::transmit && call.op != sim_line_op::status)
+                functions.push_back(call.op);
+        std::vector<sim_line_op> expected{sim_line_op::initialise};
+        if (c.opened)
+            expected.push_back(sim_line_op::set_speed);
+        EXPECT_EQ(functions, expected);
+        ASSERT_FALSE(r.line_calls.empty());
         EXPECT_EQ(sim().line_speed, c.line_speed);
         EXPECT_EQ(door_session.baud_rate, std::stoul(c.baud)); // kept as read
-        for (const sim_fossil_call& call : r.fossil_calls)
-            if (call.function() == fossil_function_set_speed) {
-                EXPECT_EQ(call.in.ax & 0xFF, fossil_line_8n1);
-                EXPECT_EQ(call.in.dx, 1);
-            }
+        for (const sim_line_call& call : r.line_calls)
+            EXPECT_EQ(call.port, 1);
         // The screen was cleared before the line was opened, so also before its messages.
         EXPECT_EQ(r.screen.cells[0][0].character, ' ');
         if (c.exit_code == 0) {
@@ -277,8 +273,8 @@ TEST(startup, runs_once_however_often_it_is_called_or_reached)
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_EQ(r.files_opened.size(), 2u); // DORINFO1.DEF and EXITINFO.BBS, once each
     int initialised = 0;
-    for (const sim_fossil_call& call : r.fossil_calls)
-        initialised += call.function() == 0x04;
+    for (const sim_line_call& call : r.line_calls)
+        initialised += call.op == sim_line_op::initialise;
     EXPECT_EQ(initialised, 1);
     EXPECT_EQ(r.line_output, "\x1b[0;0;37;40mhi" + ansi_clear);
 }

@@ -47,9 +47,9 @@ TEST(write_back, a_file_that_cannot_be_replaced_is_left_and_the_end_goes_on)
         EXPECT_EQ(r.files.at(c.name).data, before);
         EXPECT_NE(r.sysop_text.find("could not be written back"), std::string::npos)
             << r.sysop_text;
-        ASSERT_GE(r.fossil_calls.size(), 2u);
-        EXPECT_EQ(r.fossil_calls[r.fossil_calls.size() - 2].function(), 0x06);
-        EXPECT_EQ(r.fossil_calls.back().function(), 0x05);
+        ASSERT_GE(r.line_calls.size(), 2u);
+        EXPECT_EQ(r.line_calls[r.line_calls.size() - 2].op, sim_line_op::lower_dtr);
+        EXPECT_EQ(r.line_calls.back().op, sim_line_op::deinitialise);
         EXPECT_EQ(r.screen.bottom, 25);
     }
 }

@@ -12,20 +12,22 @@
 
 // Texts are NUL-terminated within their field; a text field of N bytes holds N - 1 characters.
 struct door_session_record {
-    char info_path[60];      // directory of the caller information files; "" = current
-    int8_t port;             // FOSSIL port, 0 for COM1; -1 for COM0
-    uint32_t baud_rate;      // connect speed as the file gave it; 0 = local, no FOSSIL call
-    char system_name[40];    // the BBS's name
-    char sysop_name[40];     // sysop's first and last name, one blank between
-    char user_name[36];      // the caller, in the kit's name form from text files
-    char location[26];       // where the caller calls from
-    char password[16];       // the caller's password
-    char data_phone[13];     // data or business phone
-    char home_phone[13];     // home or voice phone
-    char last_date[9];       // date of the caller's last call
-    uint8_t user_attributes; // bit 1 (value 2): the caller's screen may be cleared
-    uint16_t security_level; // shown unsigned; lock-out sets 0
-    uint16_t times_called;   // calls by this caller
+    static constexpr int path_size = 4096; // a directory as long as the system takes, and NUL
+
+    char info_path[path_size]; // directory of the caller information files; "" = current
+    int8_t port;               // FOSSIL port, 0 for COM1; -1 for COM0
+    uint32_t baud_rate;        // connect speed as the file gave it; 0 = local, no FOSSIL call
+    char system_name[40];      // the BBS's name
+    char sysop_name[40];       // sysop's first and last name, one blank between
+    char user_name[36];        // the caller, in the kit's name form from text files
+    char location[26];         // where the caller calls from
+    char password[16];         // the caller's password
+    char data_phone[13];       // data or business phone
+    char home_phone[13];       // home or voice phone
+    char last_date[9];         // date of the caller's last call
+    uint8_t user_attributes;   // bit 1 (value 2): the caller's screen may be cleared
+    uint16_t security_level;   // shown unsigned; lock-out sets 0
+    uint16_t times_called;     // calls by this caller
     int16_t uploads;
     int16_t downloads;
     int16_t upload_kb;
@@ -56,6 +58,7 @@ struct door_session_record {
     uint8_t avatar;              // the caller's terminal takes AVATAR codes
     uint8_t info_file_type;      // which file start-up read: a door_info code
     uint8_t dorinfo_node;        // x of DORINFOx.DEF; outside 1 to 9 means 1
+    uint16_t node;               // from door_start on: -n, else the drop file's, else 1
     int16_t user_number;         // the caller's user record number
     char callsign[12];           // the caller's call sign
     char gender;                 // the caller's sex, one letter
@@ -188,6 +191,21 @@ bool door_send_file(const char* name, bool key_stops = false);
 // Sends `text` with pipe codes: |00 to |15 a foreground colour, |16 to |23 a background one.
 void door_print_coded(const char* text);
 
+// The lines a box is drawn in.
+enum class door_box_style : uint8_t { single_line, double_line };
+
+// Draws a box from `top`, `left` to `bottom`, `right` (its corners, from 1, held to the
+// caller's screen) in `attribute`, its inside blanked: a window the door writes in, the cursor
+// left at its first place inside. ANSI and AVATAR callers get code page 437's line characters;
+// a plain caller, whose cursor cannot be moved, gets the box in ASCII where the cursor is,
+// indented to `left`, and the cursor below it. Nothing for a box less than 2 by 2.
+void door_draw_box(int top,
+                   int left,
+                   int bottom,
+                   int right,
+                   uint8_t attribute,
+                   door_box_style style = door_box_style::single_line);
+
 // PC text attributes: bits 0-2 foreground, bit 3 bright, bits 4-6 background, bit 7 blink.
 namespace door_colour {
 constexpr uint8_t black = 0, blue = 1, green = 2, cyan = 3;
@@ -241,6 +259,14 @@ uint16_t door_wait_key(int32_t milliseconds);
 // Milliseconds of a monotonic clock from some start, for timing a door's own waits; the
 // simulated platform's clock in a scenario.
 int64_t door_now();
+// A local date and time.
+struct door_date_time {
+    uint16_t year;
+    uint8_t month, day; // from 1
+    uint8_t hour, minute, second;
+};
+// The local date and time now; in a scenario, the one the scenario runs at.
+door_date_time door_local_time();
 // Waits for one of `keys`, blind to case, and returns it as `keys` spells it; a key that is
 // none of them (a cursor key) is passed over. 0 for no keys, or where no key can come.
 char door_get_answer(const char* keys);
@@ -272,15 +298,30 @@ namespace door_menu_result {
 constexpr int cancelled = -1; // the caller or the sysop pressed Esc
 constexpr int lost = -2;      // no key can come (called from the door's exit or hotkey hook)
 } // namespace door_menu_result
-// Shows `count` choices, one a line from the cursor's, and returns the index of the one
-// taken. ANSI and AVATAR callers get a lightbar: the choice at `first` shown in `highlight`,
-// moved with Up, Down, Home and End, taken with Enter. Other callers get a numbered list and
-// answer with the number (Enter after it when there are ten or more). A hotkey takes its
-// choice in either form. The cursor ends on the line below the menu.
+// Shows `count` choices, one a line from the start of the cursor's line, and returns the
+// index of the one taken. ANSI and AVATAR callers get a lightbar: the choice at `first` shown
+// in `highlight`, the others in the colour set before, moved with Up, Down, Home and End and
+// taken with Enter. Other callers get a numbered list and answer with the number (Enter
+// after it when there are ten or more). A hotkey takes its choice in either form. The cursor
+// ends on the line below the menu.
 int door_menu(const door_menu_item* items,
               int count,
               int first = 0,
               uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
+
+// What the caller answered at the "more" prompt.
+enum class door_more_result : uint8_t {
+    go_on, // Enter, Y or the space bar: the next page; or C: the rest without asking again
+    stop,  // N, Q or S: the door stops sending the text
+};
+
+// Pages a long text: call after each line sent. When the lines since the last page fill the
+// caller's screen (screen_length - 1 of them, the prompt's row kept), it asks
+// "More: Enter goes on, N stops, C goes on without asking" and takes the caller's answer off
+// the screen again. A new text, and door_clear_screen, start the count afresh.
+door_more_result door_more();
+// Starts the count of a new text, for a door that pages one without clearing the screen.
+void door_more_start();
 
 // --- the supervisor ---
 
@@ -359,6 +400,12 @@ extern bool (*&door_on_idle_warning)(int seconds);
 // runs inside the poll, so what it sends goes out but no key comes while it runs.
 extern uint16_t& door_sysop_key;
 extern void (*&door_on_sysop_key)();
+
+// Called when the sysop's chat or shell hands the caller's screen back, after their closing
+// text and with the door's colour set again, for the door to draw its screen again; unset, the
+// screen and the colour are left as they left them. It runs inside the poll, so what it sends
+// goes out but no key comes while it runs.
+extern void (*&door_on_screen_back)();
 
 // --- the command line: where the drop file is, the node, a local session with no drop file,
 // and the door's own options beside the kit's ---

@@ -56,6 +56,8 @@ struct scenario {
     std::vector<event> events;                // in any order
     bool driver_present = true;               // false: no FOSSIL driver, no line opens
     uint32_t start_tick = 0;                  // the tick count when the run starts
+    door_date_time local_date{1994, 3, 7, 21, 5, 9}; // door_local_time, and the sysop log's
+                                                     // stamps, all through the run
     std::function<void()> before;             // runs on the fresh machine, before the body
     std::function<void()> body;               // the door
 };

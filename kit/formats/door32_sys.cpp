@@ -47,7 +47,7 @@ constexpr info_row rows[] = {
     info_signed(8, s.security_level),
     info_signed(9, s.time_left),
     info_own_line<take_emulation>(10),
-    info_ignored(11), // the node number
+    info_own_line<info_take_node>(11),
 };
 
 static_assert(info_rows_in_order(rows));

@@ -55,6 +55,13 @@ void put_port_or_local(const int8_t& port, char* out, size_t size)
         info_put_port(port, out, size);
 }
 
+// Line 4 is the node, kept as it was as well.
+void take_node_kept(char* line)
+{
+    info_keep_verbatim(info_kept(4, s.carried.raw_lines[2]), line);
+    info_take_node(line);
+}
+
 constexpr info_row speed(uint8_t line)
 {
     return info_own<uint32_t, take_speed, info_put_speed>(line, s.baud_rate);
@@ -69,7 +76,7 @@ constexpr info_row long_rows[] = {
     info_port<3>(1, s.port),
     info_kept(2, s.carried.raw_lines[0]),
     info_kept(3, s.carried.raw_lines[1]),
-    info_kept(4, s.carried.raw_lines[2]),
+    info_own_line<take_node_kept>(4),
     speed(5),
     info_kept(6, s.carried.raw_lines[3]),
     info_kept(7, s.carried.raw_lines[4]),

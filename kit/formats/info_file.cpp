@@ -49,6 +49,19 @@ size_t read_line(int handle, char* buffer, size_t read_size)
     return n + dos_read_line(handle, buffer + n, read_size - n);
 }
 
+// The name of the file just opened as it is on disk (DOOR32.SYS where the kit asked for
+// door32.sys), for the sysop's messages.
+void keep_name_on_disk(const char* file_name)
+{
+    const char* name = file_name;
+    char on_disk[joined_path_size];
+    if (dos_true_name(kit.joined_path, on_disk, sizeof on_disk)) {
+        const char* slash = std::strrchr(on_disk, dos_path_separator());
+        name = slash != nullptr ? slash + 1 : on_disk;
+    }
+    info_copy(kit.info_file_read, sizeof kit.info_file_read, name);
+}
+
 } // namespace
 
 void door_capitalise_name(char* text)
@@ -89,12 +102,16 @@ uint8_t* door_to_counted_string(uint8_t* dst, uint8_t max_length, const char* sr
 const char* door_join_path(const char* directory, const char* file_name)
 {
     const size_t length = std::strlen(directory);
+    const char separator = dos_path_separator();
+    // A directory the sysop ended with either separator has one already.
     if (length == 0)
         info_copy(kit.joined_path, sizeof kit.joined_path, file_name);
-    else if (directory[length - 1] == '\\')
+    else if (directory[length - 1] == separator || directory[length - 1] == '/' ||
+             directory[length - 1] == '\\')
         std::snprintf(kit.joined_path, sizeof kit.joined_path, "%s%s", directory, file_name);
     else
-        std::snprintf(kit.joined_path, sizeof kit.joined_path, "%s\\%s", directory, file_name);
+        std::snprintf(
+            kit.joined_path, sizeof kit.joined_path, "%s%c%s", directory, separator, file_name);
     return kit.joined_path;
 }
 
@@ -124,7 +141,7 @@ int info_open(const char* file_name)
     const int handle =
         dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
     if (handle != dos_no_handle)
-        info_copy(kit.info_file_read, sizeof kit.info_file_read, file_name);
+        keep_name_on_disk(file_name);
     return handle;
 }
 

@@ -36,6 +36,14 @@ size_t line_length(const char* line, size_t size)
 
 } // namespace
 
+void info_take_node(char* line)
+{
+    constexpr long most = 65535; // door_session.node is 16 bits
+    long node;
+    if (info_leading_integer(line, node) && node >= 1 && node <= most)
+        kit.file_node = node;
+}
+
 void info_read_rows(int handle, const info_row* rows, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {

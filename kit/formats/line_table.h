@@ -133,6 +133,8 @@ template <info_number_type T> void info_take_number(T& field, char* line)
         field = static_cast<T>(value);
 }
 
+// A node number (1 to 65535) on the line, for door_session.node; other lines name none.
+void info_take_node(char* line);
 // The speed as the BBS wrote it, however fast; a line with no number on it leaves the
 // session's speed unknown (`speed_unreadable`).
 void info_take_speed(uint32_t& speed, char* line);

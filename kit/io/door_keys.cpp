@@ -130,8 +130,6 @@ bool keys_can_come() { return !kit.kernel_busy; }
 
 } // namespace doorkit
 
-int64_t door_now() { return clock_ms(); }
-
 uint16_t door_read_key()
 {
     if (!kit.door_started)

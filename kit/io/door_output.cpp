@@ -35,7 +35,7 @@ bool room_on_line()
 {
     const int8_t port = door_session.port;
     const uint32_t start = clock_ticks();
-    while (!(fossil_status(port) & fossil_transmit_room)) {
+    while (!fossil_status(port).room) {
         if (kit.kernel_busy) {
             if (kit.line_given_up || clock_ticks() - start > give_up_ticks) {
                 kit.line_given_up = 1;
@@ -85,12 +85,11 @@ void door_send(const char* bytes, size_t count, bool local_echo)
                 break;
         }
         const size_t left = count - sent;
-        const auto chunk = static_cast<uint16_t>(left < UINT16_MAX ? left : UINT16_MAX);
-        const uint16_t taken = fossil_transmit_block(
-            door_session.port, reinterpret_cast<const uint8_t*>(bytes + sent), chunk);
+        const size_t taken = fossil_transmit(
+            door_session.port, reinterpret_cast<const uint8_t*>(bytes + sent), left);
         sent += taken;
         show_to(sent);
-        kit.line_full = taken < chunk;
+        kit.line_full = taken < left;
     }
     show_to(count);
     door_kernel();
@@ -120,6 +119,7 @@ void door_clear_screen()
     const char ansi_clear[] = "\x0c\x1b[2J\x1b[H";
     door_send(ansi_clear, door_session.ansi ? sizeof ansi_clear - 1 : 1, false);
     console_clear_window();
+    door_more_start(); // a new page
     // An AVATAR terminal resets its colour on a form feed; send the current one again, which
     // door_set_colour would not, since to it the colour looks unchanged.
     if (door_session.avatar && kit.current_colour != no_colour)

@@ -135,6 +135,72 @@ void door_set_cursor(int row, int column)
     move_local(row, column);
 }
 
+namespace doorkit {
+
+namespace {
+
+// A box's characters: corners top left, top right, bottom left, bottom right, then the
+// horizontal and the vertical line.
+struct box_characters {
+    char top_left, top_right, bottom_left, bottom_right, across, down;
+};
+constexpr box_characters ascii_box = {'+', '+', '+', '+', '-', '|'};
+// Code page 437: DA BF C0 D9 C4 B3 single, C9 BB C8 BC CD BA double.
+constexpr box_characters cp437_boxes[] = {
+    {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
+    {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
+};
+
+// One row of a box in `row`: `left` and `right` at its ends, `fill` between; its length.
+size_t box_row(char (&row)[box_row_size], char left, char fill, char right, int width)
+{
+    const auto inside = static_cast<size_t>(width - 2);
+    row[0] = left;
+    std::memset(row + 1, fill, inside);
+    row[inside + 1] = right;
+    return inside + 2;
+}
+
+} // namespace
+
+} // namespace doorkit
+
+void door_draw_box(
+    int top, int left, int bottom, int right, uint8_t attribute, door_box_style style)
+{
+    start_if_needed();
+    const terminal_kind kind = caller_terminal();
+    const int rows = std::min(caller_rows(), avatar_most);
+    const int columns = std::min(caller_columns(), avatar_most);
+    top = clamp(top, 1, rows);
+    bottom = clamp(bottom, 1, rows);
+    left = clamp(left, 1, columns);
+    right = clamp(right, 1, columns);
+    if (bottom <= top || right <= left)
+        return;
+    const bool plain = kind == terminal_kind::plain;
+    const box_characters& c =
+        plain ? ascii_box : cp437_boxes[style == door_box_style::double_line ? 1 : 0];
+    const int width = right - left + 1;
+    door_set_colour(attribute);
+    char bytes[box_row_size];
+    for (int row = top; row <= bottom; ++row) {
+        if (plain)
+            door_repeat(' ', left - 1);
+        else
+            door_set_cursor(row, left);
+        const size_t length = row == top ? box_row(bytes, c.top_left, c.across, c.top_right, width)
+                              : row == bottom
+                                  ? box_row(bytes, c.bottom_left, c.across, c.bottom_right, width)
+                                  : box_row(bytes, c.down, ' ', c.down, width);
+        door_send(bytes, length, true);
+        if (plain)
+            door_send_string("\n\r");
+    }
+    if (!plain)
+        door_set_cursor(top + 1, left + 1);
+}
+
 void door_clear_eol()
 {
     start_if_needed();

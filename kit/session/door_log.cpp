@@ -9,6 +9,7 @@
 #include "kit/session/door_session.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 
@@ -92,7 +93,7 @@ const char* log_name()
 void write_line(const char* text)
 {
     const char* name = log_name();
-    if (name == nullptr)
+    if (name == nullptr || kit.log_failure_told)
         return;
     const clock_date d = clock_local_date();
     line_buffer line{};
@@ -104,15 +105,25 @@ void write_line(const char* text)
         d.hour,
         d.minute,
         d.second,
-        door_session.dorinfo_node);
+        door_session.node != 0 ? door_session.node : session_node());
     // A text with a line end of its own would read as two events, and a drop file's or a
-    // caller's escape codes must not drive the terminal the sysop reads the log on.
+    // caller's escape codes must not drive the terminal the sysop reads the log on. The kit's
+    // texts are CP437, as they go to the caller; the log is UTF-8, as the sysop's system
+    // reads text, so 80h-9Fh are letters there and never a terminal's C1 controls.
     for (const char* c = text; *c != '\0'; ++c) {
         const auto byte = static_cast<uint8_t>(*c);
-        if (byte != '\n' && byte != '\r')
-            add(line, "%c", byte < 0x20 || byte == 0x7F ? '?' : *c);
+        if (byte == '\n' || byte == '\r')
+            continue;
+        char utf8[3] = {'?'};
+        const size_t n = byte < 0x20 || byte == 0x7F ? 1 : cp437_to_utf8(byte, utf8);
+        if (line.length + n >= sizeof line.text)
+            break;
+        std::memcpy(line.text + line.length, utf8, n);
+        line.length += n;
+        line.text[line.length] = '\0';
     }
-    if (!dos_append_line(name, line.text) && !kit.log_failure_told) {
+    if (!dos_append_line(name, line.text)) {
+        // Told once, and not tried again: a log that blocks or fails would do so every time.
         kit.log_failure_told = 1;
         char message[log_path_size + log_note_size];
         std::snprintf(message,
@@ -122,6 +133,31 @@ void write_line(const char* text)
                       dos_failure_text());
         console_sysop_text(message);
     }
+}
+
+// Which names start-up looked for, and where: the current directory by its full name.
+void add_names_looked_for(line_buffer& line)
+{
+    add(line, "no caller information file (");
+    for (const info_format& format : info_formats) {
+        if (format.read == nullptr)
+            continue;
+        if (format.name_file == door_lone_dorinfo_name) {
+            if (!kit.dorinfo_node_named)
+                add(line, " or a lone DORINFO*.DEF");
+            continue;
+        }
+        const char* name = info_format_name(format);
+        if (name != nullptr)
+            add(line, "%s%s", &format == info_formats ? "" : ", ", name);
+    }
+    const door_session_record& s = door_session;
+    const char current[] = {'.', dos_path_separator(), '\0'};
+    add(line, ", in any case) is in %s", s.info_path[0] != '\0' ? s.info_path : current);
+    char directory[door_session_record::path_size];
+    if ((s.info_path[0] == '\0' || std::strcmp(s.info_path, current) == 0) &&
+        dos_get_directory(directory, sizeof directory))
+        add(line, " (%s)", directory);
 }
 
 } // namespace
@@ -147,8 +183,12 @@ void log_session_start()
         if (!fossil_describe_line(s.port, described, sizeof described))
             std::snprintf(described, sizeof described, "COM%d", s.port + 1);
         add(line, "%s, %lu bps", described, static_cast<unsigned long>(s.baud_rate));
+        if (kit.line_named_for_local)
+            add(line,
+                ", remote though the drop file says local: DOOR_COM%d names the line",
+                s.port + 1);
     }
-    add(line, ", %d minutes left", s.time_left);
+    add(line, ", %d minute%s left", s.time_left, s.time_left == 1 ? "" : "s");
     write_line(line.text);
     char note[log_note_size];
     while (console_take_note(note, sizeof note)) {
@@ -189,9 +229,7 @@ void log_critical_cause(const char* message)
     } else if (message == text_no_fossil) {
         add(cause, "COM%d cannot be opened", s.port + 1);
     } else if (message == text_info_missing) {
-        add(cause,
-            "no caller information file is in %s",
-            s.info_path[0] != '\0' ? s.info_path : ".\\");
+        add_names_looked_for(cause);
     } else if (message == text_info_invalid) {
         add(cause,
             "%s ends before a line its format needs",

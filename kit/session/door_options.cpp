@@ -16,8 +16,6 @@ namespace doorkit {
 
 namespace {
 
-constexpr int option_text_size = 160; // one line of the usage text or of a refusal
-
 constexpr int node_most = 255; // dorinfo_node is one byte
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -130,6 +128,7 @@ door_option_result door_answer(const char* argument, const char* next)
 bool take_drop_path(const char* path)
 {
     door_session_record& s = door_session;
+    kit.command_line_path = 1;
     const char* slash = std::strrchr(path, '/');
     const char* backslash = std::strrchr(path, '\\');
     if (backslash != nullptr && (slash == nullptr || backslash > slash))
@@ -150,9 +149,7 @@ bool take_drop_path(const char* path)
 
     if (directory) {
         if (std::strlen(path) >= sizeof s.info_path)
-            refuse("DoorKit: -d ",
-                   path,
-                   ": the path is longer than the 59 characters a drop file's may be.\n");
+            refuse("DoorKit: -d ", "PATH", ": the path is longer than the system takes.\n");
         info_copy(s.info_path, sizeof s.info_path, path);
         kit.command_line_format = nullptr;
         return true;
@@ -160,10 +157,8 @@ bool take_drop_path(const char* path)
     if (reader == nullptr)
         refuse("DoorKit: -d ", path, ": not a drop file the kit reads.\n");
     const size_t directory_length = static_cast<size_t>(name - path);
-    if (directory_length >= sizeof s.info_path)
-        refuse("DoorKit: -d ",
-               path,
-               ": the path is longer than the 59 characters a drop file's may be.\n");
+    if (directory_length >= sizeof s.info_path || std::strlen(name) >= info_name_size)
+        refuse("DoorKit: -d ", "PATH", ": the path is longer than the system takes.\n");
     std::memcpy(s.info_path, path, directory_length);
     s.info_path[directory_length] = '\0';
     kit.command_line_format = reader;
@@ -182,6 +177,34 @@ bool take_node(const char* text)
     door_session.dorinfo_node = static_cast<uint8_t>(node);
     kit.command_line_node = 1;
     return true;
+}
+
+bool all_digits(const char* text)
+{
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; ++text)
+        if (*text < '0' || *text > '9')
+            return false;
+    return true;
+}
+
+// What hosts pass alone: the node (Envy, and hosts that give %N), or the drop file or its
+// directory.
+void take_lone_argument(const char* argument)
+{
+    const bool number = all_digits(argument);
+    if (number ? kit.command_line_node != 0 : kit.command_line_path != 0)
+        refuse("DoorKit: ",
+               argument,
+               number ? ": the node is named already.\n" : ": the drop file is named already.\n");
+    if (!number) {
+        take_drop_path(argument);
+        return;
+    }
+    if (small_number(argument, node_most) == 0)
+        refuse("DoorKit: node ", argument, ": the node is a number from 1 to 255.\n");
+    take_node(argument);
 }
 
 bool take_local(const char*)
@@ -259,7 +282,9 @@ const option_row* kit_option(const char* argument)
 
 void show_usage()
 {
-    say("Usage: ", kit.program_name[0] != '\0' ? kit.program_name : "door", " [options]\n");
+    say("Usage: ",
+        kit.program_name[0] != '\0' ? kit.program_name : "door",
+        " [options] [N | PATH]\n");
     for (const option_row& row : kit_options) {
         char name[40];
         if (row.letter == '\0')
@@ -277,6 +302,7 @@ void show_usage()
         std::snprintf(text, sizeof text, "  %-14s %s\n", name, row.help);
         console_sysop_text(text);
     }
+    console_sysop_text("  N | PATH       alone: the node as -n, or the drop file as -d\n");
     if (kit.door_options_usage != nullptr)
         console_sysop_text(kit.door_options_usage);
 }
@@ -323,6 +349,10 @@ void door_parse_options(int argc, char* argv[])
             refuse("DoorKit: ", argument, " needs ", answer.value_needed, ".\n");
         if (answer.taken == 2)
             refuse("DoorKit: ", argument, " needs a value.\n");
+        if (argument[0] != '-') {
+            take_lone_argument(argument);
+            continue;
+        }
         refuse("DoorKit: unknown option ", argument, ".\n");
     }
     if (kit.local_security_given && !kit.command_line_local)

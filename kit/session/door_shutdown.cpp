@@ -23,13 +23,15 @@ void door_shutdown(int16_t exit_code, bool hang_up)
         door_write_exitinfo();
 
     // After EXITINFO.BBS the type is its own, so the text file is left as the BBS wrote it.
+    // It goes back under the name start-up found it under, the name the sysop is told.
     for (const info_format& format : info_formats)
         if (format.type == s.info_file_type && format.write != nullptr)
-            format.write(info_format_name(format));
+            format.write(kit.info_file_read[0] != '\0' ? kit.info_file_read
+                                                       : info_format_name(format));
 
     if (s.baud_rate != 0) {
         if (hang_up)
-            fossil_set_dtr(s.port, false);
+            fossil_lower_dtr(s.port);
         fossil_deinitialise(s.port);
     }
 

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstring>
+
 #include "doorkit/door.h"
 #include "kit/formats/formats.h"
 #include "kit/formats/info_file.h"
@@ -18,22 +21,9 @@ namespace doorkit {
 
 namespace {
 
-struct rate {
-    uint32_t baud_rate;
-    uint8_t line_code; // FOSSIL speed in the top three bits, then 8 data bits, no parity, 1 stop
-};
-
-constexpr rate rate_table[] = {
-    {300, 0x43},
-    {600, 0x63},
-    {1200, 0x83},
-    {2400, 0xA3},
-    {4800, 0xC3},
-    {9600, 0xE3},
-    {14400, 0x03},
-    {19200, 0x03},
-    {38400, 0x23},
-};
+// The FOSSIL rate codes have none for 14400: a line at that rate is set as 19200.
+constexpr uint32_t rate_without_code = 14400;
+constexpr uint32_t rate_set_instead = 19200;
 
 const char text_shell_wait[] = "\n\rPlease wait a moment...\n\r";
 const char text_shell_back[] = "\n\r...Thanks for waiting\n\r\n\r";
@@ -44,6 +34,9 @@ const char text_chat_end[] = "\n\rChat mode ended...\n\r\n\r";
 const char text_ask_name[] = "Caller's name: ";
 
 constexpr int16_t local_minutes = 60; // a session from the command line with no drop file
+// A line the sysop named for a drop file that says local: a speed the line is set to, as a
+// DOOR32.SYS line gets when it names none.
+constexpr uint32_t named_line_speed = 38400;
 
 // `only`: the one format the command line named, else every one in its turn.
 void read_caller_information(const info_format* only)
@@ -92,22 +85,70 @@ void ask_caller_name()
         door_status_line();
 }
 
+// The sysop's setting for `port`'s line ("DOOR_COM1"), into `name`; nullptr when unset.
+const char* line_setting(int port, char (&name)[16])
+{
+    std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
+    const char* value = dos_getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// A drop file that says local while the sysop named the caller's line is a host that writes
+// local for a caller it runs on a line (Envy's DOOR32.SYS, comm type 0 for a caller on the
+// pty): the caller is there, on the named line. A local session while another port's line is
+// named would leave that caller before a blank screen: the door ends at once instead.
+void take_named_line()
+{
+    door_session_record& s = door_session;
+    if (s.baud_rate != 0)
+        return;
+    char name[16];
+    if (!kit.command_line_local && line_setting(s.port, name) != nullptr) {
+        s.baud_rate = named_line_speed;
+        kit.line_named_for_local = 1;
+        return;
+    }
+    constexpr int lowest_port = -1, highest_port = 8; // COM0 to COM9
+    for (int port = lowest_port; port <= highest_port; ++port) {
+        if (line_setting(port, name) == nullptr)
+            continue;
+        char text[option_text_size];
+        std::snprintf(text,
+                      sizeof text,
+                      "DoorKit: %s names a caller's line, but the session is local%s: that "
+                      "caller would see nothing, so the door ends.\n",
+                      name,
+                      kit.command_line_local ? " (-L)" : " as the drop file says");
+        console_sysop_text(text);
+        text[std::strlen(text) - 1] = '\0';
+        door_log("%s", text);
+        dos_exit(0);
+    }
+}
+
 void open_line()
 {
     door_session_record& s = door_session;
-    if (fossil_initialise(s.port) != fossil_signature)
+    if (!fossil_initialise(s.port))
         door_critical_error(text_no_fossil);
-    for (const rate& r : rate_table)
-        if (r.baud_rate == s.baud_rate) {
-            fossil_set_line(s.port, r.line_code);
-            return;
-        }
     // Today's hosts write 57600 or 115200, old modems connected at 28800: the driver sets
     // the line as near that as it can, or leaves a line that has no speed as it is.
-    fossil_set_speed(s.port, fossil_line_8n1, s.baud_rate);
+    fossil_set_speed(s.port, s.baud_rate == rate_without_code ? rate_set_instead : s.baud_rate);
 }
 
 } // namespace
+
+uint16_t session_node()
+{
+    const door_session_record& s = door_session;
+    if (kit.command_line_node)
+        return s.dorinfo_node;
+    if (kit.file_node != 0)
+        return static_cast<uint16_t>(kit.file_node);
+    if (s.info_file_type == door_info::dorinfo && s.dorinfo_node >= 1)
+        return s.dorinfo_node;
+    return 1;
+}
 
 } // namespace doorkit
 
@@ -137,8 +178,10 @@ void door_start()
     s.hotkey_more_time = door_key::up;
     s.hotkey_less_time = door_key::down;
 
-    if (s.info_path[0] == '\0')
-        info_copy(s.info_path, sizeof s.info_path, ".\\");
+    if (s.info_path[0] == '\0') {
+        const char current[] = {'.', dos_path_separator(), '\0'};
+        info_copy(s.info_path, sizeof s.info_path, current);
+    }
     // A node from the command line may be any a host numbers.
     kit.dorinfo_node_named = (s.dorinfo_node >= 1 && s.dorinfo_node <= 9) ||
                              (kit.command_line_node && s.dorinfo_node >= 1);
@@ -149,9 +192,11 @@ void door_start()
         local_session();
     else
         read_caller_information(kit.command_line_format);
+    s.node = session_node();
     s.status_minutes = s.time_left;
     if (!kit.command_line_local)
         door_read_exitinfo();
+    take_named_line();
 
     s.inactivity_timeout = 200;
     s.clear_on_exit = 1;
@@ -181,8 +226,13 @@ void door_start()
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();
+    // Before the first byte to the caller: a caller gone at once still leaves the session's
+    // start and its end. A local caller's name is known only once asked.
+    if (!kit.command_line_local)
+        doorkit::log_session_start();
     door_set_colour(door_colour::light_grey);
-    if (kit.command_line_local)
+    if (kit.command_line_local) {
         ask_caller_name();
-    doorkit::log_session_start();
+        doorkit::log_session_start();
+    }
 }

@@ -14,5 +14,6 @@ bool (*&door_on_time_warning)(int minutes) = doorkit::kit.door_on_time_warning;
 bool (*&door_on_idle_warning)(int seconds) = doorkit::kit.door_on_idle_warning;
 uint16_t& door_sysop_key = doorkit::kit.door_sysop_key;
 void (*&door_on_sysop_key)() = doorkit::kit.door_on_sysop_key;
+void (*&door_on_screen_back)() = doorkit::kit.door_on_screen_back;
 door_option_hook& door_on_option = doorkit::kit.door_on_option;
 const char*& door_options_usage = doorkit::kit.door_options_usage;

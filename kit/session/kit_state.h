@@ -15,8 +15,10 @@ namespace doorkit {
 constexpr int raw_line_count = door_session_record::carried_part::raw_line_count;
 constexpr int raw_line_size = door_session_record::carried_part::raw_line_size;
 
-constexpr int info_line_size = 256;  // a bounded read takes at most 254 characters
-constexpr int joined_path_size = 80; // door_join_path's result: at most 79 characters
+constexpr int info_line_size = 256; // a bounded read takes at most 254 characters
+constexpr int info_name_size = 80;  // a caller information file's name
+// door_join_path's result: the directory, a separator and a file's name.
+constexpr int joined_path_size = door_session_record::path_size + info_name_size;
 constexpr int exitinfo_record_size = 476;
 constexpr int exitinfo_extension_size = 1017;
 
@@ -27,10 +29,11 @@ constexpr int input_ring_size = 64;      // one slot stays free, so 63 bytes wai
 constexpr int chat_word_max = 70;  // longest word that wraps; more is not kept
 constexpr int log_path_size = 256; // the sysop log's name: at most 255 characters
 constexpr int log_note_size = 160; // a cause or a result kept for a later log line
-constexpr int info_name_size = 80; // a caller information file's name
 
 constexpr int screen_file_chunk = 256; // bytes of a screen file sent per send
 constexpr int edit_field_most = 255;   // the longest text door_edit_str edits
+constexpr int box_row_size = 256;      // one row of a box: its place is one byte
+constexpr int option_text_size = 160;  // one line of the usage text or of a refusal
 constexpr int program_name_most = 32;  // characters of the program's name in the usage
 
 struct info_format;
@@ -46,6 +49,7 @@ struct kit_state {
     // The caller information formats.
     uint8_t dorinfo_node_named = 0; // the door named its node (1 to 9) before start-up
     long dorinfo_lone_node = 0;     // the node of the one DORINFOx.DEF found; 0 for a letter
+    long file_node = 0;             // the node the drop file names; 0 where it names none
     uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
     uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
     int16_t chain_flag_12 = 0; // two CHAIN.TXT values kept for write-back
@@ -53,8 +57,9 @@ struct kit_state {
     // The caller information file's speed line held no number, so the line's speed is
     // unknown: start-up refuses it once the driver is there.
     uint8_t speed_unreadable = 0;
-    long door32_comm_type = 0;    // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
-    long door32_comm_handle = -1; // its line 2: the descriptor; -1 none
+    long door32_comm_type = 0;        // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+    long door32_comm_handle = -1;     // its line 2: the descriptor; -1 none
+    uint8_t line_named_for_local = 0; // the drop file said local; the sysop's DOOR_COM named a line
 
     // Door output.
     uint8_t current_colour = no_colour; // the attribute last set
@@ -102,7 +107,7 @@ struct kit_state {
     const char* end_reason = nullptr;         // why the session ends; nullptr: the door ended it
     char info_file_read[info_name_size]{};    // the caller information file start-up read
     char write_back_failure[log_note_size]{}; // "" while every write-back went well
-    uint8_t log_failure_told = 0;             // the sysop heard that the log cannot be written
+    uint8_t log_failure_told = 0; // the log could not be written; told once, never tried again
     // Screens from files, the cursor calls and edited fields.
     char* edit_text = nullptr; // the field door_edit_str edits
     int edit_length = 0;       // its characters
@@ -112,6 +117,8 @@ struct kit_state {
     int edit_at = 0;           // the character the caller's cursor is on: where typing goes
     char edit_mask = 0;        // shown for each character; 0: the characters themselves
     char edit_default[edit_field_most + 1]{};
+    int more_lines = 0;           // lines door_more counted since the last page
+    uint8_t more_nonstop = 0;     // the caller answered C: no more asking in this text
 
     // What the door has the kit call; nullptr: nothing.
     void (*door_on_exit)(int16_t exit_code) = nullptr;
@@ -119,6 +126,7 @@ struct kit_state {
     bool (*door_on_idle_warning)(int seconds) = nullptr;
     uint16_t door_sysop_key = 0; // the door's own hotkey, a key word; 0: none
     void (*door_on_sysop_key)() = nullptr;
+    void (*door_on_screen_back)() = nullptr;
     uint8_t exit_hook_called = 0; // door_on_exit has run: a later end does not call it again
 
     // The command line.
@@ -128,6 +136,7 @@ struct kit_state {
     uint16_t local_security_level = 255; // -s: the -L caller's; a sysop's unless given
     uint8_t local_security_given = 0;    // -s was given
     uint8_t command_line_node = 0;       // -n or -d named the node, which may then be up to 255
+    uint8_t command_line_path = 0;       // -d, or an argument alone, named the drop file
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     char program_name[program_name_most + 1]{};
 };

@@ -66,9 +66,21 @@ bool drop_to_bbs()
     doorkit::kit.end_reason = "the sysop dropped the caller to the BBS";
     door_shutdown(door_exit::drop_to_bbs, 0);
 }
+// After chat or the shell the door may draw its screen again, in the colour it had before.
+void screen_back(uint8_t colour)
+{
+    if (door_on_screen_back == nullptr)
+        return;
+    if (colour != no_colour)
+        door_set_colour(colour);
+    door_on_screen_back();
+}
+
 bool shell()
 {
+    const uint8_t colour = kit.current_colour;
     door_shell();
+    screen_back(colour);
     return false;
 }
 bool chat()
@@ -78,10 +90,12 @@ bool chat()
         return false;
     }
     // Chat's own key reads must poll in full.
+    const uint8_t colour = kit.current_colour;
     kit.kernel_busy = 0;
     kit.chat_active = 1;
     door_chat();
     kit.kernel_busy = 1;
+    screen_back(colour);
     return false;
 }
 bool toggle_sn()
@@ -242,9 +256,9 @@ bool same_enter(uint8_t byte)
 }
 
 // `status` is the driver's answer at the start of the poll.
-void take_caller_bytes(uint16_t status, uint32_t now)
+void take_caller_bytes(fossil_line_status status, uint32_t now)
 {
-    for (int n = 0; n < caller_bytes_per_poll && (status & fossil_data_waiting); ++n) {
+    for (int n = 0; n < caller_bytes_per_poll && status.data_waiting; ++n) {
         kit.last_activity_tick = now;
         const uint8_t byte = fossil_receive(s.port);
         status = fossil_status(s.port);
@@ -291,11 +305,11 @@ void door_kernel()
     // One reading of the clock serves the whole poll.
     const uint32_t now = clock_ticks();
 
-    uint16_t status = 0;
+    fossil_line_status status{};
     if (s.baud_rate != 0) {
         status = fossil_status(s.port);
-        kit.line_full = !(status & fossil_transmit_room);
-        if (!(status & fossil_carrier)) {
+        kit.line_full = !status.room;
+        if (!status.carrier) {
             doorkit::kit.end_reason = "carrier lost";
             door_shutdown(door_exit::carrier_lost, 0);
         }

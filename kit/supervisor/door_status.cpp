@@ -50,10 +50,12 @@ void door_save_window() { kit.saved_window = console_read_text_info(); }
 
 void door_restore_window()
 {
-    const console_text_info& w = kit.saved_window;
-    console_set_window(w.left, w.top, w.right, w.bottom);
-    console_set_attribute(w.attribute);
-    console_move_cursor(w.column, w.row);
+    console_set_window(kit.saved_window.left,
+                       kit.saved_window.top,
+                       kit.saved_window.right,
+                       kit.saved_window.bottom);
+    console_set_attribute(kit.saved_window.attribute);
+    console_move_cursor(kit.saved_window.column, kit.saved_window.row);
 }
 
 } // namespace doorkit

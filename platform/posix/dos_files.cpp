@@ -2,9 +2,11 @@
 // ones, platform/dos_text), DOS names, and text files replaced whole or not at all.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +35,23 @@ struct dos_file {
     dos_reader reader;                // reading
     uint8_t buffer[file_buffer_size]; // replacing: gathered
     size_t length;                    // replacing: the bytes of buffer gathered
+    bool unmappable;                  // dos_view_at reads on into view_buffer instead
 };
 
 dos_file files[max_files];
 int lock_fds[max_locks] = {-1, -1, -1, -1}; // a lock file's descriptor; -1 for a free slot
+
+// The window dos_view_at handed out last: mapped, or bytes read into view_buffer.
+struct file_view {
+    int handle = dos_no_handle; // whose window it is
+    bool mapped = false;
+    const uint8_t* bytes = nullptr;
+    uint64_t offset = 0; // where the window's first byte is in the file
+    size_t length = 0;   // the window's bytes
+};
+file_view view;
+uint8_t view_buffer[dos_view_size]; // the window of a file that cannot be mapped
+
 dos_error open_failure = dos_error::none;
 const char* failure_text = "no failure"; // what dos_failure_text answers
 
@@ -133,6 +148,75 @@ long read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
 
 dos_source source_of(dos_file& f) { return dos_source{read_next, read_at, &f}; }
 
+void end_view()
+{
+    if (view.mapped)
+        file_unmap();
+    view = file_view{};
+}
+
+// The window of a file read on: the bytes kept from `offset` and one read more behind them.
+dos_view read_view(dos_file& f, int handle, uint64_t offset, size_t size)
+{
+    if (view.handle != handle || view.mapped || offset < view.offset ||
+        offset > view.offset + view.length) {
+        end_view();
+        view.handle = handle;
+        view.offset = offset;
+    }
+    const auto skip = static_cast<size_t>(offset - view.offset);
+    std::memmove(view_buffer, view_buffer + skip, view.length - skip);
+    view.offset = offset;
+    view.length -= skip;
+    if (view.length < size && !f.reader.at_end) {
+        const long n = read_next(&f, view_buffer + view.length, size - view.length);
+        if (n <= 0) {
+            f.reader.failed = f.reader.failed || n < 0;
+            f.reader.at_end = true;
+        } else {
+            view.length += static_cast<size_t>(n);
+        }
+    }
+    view.bytes = view_buffer;
+    return dos_view{view_buffer, view.length};
+}
+
+// The window mapped, or false where the system will not map the file.
+bool map_view(dos_file& f, int handle, uint64_t offset, size_t size, dos_view& window)
+{
+    if (view.mapped && view.handle == handle && file_map_lost()) {
+        // Cut short under the last window: the file ends there, and the bytes stay.
+        f.reader.failed = true;
+        const uint64_t end = view.offset + view.length;
+        const uint64_t from = std::min(std::max(offset, view.offset), end);
+        window = dos_view{view.bytes + (from - view.offset), static_cast<size_t>(end - from)};
+        return true;
+    }
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const auto file_size = static_cast<uint64_t>(st.st_size);
+    const size_t length =
+        offset >= file_size ? 0 : static_cast<size_t>(std::min<uint64_t>(size, file_size - offset));
+    // Where the size says the file ends, a file that holds more than its size says (the
+    // system's own, like /proc's) is read on instead.
+    uint8_t probe = 0;
+    if (length < size && read_at(&f, offset + length, &probe, 1) > 0) {
+        end_view();
+        return false;
+    }
+    const uint8_t* bytes = nullptr;
+    if (length > 0 && (bytes = file_map(f.fd, offset, length)) == nullptr) {
+        end_view();
+        return false;
+    }
+    if (length == 0 && view.mapped)
+        file_unmap();
+    view = file_view{handle, length > 0, bytes, offset, length};
+    window = dos_view{bytes, length};
+    return true;
+}
+
 int free_handle()
 {
     for (int handle = 0; handle < max_files; ++handle)
@@ -190,6 +274,11 @@ bool open_file(dos_file& f, const char* name, dos_open_mode mode)
         }
         if (stat(f.final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return failed_as("not a regular file");
+        // A file the door may not write is read-only, as DOS's attribute made it, and so is
+        // one nobody may write even for root, who could replace it: the BBS keeps it as it is.
+        if (stat(f.final_path.c_str(), &st) == 0 &&
+            ((st.st_mode & 0222) == 0 || access(f.final_path.c_str(), W_OK) != 0))
+            return failed_as("the file is read-only");
         f.fd = open_beside(f.final_path, f.temp_path);
         return f.fd >= 0 || failed_with(errno);
     }
@@ -265,6 +354,28 @@ bool dos_text_ends_at(int handle, uint64_t offset)
     return dos_reader_ends_at(f->reader, source_of(*f), offset);
 }
 
+dos_view dos_view_at(int handle, uint64_t offset, size_t size)
+{
+    dos_file* f = file_of(handle);
+    if (f == nullptr || !reading(*f))
+        return dos_view{nullptr, 0};
+    size = std::min(size, dos_view_size);
+    dos_view window{};
+    if (!f->unmappable && map_view(*f, handle, offset, size, window))
+        return window;
+    if (!f->unmappable) {
+        // Read on from here: what was mapped was never read, so the descriptor is at `offset`
+        // when it can seek; a pipe or a device has handed out nothing yet.
+        f->unmappable = true;
+        if (lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0 && offset > 0) {
+            f->reader.failed = true;
+            f->reader.at_end = true;
+        }
+        end_view();
+    }
+    return read_view(*f, handle, offset, size);
+}
+
 size_t dos_write(int handle, const void* data, size_t count)
 {
     dos_file* f = file_of(handle);
@@ -301,6 +412,8 @@ bool dos_close(int handle)
     dos_file* f = file_of(handle);
     if (f == nullptr)
         return false;
+    if (view.handle == handle)
+        end_view();
     if (f->reader.failed)
         failed_as("a read went wrong");
     bool kept = !f->failed && !f->reader.failed;
@@ -330,7 +443,10 @@ bool dos_append_line(const char* name, const char* line)
         path = name;
     std::string bytes = line;
     bytes += '\n';
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never waits: a fifo with no reader fails the open, one that is full the write, and the
+    // door goes on with its caller either way.
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0)
         return failed_with(errno);
     // One write: O_APPEND puts it whole at the end, whatever other nodes append meanwhile.

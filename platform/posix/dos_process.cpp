@@ -52,6 +52,17 @@ const char* set_value(const char* name)
 
 bool dos_get_directory(char* buffer, size_t size) { return getcwd(buffer, size) != nullptr; }
 
+char dos_path_separator() { return '/'; }
+
+bool dos_true_name(const char* name, char* buffer, size_t size)
+{
+    const std::string path = dos_find(name);
+    if (path.empty() || path.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
 bool dos_set_directory(const char* path)
 {
     const std::string found = dos_find(path);
@@ -110,10 +121,7 @@ bool dos_run(const char* program)
     bool started = child > 0;
     if (started) {
         int status = 0;
-        {
-            const waiting_on_lines waiting;
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         int error = 0;
         started = read(report[0], &error, sizeof error) != sizeof error;

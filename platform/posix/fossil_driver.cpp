@@ -160,76 +160,92 @@ bool fossil_describe_line(int8_t port, char* text, size_t size)
     return true;
 }
 
-void fossil_int14(fossil_regs& regs)
+namespace {
+
+// The port's line while it is open, or null. With the lock held.
+line* open_line(int8_t port)
 {
-    const lines_guard guard;
-    const uint8_t function = static_cast<uint8_t>(regs.ax >> 8);
-    const uint8_t al = static_cast<uint8_t>(regs.ax);
-    const auto port = static_cast<int16_t>(regs.dx);
     line* l = port_line(port);
-    if (l == nullptr) {
-        regs.ax = 0;
-        return;
+    return l != nullptr && l->open ? l : nullptr;
+}
+
+} // namespace
+
+bool fossil_initialise(int8_t port)
+{
+    line* l = port_line(port);
+    if (l == nullptr)
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(lines_mutex);
+        if (l->open)
+            return true;
     }
-    if (function == 0x04) {
-        if (!l->open) {
-            if (!open_port(*l, port)) {
-                regs.ax = 0;
-                return;
-            }
-            any_opened = true;
-        }
-        regs.ax = fossil_signature;
-        regs.bx = 0x051B; // revision 5, highest function 1Bh
+    // Opened apart from the lines, since a TCP connection may take seconds to answer.
+    line opened;
+    if (!open_port(opened, port))
+        return false;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    *l = std::move(opened);
+    any_opened = true;
+    return true;
+}
+
+void fossil_set_speed(int8_t port, uint32_t bits_per_second)
+{
+    std::unique_lock<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    if (l == nullptr)
         return;
-    }
-    if (!l->open) {
-        regs.ax = 0;
-        return;
-    }
-    switch (function) {
-    case 0x00:
-        line_drain(*l);
-        line_set(*l, al & 0x1F, line_rate_of(al));
-        regs.ax = line_status(*l);
-        break;
-    case fossil_function_set_speed:
-        line_drain(*l);
-        line_set(*l, al & 0x1F, uint32_t{regs.bx} | uint32_t{regs.cx} << 16);
-        regs.ax = line_status(*l);
-        break;
-    case 0x01:
-        line_transmit(*l, al);
-        // As the last look found it: the kit sends a byte at a time, and only the poll's
-        // status decides anything from the carrier.
-        regs.ax = line_room_bits(*l) |
-                  (l->carrier_seen && !hangup_signalled() && !l->broken ? fossil_carrier : 0);
-        break;
-    case 0x19:
-        regs.ax = line_transmit_block(*l, regs.es_di, regs.cx);
-        break;
-    case 0x02:
-        regs.ax = line_receive(*l);
-        break;
-    case 0x03:
-        regs.ax = line_status(*l);
-        break;
-    case 0x05:
-        line_release(*l);
-        break;
-    case 0x06:
-        line_drain(*l);
-        if (al == 0)
-            line_hang_up(*l);
-        else
-            line_raise_dtr(*l);
-        break;
-    case 0x0A:
+    line_drain(*l);
+    // The speed is the door's part of the line alone, and a tty may wait to drain before it
+    // takes a new one.
+    lock.unlock();
+    line_set_speed(*l, bits_per_second);
+}
+
+size_t fossil_transmit(int8_t port, const uint8_t* bytes, size_t count)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    return l != nullptr ? line_transmit(*l, bytes, count) : 0;
+}
+
+fossil_line_status fossil_status(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    return l != nullptr ? line_status(*l) : fossil_line_status{};
+}
+
+uint8_t fossil_receive(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    return l != nullptr ? line_receive(*l) : 0;
+}
+
+void fossil_purge_input(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port))
         line_purge(*l);
-        break;
-    default:
-        break;
+}
+
+void fossil_lower_dtr(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port)) {
+        line_drain(*l);
+        line_hang_up(*l);
     }
+}
+
+void fossil_deinitialise(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port))
+        line_release(*l);
 }
 
 void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
@@ -241,15 +257,9 @@ void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
         offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
 }
 
-void lines_waiting(bool waiting)
-{
-    const lines_guard guard;
-    line_sender_door_waits(waiting);
-}
-
 void lines_flush()
 {
-    const lines_guard guard;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
     for (line& l : lines)
         if (l.open)
             line_flush(l);
@@ -257,7 +267,7 @@ void lines_flush()
 
 bool lines_ready()
 {
-    const lines_guard guard;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
     if (hangup_signalled())
         return true; // a local session ends on it too
     for (line& l : lines)
@@ -268,7 +278,7 @@ bool lines_ready()
 
 size_t lines_poll_fds(pollfd* fds, size_t room)
 {
-    const lines_guard guard;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
     size_t n = 0;
     if (hangup_poll_fd() >= 0 && n < room)
         fds[n++] = pollfd{hangup_poll_fd(), POLLIN, 0};
@@ -293,7 +303,7 @@ size_t lines_poll_fds(pollfd* fds, size_t room)
 
 void lines_after_poll(const pollfd* fds, size_t count)
 {
-    const lines_guard guard;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
     for (size_t i = 0; i < count; ++i) {
         if (fds[i].revents == 0)
             continue;
@@ -316,7 +326,7 @@ bool lines_end_signalled() { return hangup_signalled(); }
 
 bool lines_use_file(const struct stat& file)
 {
-    const lines_guard guard;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
     for (line& l : lines)
         if (l.open && (same_file(l.in_fd, file) || same_file(l.out_fd, file)))
             return true;
@@ -336,42 +346,36 @@ bool lines_use_file(const struct stat& file)
     return false;
 }
 
-size_t
-lines_sender_look(int64_t now_us, bool watch_input, pollfd* fds, size_t room, int64_t& due_us)
+size_t lines_write_due(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us)
 {
     due_us = -1;
     size_t n = 0;
     for (line& l : lines) {
         if (!l.open)
             continue;
-        const int64_t next = line_sender_look(l, now_us);
+        bool blocked = false;
+        const int64_t next = line_write_due(l, now_us, blocked);
         if (next >= 0 && (due_us < 0 || next - now_us < due_us))
             due_us = next > now_us ? next - now_us : 0;
-        const auto add = [&](int fd) {
-            const short events = line_sender_events(l, fd, watch_input);
-            if (events != 0 && n < room)
-                fds[n++] = pollfd{fd, events, 0};
-        };
-        add(l.in_fd);
-        if (l.out_fd != l.in_fd)
-            add(l.out_fd);
+        if (blocked && n < room)
+            fds[n++] = pollfd{l.out_fd, POLLOUT, 0};
     }
     return n;
 }
 
-void lines_sender_saw(const pollfd* fds, size_t count)
+void lines_room_came(const pollfd* fds, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         if (fds[i].revents != 0)
             for (line& l : lines)
-                if (l.open)
-                    line_sender_saw(l, fds[i].fd, fds[i].revents);
+                if (l.open && l.out_fd == fds[i].fd && l.output_blocked)
+                    line_flush(l); // what waited was due long ago
 }
 
 void lines_close_all()
 {
     line_sender_stop();
-    const lines_guard guard;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
     for (line& l : lines)
         if (l.open) {
             line_drain(l);

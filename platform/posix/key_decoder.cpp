@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "doorkit/door.h"
-#include "platform/posix/cp437.h"
+#include "platform/cp437.h"
 
 namespace doorkit {
 

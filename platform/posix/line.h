@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/fossil.h"
 #include "platform/posix/line_value.h"
 #include "platform/posix/telnet_filter.h"
 
@@ -38,56 +40,47 @@ struct line {
     std::string output;      // transmitted, not yet written; at most about line_output_limit
     int64_t output_since_us; // when the oldest byte of `output` was transmitted
     uint8_t idle_looks;      // status calls since the last transmit
-    uint32_t gathered;       // counts the transmits, for the sender to tell a burst goes on
-    uint32_t gathered_seen;  // the count at the sender's last look
-    bool flush_asked;        // the sender found what waits due: the door's next status writes it
     bool output_blocked;     // the last write left bytes: the far side takes no more now
     int64_t progress_us;     // when the far side last took a byte, or nothing waited for it
     bool held;               // the driver said it had no room, and has not said otherwise since
     int8_t out_socket;       // 0 not known yet, 1 a socket, -1 not
     int write_fd = -1;       // out_fd's pipe or terminal opened again, non-blocking: ours alone
-    int64_t checked_us;      // when the line was last looked at for input and carrier
+    int64_t checked_us;      // when a status call last looked at the line for input and carrier
     bool carrier_seen;       // what that look found
-    bool input_watched;      // the sender watches for input, and will say when it sees some
-    bool input_seen;         // it saw some: the next status reads the line
 };
 
 // A byte transmitted waits at most this long before it is written, whether or not the door
 // calls the driver meanwhile: the bytes and their order are the same, a listing just costs
 // few system calls.
 constexpr int64_t output_delay_us = 5000;
+// The sender writes what has waited this long: early enough that its wake-up and the write
+// still come within output_delay_us.
+constexpr int64_t sender_due_us = output_delay_us - 2000;
 
-// --- the transmit side (line_sender.cpp) ---
+// --- the lines' lock and the sender (line_sender.cpp) ---
 
-// Held by every entry into the lines (the FOSSIL calls, the waits' calls), and by the sender
-// while it looks at them; it may be taken again by the thread that holds it.
-struct lines_guard {
-    lines_guard();
-    ~lines_guard();
-    lines_guard(const lines_guard&) = delete;
-    lines_guard& operator=(const lines_guard&) = delete;
-};
-// Whether the sender runs. Without it (no thread could be started) the driver's own calls
-// write what is due and look for input, by the clock.
-bool line_sender_running();
-// Starts the sender (once) and has it look at the lines again at once.
-void line_sender_wake();
-// The door waits (for input, a pause, a shell) or goes on: while it goes on, the sender looks
-// at the lines every millisecond; while it waits, only when one of them has news.
-void line_sender_door_waits(bool waiting);
+// The lines' one lock: every entry into the lines holds it (fossil_driver.cpp), and so does
+// the sender while it writes. No wait that can block is made with it held: such waits go
+// through line_wait.
+extern std::mutex lines_mutex;
+// With the lock held: lets it go while it waits up to `timeout_ms` (-1: no limit) for
+// `events` on `fd` or a hang-up signal, then takes it again; what poll reported for `fd`.
+short line_wait(int fd, short events, int timeout_ms);
+// With the lock held: bytes were gathered into an empty output. The sender, started at the
+// first call, is woken when it had nothing to time.
+void line_sender_gathered();
+bool line_sender_running(); // without it (no thread could be had) status calls write by the clock
 // Ends the sender; what waits is the door's to write (at the program's end). Called without
-// the guard held.
+// the lock held.
 void line_sender_stop();
-// The sender's looks, under the guard (fossil_driver.cpp): sees to what is due and fills `fds`
-// with what to wait for (no input while the door waits, which watches it itself); `due_us`
-// becomes the time until the next look is due, -1 for none. Then what the wait saw.
-size_t
-lines_sender_look(int64_t now_us, bool watch_input, pollfd* fds, size_t room, int64_t& due_us);
-void lines_sender_saw(const pollfd* fds, size_t count);
-// One line's part of them (line_io.cpp): the time its next byte is due or -1, and its events.
-int64_t line_sender_look(line& l, int64_t now_us);
-short line_sender_events(const line& l, int fd, bool watch_input);
-void line_sender_saw(line& l, int fd, short revents);
+// The sender's look, under the lock (fossil_driver.cpp): writes what is due and fills `fds`
+// with the lines whose far side had no room for it; `due_us` becomes the time until the next
+// byte falls due, -1 for none. Then what its wait saw of those lines.
+size_t lines_write_due(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us);
+void lines_room_came(const pollfd* fds, size_t count);
+// One line's part of them (line_io.cpp): the time its next byte falls due, or -1 (nothing
+// waits, or the line has no room: then `blocked`).
+int64_t line_write_due(line& l, int64_t now_us, bool& blocked);
 
 // --- the hang-up signals (line_signals.cpp) ---
 
@@ -113,9 +106,9 @@ const char* line_open_failure();
 
 // --- the speed (line_speed.cpp) ---
 
-uint32_t line_rate_of(uint8_t code); // function 00h's speed, in bits 7 to 5 of its code
-// Functions 00h and 80h: `bits` are parity, stop bits and word length as 00h has them.
-void line_set(line& l, uint8_t bits, uint32_t speed);
+// 8 data bits, no parity, one stop bit, at the speed nearest `speed` a device of our own
+// takes.
+void line_set_speed(line& l, uint32_t speed);
 
 // --- the bytes, the carrier and the end (line_io.cpp) ---
 
@@ -126,16 +119,13 @@ void line_flush(line& l);             // writes what the line takes now; the res
 bool line_drain(line& l);             // writes all, unless the caller takes nothing for long
 // Reads what the line holds now, without waiting; `readable` when a poll just said so.
 void line_fill(line& l, bool readable = false);
-uint16_t line_room_bits(line& l);          // function 03h's AH bits 5 and 6, and bit 3
-uint16_t line_status(line& l);             // function 03h
-uint16_t line_receive(line& l);            // function 02h
-void line_transmit(line& l, uint8_t byte); // function 01h
-void line_purge(line& l);                  // function 0Ah
-void line_hang_up(line& l);                // function 06h with AL 0
-void line_raise_dtr(line& l);              // function 06h with AL 1
-void line_release(line& l);                // function 05h
-void line_set_back(line& l);               // a tty of the BBS's as it was
-// Function 19h: the bytes there is room for, without waiting; how many.
-uint16_t line_transmit_block(line& l, const uint8_t* bytes, uint16_t count);
+fossil_line_status line_status(line& l);
+uint8_t line_receive(line& l);
+// The bytes there is room for, without waiting; how many.
+size_t line_transmit(line& l, const uint8_t* bytes, size_t count);
+void line_purge(line& l);
+void line_hang_up(line& l); // DTR lowered, a connection shut down
+void line_release(line& l);
+void line_set_back(line& l); // a tty of the BBS's as it was
 
 } // namespace doorkit

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/fossil.h"
 #include "platform/posix/line.h"
 #include "platform/posix/posix.h"
 
@@ -24,9 +23,10 @@ namespace {
 // computation, a wait for a key): what waits goes out then rather than when output_delay_us
 // is up. A listing's sends come between two polls, a search polls every megabyte of the log.
 constexpr uint8_t quiet_looks = 3;
-// Without the sender, and for a modem's carrier, the driver's own calls look at the line at
-// most this often.
+// Status calls look at the line for input and carrier at most this often; a waiting door's
+// poll reads it as soon as a byte comes.
 constexpr int64_t input_check_us = 1000;
+
 constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
 // How long the line waits for a caller who takes no byte at all before it drops what waits
 // (at hang-up, release and the program's end): a caller who stops reading cannot hold it.
@@ -100,7 +100,6 @@ void line_flush(line& l)
     else
         l.output.erase(0, done);
     l.output_blocked = !l.output.empty();
-    l.flush_asked = false;
 }
 
 bool line_carrier(line& l)
@@ -130,10 +129,6 @@ void line_fill(line& l, bool readable)
 {
     if (l.broken || l.hung_up)
         return;
-    // From this look on the sender watches again, and says when more is there: a caller who
-    // never stops sending is read as often as the sender looks, not at every status call.
-    l.input_seen = false;
-    l.input_watched = line_sender_running();
     for (size_t taken = 0; taken < line_input_size && line_takes_input(l); readable = false) {
         pollfd fd{l.in_fd, POLLIN, 0};
         if (!readable && (poll(&fd, 1, 0) <= 0 || fd.revents == 0))
@@ -157,8 +152,10 @@ void line_fill(line& l, bool readable)
             push_input(l, reinterpret_cast<const uint8_t*>(data.data()), data.size());
             const bool none_waited = l.output.empty();
             l.output += l.telnet->take_output();
-            if (none_waited && !l.output.empty())
+            if (none_waited && !l.output.empty()) {
                 l.output_since_us = monotonic_us();
+                line_sender_gathered();
+            }
         } else {
             push_input(l, bytes, static_cast<size_t>(n));
         }
@@ -175,7 +172,7 @@ bool line_drain(line& l)
         const int64_t left = l.progress_us + drain_us - monotonic_us();
         if (left <= 0 || hangup_signalled() || l.broken)
             break;
-        poll_or_hangup(l.out_fd, POLLOUT, static_cast<int>(left / 1000) + 1);
+        line_wait(l.out_fd, POLLOUT, static_cast<int>(left / 1000) + 1);
     }
     const bool whole = l.output.empty();
     l.output.clear();
@@ -192,7 +189,7 @@ void line_set_back(line& l)
     const int64_t until = monotonic_us() + drain_us;
     int queued = 0;
     while (ioctl(l.out_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonic_us() < until)
-        poll(nullptr, 0, 10);
+        line_wait(-1, 0, 10);
     tcsetattr(l.in_fd, TCSANOW, &l.saved);
     l.restore_tty = false;
 }
@@ -217,14 +214,6 @@ void line_hang_up(line& l)
         }
     }
     l.hung_up = true;
-}
-
-void line_raise_dtr(line& l)
-{
-    if (l.modem_lines) {
-        const int dtr = TIOCM_DTR;
-        ioctl(l.in_fd, TIOCMBIS, &dtr);
-    }
 }
 
 void line_release(line& l)
@@ -258,161 +247,77 @@ void line_purge(line& l)
     l.input_count = 0;
 }
 
-// AH bits 5 and 6: room to transmit; the kit waits, polling, while there is none.
-uint16_t line_room_bits(line& l)
+fossil_line_status line_status(line& l)
 {
-    l.held = !line_has_room(l);
-    return l.held ? 0x0008 : 0x6008; // and the bit a FOSSIL always sets
-}
-
-uint16_t line_status(line& l)
-{
-    bool look = l.input_seen;
-    if (!line_sender_running()) {
-        // The driver's own calls are then the only ones to write and to look, by the clock.
-        const int64_t now = monotonic_us();
-        if (!l.output.empty() && now - l.output_since_us >= output_delay_us)
-            line_flush(l);
-        look = now - l.checked_us >= input_check_us;
-        if (look)
-            l.checked_us = now;
-    } else {
-        // A modem's carrier is a line the sender cannot wait on.
-        const int64_t now = l.modem_lines ? monotonic_us() : 0;
-        if (l.modem_lines && now - l.checked_us >= input_check_us) {
-            l.carrier_seen = line_carrier(l);
-            l.checked_us = now;
-        }
-    }
-    if (!l.output.empty() && (l.flush_asked || ++l.idle_looks >= quiet_looks || !line_has_room(l)))
+    const int64_t now = monotonic_us();
+    if (!line_sender_running() && !l.output.empty() && now - l.output_since_us >= output_delay_us)
         line_flush(l);
-    if (look) {
+    if (!l.output.empty() && (++l.idle_looks >= quiet_looks || !line_has_room(l)))
+        line_flush(l);
+    if (now - l.checked_us >= input_check_us) {
+        l.checked_us = now;
         line_fill(l);
         l.carrier_seen = line_carrier(l);
     }
     if (hangup_signalled() || l.broken || l.hung_up)
         l.carrier_seen = false;
-    uint16_t ax = line_room_bits(l);
-    if (l.input_count > 0)
-        ax |= fossil_data_waiting;
-    if (l.carrier_seen)
-        ax |= fossil_carrier;
-    return ax;
+    l.held = !line_has_room(l);
+    return {l.input_count > 0, l.carrier_seen, !l.held};
 }
 
-int64_t line_sender_look(line& l, int64_t now_us)
+int64_t line_write_due(line& l, int64_t now_us, bool& blocked)
 {
-    // What waits is due a little before the delay is up, so that a wake-up and the write still
-    // come within it; and when nothing was sent since the last look (a millisecond ago while
-    // the door goes on): the door is not in a burst. The door's next status writes it; only
-    // when the door made no call by the next look does the sender write it itself. So a door
-    // that calls the kit never meets the sender's writes, which the system may hold up.
-    constexpr int64_t sender_due_us = output_delay_us - 2000;
-    constexpr int64_t door_answers_us = 1000; // how long the door has to write what was asked
-    const bool burst_over = l.gathered == l.gathered_seen;
-    l.gathered_seen = l.gathered;
-    if (l.output_blocked || l.output.empty()) {
-        l.flush_asked = false;
+    blocked = false;
+    if (l.output.empty())
         return -1;
-    }
-    if (l.flush_asked) {
+    if (!l.output_blocked && now_us - l.output_since_us >= sender_due_us)
         line_flush(l);
-        if (l.output.empty() || l.output_blocked)
-            return -1;
-        l.output_since_us = now_us; // what the far side took in part waits its turn again
-    } else if (burst_over || now_us - l.output_since_us >= sender_due_us) {
-        l.flush_asked = true;
-        return now_us + door_answers_us;
-    }
-    return l.output_since_us + sender_due_us;
+    blocked = l.output_blocked;
+    return l.output.empty() || blocked ? -1 : l.output_since_us + sender_due_us;
 }
 
-short line_sender_events(const line& l, int fd, bool watch_input)
-{
-    short events = 0;
-    if (watch_input && fd == l.in_fd && l.input_watched && !l.broken && !l.hung_up)
-        events |= POLLIN;
-    if (fd == l.out_fd && l.output_blocked && !l.broken && !l.hung_up)
-        events |= POLLOUT;
-    return events;
-}
-
-void line_sender_saw(line& l, int fd, short revents)
-{
-    if (fd == l.in_fd && l.input_watched && (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-        l.input_watched = false;
-        l.input_seen = true;
-    }
-    if (fd == l.out_fd && l.output_blocked && (revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL)))
-        line_flush(l); // what waited was due long ago
-}
-
-// Function 02h waits for a byte; the kit asks only after the status said one is there.
-uint16_t line_receive(line& l)
+// The kit asks only after the status said a byte is there; a caller that asks all the same
+// waits for one, or for the line's end.
+uint8_t line_receive(line& l)
 {
     line_flush(l);
     while (l.input_count == 0 && line_carrier(l)) {
-        poll_or_hangup(l.in_fd, POLLIN, -1);
+        line_wait(l.in_fd, POLLIN, -1);
         line_fill(l);
         line_flush(l);
     }
     if (l.input_count == 0)
-        return 0x8000; // timeout: the line went away
+        return 0; // the line went away
     const uint8_t byte = l.input[l.input_start];
     l.input_start = (l.input_start + 1) % line_input_size;
     --l.input_count;
     return byte;
 }
 
-namespace {
-
-// Puts bytes the line has room for behind what waits; a telnet line doubles its IACs.
-void gather(line& l, const uint8_t* bytes, size_t count)
-{
-    l.idle_looks = 0;
-    ++l.gathered;
-    if (l.output.empty()) {
-        l.output_since_us = monotonic_us();
-        l.progress_us = l.output_since_us;
-    }
-    if (l.telnet) {
-        l.telnet->send(bytes, count);
-        l.output += l.telnet->take_output();
-    } else {
-        l.output.append(reinterpret_cast<const char*>(bytes), count);
-    }
-    if (!line_has_room(l))
-        line_flush(l);
-}
-
-} // namespace
-
-// Function 01h. The kit sends only while the status said there was room; a sender that does
-// not ask waits as a FOSSIL would, but no longer than a caller who takes nothing may hold it.
-void line_transmit(line& l, uint8_t byte)
-{
-    while (!line_has_room(l) && !hangup_signalled() && !l.broken) {
-        line_flush(l);
-        const int64_t left = l.progress_us + drain_us - monotonic_us();
-        if (line_has_room(l) || left <= 0)
-            break;
-        poll_or_hangup(l.out_fd, POLLOUT, static_cast<int>(left / 1000) + 1);
-    }
-    if (!line_has_room(l))
-        return; // the byte is lost, as on a line that is gone
-    gather(l, &byte, 1);
-}
-
-// Function 19h: what there is room for, at once.
-uint16_t line_transmit_block(line& l, const uint8_t* bytes, uint16_t count)
+// What there is room for, at once; a telnet line doubles its IACs.
+size_t line_transmit(line& l, const uint8_t* bytes, size_t count)
 {
     if (!line_has_room(l) && !hangup_signalled() && !l.broken)
         line_flush(l);
-    if (!line_has_room(l))
+    l.held = !line_has_room(l);
+    if (l.held)
         return 0;
-    const auto taken =
-        static_cast<uint16_t>(std::min<size_t>(count, line_output_limit - l.output.size()));
-    gather(l, bytes, taken);
+    const size_t taken = std::min(count, line_output_limit - l.output.size());
+    l.idle_looks = 0;
+    if (l.output.empty()) {
+        l.output_since_us = monotonic_us();
+        l.progress_us = l.output_since_us;
+        line_sender_gathered();
+    }
+    if (l.telnet) {
+        l.telnet->send(bytes, taken);
+        l.output += l.telnet->take_output();
+    } else {
+        l.output.append(reinterpret_cast<const char*>(bytes), taken);
+    }
+    if (!line_has_room(l))
+        line_flush(l);
+    l.held = taken < count;
     return taken;
 }
 

@@ -219,11 +219,7 @@ bool line_open(line& l, const line_value& value, const char* setting)
         l.output_since_us = monotonic_us();
     }
     l.write_fd = own_write_description(l.out_fd);
-    // The first status looks at the line; from then on the sender says when there is input.
-    l.input_seen = true;
-    l.input_watched = false;
     l.open = true;
-    line_sender_wake();
     return true;
 }
 

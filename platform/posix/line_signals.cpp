@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -14,13 +15,15 @@ namespace doorkit {
 
 namespace {
 
-volatile sig_atomic_t signalled = 0; // a hang-up signal came
+// A hang-up signal came. Atomic, not a volatile sig_atomic_t: the sender thread reads it too.
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may store it");
 int wake_pipe[2] = {-1, -1};         // written by the handler so poll wakes up
 
 void on_hangup(int)
 {
     const int saved_errno = errno;
-    signalled = 1;
+    signalled.store(true);
     const char byte = 1;
     if (write(wake_pipe[1], &byte, 1) < 0) {
         // The pipe is full: poll wakes up all the same.
@@ -51,7 +54,7 @@ __attribute__((constructor(101))) void install_signals()
 
 } // namespace
 
-bool hangup_signalled() { return signalled != 0; }
+bool hangup_signalled() { return signalled.load(); }
 
 int hangup_poll_fd() { return wake_pipe[0]; }
 

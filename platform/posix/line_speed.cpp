@@ -43,30 +43,17 @@ bool nearer(const tty_speed& a, const tty_speed& b, uint32_t wanted)
 
 } // namespace
 
-uint32_t line_rate_of(uint8_t code)
-{
-    constexpr uint32_t rates[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
-    return rates[code >> 5];
-}
-
 // Only a device of our own is set; a tty that the BBS passed keeps its settings, and a
 // socket has no speed. The speed is the nearest the device takes; one that takes none keeps its
 // own.
-void line_set(line& l, uint8_t bits, uint32_t speed)
+void line_set_speed(line& l, uint32_t speed)
 {
     termios before{};
     if (l.kind != line_kind::device || tcgetattr(l.in_fd, &before) != 0)
         return;
     termios settings = before;
-    constexpr tcflag_t sizes[4] = {CS5, CS6, CS7, CS8};
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
-    settings.c_cflag |= sizes[bits & 0x03];
-    if (bits & 0x04)
-        settings.c_cflag |= CSTOPB;
-    if ((bits & 0x18) == 0x08)
-        settings.c_cflag |= PARENB | PARODD;
-    else if ((bits & 0x18) == 0x18)
-        settings.c_cflag |= PARENB;
+    settings.c_cflag |= CS8;
 
     constexpr size_t count = sizeof tty_speeds / sizeof tty_speeds[0];
     bool tried[count] = {};

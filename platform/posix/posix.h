@@ -12,16 +12,6 @@ namespace doorkit {
 // --- the lines (fossil_driver.cpp) ---
 
 void lines_flush(); // every byte transmitted so far is written
-// The door waits (for input, a pause, a shell) from now on, or no longer: the lines are
-// looked at only when they have news meanwhile.
-void lines_waiting(bool waiting);
-// The same for the length of a scope.
-struct waiting_on_lines {
-    waiting_on_lines() { lines_waiting(true); }
-    ~waiting_on_lines() { lines_waiting(false); }
-    waiting_on_lines(const waiting_on_lines&) = delete;
-    waiting_on_lines& operator=(const waiting_on_lines&) = delete;
-};
 bool lines_ready(); // a line has a byte, lost its carrier or has room again; a hang-up signal
 // Adds the descriptors worth waiting on to `fds` (at most `room`); the number added.
 size_t lines_poll_fds(pollfd* fds, size_t room);
@@ -62,6 +52,15 @@ bool terminfo_known(const char* type, int fd);
 // --- files and process (dos_files.cpp) ---
 
 void dos_files_abandon(); // temporary files of replacements never closed are removed
+
+// --- a file's window mapped (file_map.cpp) ---
+
+// Maps `length` bytes of `fd` from `offset` on, in place of the last window: their address,
+// or nullptr where the system will not map the file. A mapping the file was cut short under
+// reads as zeros past the cut instead of ending the program.
+const uint8_t* file_map(int fd, uint64_t offset, size_t length);
+void file_unmap();      // the window's pages are let go
+bool file_map_lost();   // the file was cut short under the window since it was mapped
 
 // --- the clock (clock.cpp) ---
 

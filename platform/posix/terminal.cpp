@@ -22,7 +22,7 @@
 
 #include "doorkit/door.h"
 #include "platform/console.h"
-#include "platform/posix/cp437.h"
+#include "platform/cp437.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix.h"
 #include "platform/screen/screen.h"
@@ -525,11 +525,16 @@ void console_sysop_text(const char* text)
         return;
     }
     // A host that runs the door on one pty (ENiGMA's io: stdio) gives it as standard error
-    // too: then there is nowhere the caller would not see the text, and it is not shown.
-    struct stat st {};
+    // too: then there is nowhere the caller would not see the text, and it is not shown. A
+    // socket is a caller's whether or not a DOOR_COM says so (socat, inetd, a systemd socket
+    // unit): no sysop reads a screen through one.
+    const auto callers = [](int fd) {
+        struct stat st {};
+        return fstat(fd, &st) != 0 || S_ISSOCK(st.st_mode) || lines_use_file(st);
+    };
     std::FILE* out = stdout;
-    if (fstat(STDOUT_FILENO, &st) != 0 || lines_use_file(st))
-        out = fstat(STDERR_FILENO, &st) != 0 || lines_use_file(st) ? nullptr : stderr;
+    if (callers(STDOUT_FILENO))
+        out = callers(STDERR_FILENO) ? nullptr : stderr;
     if (out == nullptr)
         return;
     std::fputs(text, out);

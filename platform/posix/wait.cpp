@@ -22,7 +22,6 @@ void wait_for_input(uint32_t ticks)
     terminal_settle();
     terminal_draw();
     lines_flush();
-    const waiting_on_lines waiting;
     // A wait for a tick lasts until the clock the ticks come from shows it.
     const int64_t deadline =
         monotonic_ms() + (ticks == 0 ? 0 : ticks_in_ms(ticks) + 1 + coarse_resolution_ms());
@@ -62,7 +61,6 @@ void wait_ticks(uint32_t ticks)
     // A pause shows what the door sent before it, on the line and on the console.
     terminal_draw();
     lines_flush();
-    const waiting_on_lines waiting;
     const int64_t deadline = monotonic_ms() + ticks_in_ms(ticks);
     for (int64_t left = deadline - monotonic_ms(); left > 0; left = deadline - monotonic_ms()) {
         const int draw = terminal_draw_ms();

@@ -7,6 +7,8 @@ scenario_result run_scenario(const scenario& scene)
     sim_reset();
     sim().driver_present = scene.driver_present;
     sim().start_tick = scene.start_tick;
+    const door_date_time& d = scene.local_date;
+    sim().date = clock_date{d.year, d.month, d.day, d.hour, d.minute, d.second};
     for (const auto& [name, data] : scene.files)
         sim_put_file(name, data);
     for (const sim_event& event : scene.events)
@@ -19,7 +21,7 @@ scenario_result run_scenario(const scenario& scene)
     return scenario_result{
         code,
         after.line_output,
-        after.fossil_calls,
+        after.line_calls,
         after.files,
         after.files_opened,
         after.files_written,

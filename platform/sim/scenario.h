@@ -18,7 +18,7 @@ using door_sim::scenario;
 struct scenario_result {
     int exit_code;
     std::string line_output;
-    std::vector<sim_fossil_call> fossil_calls;
+    std::vector<sim_line_call> line_calls;
     std::map<std::string, sim_file> files;
     std::vector<std::string> files_opened;
     std::vector<std::string> files_written;

@@ -16,11 +16,24 @@
 
 namespace doorkit {
 
-struct sim_fossil_call {
-    fossil_regs in;
-    fossil_regs out;
-    std::string block; // the bytes a block call took
-    uint8_t function() const { return static_cast<uint8_t>(in.ax >> 8); }
+// One call of the line seam (platform/fossil.h), as the simulated driver took it.
+enum class sim_line_op : uint8_t {
+    initialise,
+    set_speed,
+    transmit,
+    status,
+    receive,
+    purge_input,
+    lower_dtr,
+    deinitialise,
+};
+struct sim_line_call {
+    sim_line_op op;
+    int8_t port;
+    uint32_t speed;            // set_speed: the bits per second asked for
+    std::string bytes;         // transmit: the bytes taken; receive: the byte handed over
+    fossil_line_status status; // status: the answer
+    bool answered;             // initialise: the line opened; receive: a byte was waiting
 };
 
 // A scripted event is the door's test harness's (doorkit/sim.h).
@@ -49,6 +62,9 @@ struct sim_faults {
                                                     // that many bytes, and the close says false
     bool fail_close = false;                        // closing a written file fails
     long carrier_after_receives = -1;               // the carrier drops after this many bytes taken
+    // The largest window dos_view_at hands out: small ones walk a reader over the edges of
+    // its windows with little data.
+    size_t view_size = dos_view_size;
 };
 
 struct sim_platform {
@@ -57,8 +73,7 @@ struct sim_platform {
     bool port_open = false;
     bool carrier = true;
     bool dtr = true;
-    int line_code = -1;             // the last set-line parameter byte, -1 before any
-    uint32_t line_speed = 0;        // the last speed of function 80h, 0 before any
+    uint32_t line_speed = 0;        // the last speed set, 0 before any
     std::string offered_line;       // what a drop file offered: "serial:N@port", "telnet:N@port"
     std::deque<uint8_t> line_input; // bytes the caller sent that the driver holds
     std::string line_output;        // every byte transmitted, in order
@@ -66,7 +81,7 @@ struct sim_platform {
     long carrier_after_transmits = -1;       // the carrier drops after this many bytes, -1 never
     long line_room = -1;        // bytes the line still takes before it is full, -1 no limit
     bool end_requested = false; // the system asked the program to end
-    std::vector<sim_fossil_call> fossil_calls;
+    std::vector<sim_line_call> line_calls;
     std::string line_description; // what the driver tells the sysop of the line; "" nothing
 
     // The local keyboard: key words pressed and not yet taken.
@@ -90,8 +105,9 @@ struct sim_platform {
     std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
     std::map<std::string, long> lines_read; // by name in upper case: line feeds read as text
-    std::map<std::string, uint64_t> bytes_read; // by name in upper case: what dos_read gave
-    std::function<void(const std::string& name)> on_read; // after each dos_read that gave bytes
+    // By name in upper case: bytes dos_read gave, or the end of the furthest view of the file.
+    std::map<std::string, uint64_t> bytes_read;
+    std::function<void(const std::string& name)> on_read; // after each read or view with bytes
     std::vector<std::string> locks; // "shared NAME", "exclusive NAME", "released ..." in order
     std::string directory = "C:\\DOOR";
     std::vector<std::string> runs; // the programs run, in order
@@ -114,11 +130,11 @@ void sim_reset();
 void sim_schedule(const sim_event& event);
 // Moves the clocks on and applies every event that is due.
 void sim_advance(uint32_t ticks);
-void sim_put_file(const std::string& name, const std::string& data);
+void sim_put_file(const std::string& name, std::string data);
 // The bytes of a file, or nullptr when there is none.
 const std::string* sim_file_data(const std::string& name);
-// The FOSSIL functions called, in order (AH of each call).
-std::vector<uint8_t> sim_fossil_functions();
+// The line calls made, in order.
+std::vector<sim_line_op> sim_line_ops();
 
 // Runs `body` until it returns or the program ends; the result is the exit code or one of
 // the sim_ codes above. The program's end unwinds the body's stack as an exception of the

@@ -117,9 +117,9 @@ void sim_dos_reset()
     failure_text = "no failure";
 }
 
-void sim_put_file(const std::string& name, const std::string& data)
+void sim_put_file(const std::string& name, std::string data)
 {
-    sim().files[file_key(name.c_str())] = sim_file{name, data};
+    sim().files[file_key(name.c_str())] = sim_file{name, std::move(data)};
 }
 
 const std::string* sim_file_data(const std::string& name)
@@ -223,6 +223,25 @@ bool dos_text_ends_at(int handle, uint64_t offset)
     return dos_reader_ends_at(file->reader, source_of(*file), offset);
 }
 
+dos_view dos_view_at(int handle, uint64_t offset, size_t size)
+{
+    open_file* file = handle_file(handle);
+    if (file == nullptr || !reading(*file) || offset > file->readable)
+        return dos_view{nullptr, 0};
+    size = std::min({size, dos_view_size, sim().faults.view_size});
+    const size_t length = std::min(size, file->readable - static_cast<size_t>(offset));
+    // Short of what was asked before the end: the read error the test asked for is met.
+    if (length < size && file->readable < file->data.size())
+        file->reader.failed = true;
+    if (length > 0) {
+        uint64_t& reached = sim().bytes_read[file->key];
+        reached = std::max(reached, offset + length);
+        if (sim().on_read)
+            sim().on_read(file->key);
+    }
+    return dos_view{reinterpret_cast<const uint8_t*>(file->data.data()) + offset, length};
+}
+
 size_t dos_write(int handle, const void* data, size_t count)
 {
     open_file* file = handle_file(handle);
@@ -305,6 +324,17 @@ bool dos_find_first(const char* pattern, char* name, size_t size)
 }
 
 bool dos_find_next(char* name, size_t size) { return dos_found_next(name, size); }
+
+char dos_path_separator() { return '\\'; }
+
+bool dos_true_name(const char* name, char* buffer, size_t size)
+{
+    const auto found = sim().files.find(file_key(name));
+    if (found == sim().files.end() || found->second.name.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, found->second.name.c_str(), found->second.name.size() + 1);
+    return true;
+}
 
 bool dos_get_directory(char* buffer, size_t size)
 {

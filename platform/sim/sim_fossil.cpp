@@ -1,4 +1,4 @@
-// The simulated FOSSIL driver: a scripted line, every call recorded.
+// The simulated FOSSIL driver: a scripted line, every call recorded by name.
 #include <cstdio>
 
 #include "platform/fossil.h"
@@ -9,15 +9,9 @@ namespace doorkit {
 
 namespace {
 
-uint16_t line_status()
+fossil_line_status line_status()
 {
-    // Transmitter empty or not, and the bit a FOSSIL always sets.
-    uint16_t ax = sim().line_room == 0 ? 0x0008 : 0x6008;
-    if (!sim().line_input.empty())
-        ax |= fossil_data_waiting;
-    if (sim().carrier)
-        ax |= fossil_carrier;
-    return ax;
+    return {!sim().line_input.empty(), sim().carrier, sim().line_room != 0};
 }
 
 void take_byte(uint8_t byte)
@@ -31,75 +25,81 @@ void take_byte(uint8_t byte)
         sim().carrier = false;
 }
 
+sim_line_call& record(sim_line_op op, int8_t port)
+{
+    sim_line_call call{};
+    call.op = op;
+    call.port = port;
+    sim().line_calls.push_back(call);
+    return sim().line_calls.back();
+}
+
 } // namespace
 
-void fossil_int14(fossil_regs& regs)
+bool fossil_initialise(int8_t port)
 {
-    sim_fossil_call call{regs, regs, {}};
-    const uint8_t function = static_cast<uint8_t>(regs.ax >> 8);
-    const uint8_t al = static_cast<uint8_t>(regs.ax);
-    switch (function) {
-    case 0x04:
-        if (sim().driver_present) {
-            sim().port_open = true;
-            regs.ax = fossil_signature;
-        }
-        break;
-    case 0x00:
-        sim().line_code = al;
-        regs.ax = line_status();
-        break;
-    case 0x01:
-        // The driver waits for room; with nothing left that could make some, for ever.
-        while (sim().line_room == 0) {
-            if (sim().next_event >= sim().events.size())
-                sim_end_run(sim_hung);
-            sim_advance(sim().events[sim().next_event].tick - sim().elapsed);
-        }
-        take_byte(al);
-        regs.ax = line_status();
-        break;
-    case 0x19: {
-        // Only what there is room for, and no waiting.
-        uint16_t taken = 0;
-        for (; taken < regs.cx && sim().line_room != 0; ++taken) {
-            take_byte(regs.es_di[taken]);
-            call.block += static_cast<char>(regs.es_di[taken]);
-        }
-        regs.ax = taken;
-        break;
+    sim_line_call& call = record(sim_line_op::initialise, port);
+    if (sim().driver_present)
+        sim().port_open = true;
+    call.answered = sim().driver_present;
+    return call.answered;
+}
+
+void fossil_set_speed(int8_t port, uint32_t bits_per_second)
+{
+    record(sim_line_op::set_speed, port).speed = bits_per_second;
+    sim().line_speed = bits_per_second;
+}
+
+size_t fossil_transmit(int8_t port, const uint8_t* bytes, size_t count)
+{
+    sim_line_call& call = record(sim_line_op::transmit, port);
+    // Only what there is room for, and no waiting.
+    size_t taken = 0;
+    for (; taken < count && sim().line_room != 0; ++taken) {
+        take_byte(bytes[taken]);
+        call.bytes += static_cast<char>(bytes[taken]);
     }
-    case 0x02:
-        if (sim().line_input.empty()) {
-            regs.ax = 0x8000; // timeout: the kit asked with nothing waiting
-        } else {
-            regs.ax = sim().line_input.front();
-            sim().line_input.pop_front();
-            if (++sim().receives == sim().faults.carrier_after_receives)
-                sim().carrier = false;
-        }
-        break;
-    case 0x03:
-        regs.ax = line_status();
-        break;
-    case 0x05:
-        sim().port_open = false;
-        break;
-    case 0x06:
-        sim().dtr = al != 0;
-        break;
-    case 0x0A:
-        sim().line_input.clear();
-        break;
-    case fossil_function_set_speed:
-        sim().line_speed = uint32_t{regs.bx} | uint32_t{regs.cx} << 16;
-        regs.ax = line_status();
-        break;
-    default:
-        break;
-    }
-    call.out = regs;
-    sim().fossil_calls.push_back(call);
+    return taken;
+}
+
+fossil_line_status fossil_status(int8_t port)
+{
+    sim_line_call& call = record(sim_line_op::status, port);
+    call.status = line_status();
+    return call.status;
+}
+
+uint8_t fossil_receive(int8_t port)
+{
+    sim_line_call& call = record(sim_line_op::receive, port);
+    call.answered = !sim().line_input.empty();
+    if (!call.answered)
+        return 0; // the kit asked with nothing waiting
+    const uint8_t byte = sim().line_input.front();
+    sim().line_input.pop_front();
+    call.bytes = std::string(1, static_cast<char>(byte));
+    if (++sim().receives == sim().faults.carrier_after_receives)
+        sim().carrier = false;
+    return byte;
+}
+
+void fossil_purge_input(int8_t port)
+{
+    record(sim_line_op::purge_input, port);
+    sim().line_input.clear();
+}
+
+void fossil_lower_dtr(int8_t port)
+{
+    record(sim_line_op::lower_dtr, port);
+    sim().dtr = false;
+}
+
+void fossil_deinitialise(int8_t port)
+{
+    record(sim_line_op::deinitialise, port);
+    sim().port_open = false;
 }
 
 bool fossil_describe_line(int8_t, char* text, size_t size)
@@ -116,12 +116,12 @@ void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
                          std::to_string(handle) + "@" + std::to_string(port);
 }
 
-std::vector<uint8_t> sim_fossil_functions()
+std::vector<sim_line_op> sim_line_ops()
 {
-    std::vector<uint8_t> functions;
-    for (const sim_fossil_call& call : sim().fossil_calls)
-        functions.push_back(call.function());
-    return functions;
+    std::vector<sim_line_op> ops;
+    for (const sim_line_call& call : sim().line_calls)
+        ops.push_back(call.op);
+    return ops;
 }
 
 } // namespace doorkit

@@ -51,6 +51,12 @@ run_test() {
     "$1" || fail "the door's own test failed"
 }
 
+# The door's own sources were compiled with no -D the door did not ask for (it asks for none).
+no_defines_in() {
+    lines=$(grep '"command"' "$1" | grep '/src/\(hello\|clash\)_') || fail "no compile command of the door's"
+    ! echo "$lines" | grep -q -- ' -D' || fail "the door was compiled with a -D of the kit's: $lines"
+}
+
 case $mode in
 subdirectory)
     fresh_project
@@ -64,6 +70,7 @@ subdirectory)
     ! grep '"command"' "$project/build/compile_commands.json" | grep -v '/src/\(hello\|clash\)_' | grep -q -- -Werror ||
         fail "the kit's sources were built with -Werror"
     [ ! -e "$project/build/doorkit/tests" ] || fail "the kit's tests were configured"
+    no_defines_in "$project/build/compile_commands.json"
     run_door "$project/build/hello_door"
     run_test "$project/build/hello_door_test"
     # The door's own input_length, info_line, clock_ticks... are its own: 9 says so.
@@ -77,9 +84,10 @@ install)
 find_package)
     fresh_project
     cmake -S "$project/src" -B "$project/build" -DCMAKE_PREFIX_PATH="$prefix" \
-        >"$project/configure.log" || fail "configure failed"
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$project/configure.log" || fail "configure failed"
     cmake --build "$project/build" -j "$jobs" >"$project/build.log" 2>&1 ||
         { cat "$project/build.log"; fail "build failed"; }
+    no_defines_in "$project/build/compile_commands.json"
     run_door "$project/build/hello_door"
     run_test "$project/build/hello_door_test"
     # The door's own input_length, info_line, clock_ticks... are its own: 9 says so.
@@ -90,17 +98,26 @@ pkg_config)
     fresh_project
     export PKG_CONFIG_PATH="$prefix/${DOORKIT_LIBDIR:-lib}/pkgconfig"
     cd "$project/src"
+    for pc in doorkit doorkit-sim; do
+        flags=$(pkg-config --cflags "$pc") || fail "pkg-config knows no $pc"
+        for flag in $flags; do
+            case $flag in
+            -I*) ;;
+            *) fail "pkg-config --cflags $pc gives $flag, which the door did not ask for" ;;
+            esac
+        done
+    done
     # shellcheck disable=SC2046
-    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../hello_door hello_door.cpp hello_main.cpp \
+    c++ -std=c++20 -Wall -Wextra -Wconversion -Wpedantic -Werror -o ../hello_door hello_door.cpp hello_main.cpp \
         $(pkg-config --cflags --libs doorkit) || fail "build failed"
     # shellcheck disable=SC2046
-    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../hello_door_test hello_door.cpp hello_door_test.cpp \
+    c++ -std=c++20 -Wall -Wextra -Wconversion -Wpedantic -Werror -o ../hello_door_test hello_door.cpp hello_door_test.cpp \
         $(pkg-config --cflags --libs doorkit-sim) || fail "build of the test failed"
     # shellcheck disable=SC2046
-    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../clash_door clash_door.cpp clash_main.cpp \
+    c++ -std=c++20 -Wall -Wextra -Wconversion -Wpedantic -Werror -o ../clash_door clash_door.cpp clash_main.cpp \
         $(pkg-config --cflags --libs doorkit) || fail "build of the clashing door failed"
     # shellcheck disable=SC2046
-    c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o ../clash_door_test clash_door.cpp clash_door_test.cpp \
+    c++ -std=c++20 -Wall -Wextra -Wconversion -Wpedantic -Werror -o ../clash_door_test clash_door.cpp clash_door_test.cpp \
         $(pkg-config --cflags --libs doorkit-sim) || fail "build of the clashing door's test failed"
     run_door "$project/hello_door"
     run_test "$project/hello_door_test"

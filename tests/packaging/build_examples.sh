@@ -79,7 +79,7 @@ guide_blocks)
             $cxx -o "${block%.cpp}" "$object" $(pkg-config --libs doorkit) ||
                 fail "$(basename "$block") does not link"
         fi
-        if grep -q 'greet_door' "$block"; then
+        if grep -q -e 'greet_door' -e 'main_menu' -e 'pause_watched' "$block"; then
             sim_objects="$sim_objects $object"
         fi
     done

@@ -5,8 +5,8 @@
 #include <cstring>
 
 int input_length = 11;
-char kit.info_line[256] = "the door's own line";
-uint8_t kit.current_colour = 0x0B;
+char info_line[256] = "the door's own line";
+uint8_t current_colour = 0x0B;
 int kit = 12;
 
 namespace {
@@ -29,14 +29,14 @@ int sim() { return 16; }
 void clash_door()
 {
     door_start();
-    door_set_colour(kit.current_colour);
-    door_printf("Hello, %s! %s\n\r", door_session.user_name, kit.info_line);
+    door_set_colour(current_colour);
+    door_printf("Hello, %s! %s\n\r", door_session.user_name, info_line);
     door_set_colour(door_colour::light_grey);
 
     uint16_t key = 0;
     size_t used = 0;
-    const bool own = input_length == 11 && std::strcmp(kit.info_line, "the door's own line") == 0 &&
-                     kit.current_colour == 0x0B && kit == 12 && clock_ticks() == 13 &&
+    const bool own = input_length == 11 && std::strcmp(info_line, "the door's own line") == 0 &&
+                     current_colour == 0x0B && kit == 12 && clock_ticks() == 13 &&
                      key_decode(nullptr, 1, true, key, used) == 0 && key == 14 && used == 1 &&
                      monotonic_ms() == 15 && sim() == 16 && resets == 0;
     door_shutdown(own ? 9 : 8, 0);

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 extern int input_length;
-extern char kit.info_line[256];
-extern uint8_t kit.current_colour;
+extern char info_line[256];
+extern uint8_t current_colour;
 extern int kit;
 uint32_t clock_ticks();
 void screen_reset();

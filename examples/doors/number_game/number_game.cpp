@@ -41,13 +41,14 @@ bool play_round(int secret)
     return false;
 }
 
+// A menu: a lightbar that Up, Down and Enter move and take on an ANSI or AVATAR terminal, a
+// numbered list elsewhere; Y and N take their choice at once. Esc is Quit too.
 bool wants_another()
 {
     door_set_colour(door_colour::light_grey);
-    door_send_string("\n\rPlay again? (Y/N) ");
-    const char answer = door_get_answer("YN"); // blind to case; any other key is passed over
-    door_printf("%c\n\r", answer);
-    return answer == 'Y';
+    door_send_string("\n\rAnother round?\n\r");
+    const door_menu_item choices[] = {{"Play again (Y)", 'y'}, {"Quit (N)", 'n'}};
+    return door_menu(choices, 2) == 0;
 }
 
 } // namespace

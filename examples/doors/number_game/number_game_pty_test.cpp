@@ -38,8 +38,10 @@ TEST(NumberGamePty, ACallerWhoHalvesTheRangeWins)
             right = true;
     }
     ASSERT_TRUE(right) << caller.seen();
-    ASSERT_TRUE(caller.wait_for("Play again? (Y/N) ")) << caller.seen();
-    caller.send("n");
+    // Down to Quit on the menu with the cursor key, then Enter.
+    ASSERT_TRUE(caller.wait_for("Quit (N) ")) << caller.seen();
+    caller.send("\x1b[B");
+    caller.send("\r");
     EXPECT_EQ(caller.wait_exit(), 0) << caller.seen();
     EXPECT_NE(caller.seen().find("You found 1 of 1. Goodbye, Ann Lee!"), std::string::npos)
         << caller.seen();

@@ -77,9 +77,9 @@ TEST(NumberGame, GreetsByNameInColourAndPlaysUntilTheCallerStops)
                                 guess(1) + "50\n\rLower!\n\r",
                                 guess(2) + "25\n\rHigher!\n\r",
                                 guess(3) + "42\n\rRight! 42 it is, in 3 tries.\n\r",
-                                "Play again? (Y/N) Y\n\r",
+                                "Another round?",
                                 guess(1) + "7\n\rRight! 7 it is, in 1 try.\n\r",
-                                "Play again? (Y/N) N\n\r",
+                                "Another round?",
                                 "You found 2 of 2. Goodbye, John Smith!\n\r"}));
     // The greeting is in yellow: ANSI bright and brown just before it.
     const size_t greeting = r.line_output.find("Welcome");
@@ -136,14 +136,19 @@ TEST(NumberGame, TheGuessIsAFieldThatEditsInPlace)
                                 guess(2) + "100\n\rLower!\n\r"}));
 }
 
-TEST(NumberGame, PlayAgainWaitsForYesOrNo)
+TEST(NumberGame, AnotherRoundIsAMenuOfArrowsEnterAndHotkeys)
 {
-    const door_sim::result r = play({5, 6}, {"5\r", "q", "\r", "Y", "6\r", "N"});
+    // The lightbar starts on Play again; Down and Enter take Quit. A key that is no hotkey
+    // does nothing, and Y plays again at once.
+    const door_sim::result r =
+        play({5, 6}, {"5\r", "q", "Y", "6\r", "\x1b[B", "\x1b[A", "\x1b[B", "\r"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(reads_in_order(
-        r.line_output,
-        {"Play again? (Y/N) Y\n\r", "Play again? (Y/N) N\n\r", "You found 2 of 2."}));
-    EXPECT_EQ(text_of(r.line_output).find("(Y/N) q"), std::string::npos);
+    EXPECT_TRUE(reads_in_order(r.line_output, {"Another round?", "Another round?", "You found 2 of 2."}));
+    // The lit choice is sent in black on light grey: the Quit line last, before the goodbye.
+    const size_t goodbye = r.line_output.find("You found");
+    const size_t quit_lit = r.line_output.rfind("\x1b[30;47m Quit (N)", goodbye);
+    ASSERT_NE(quit_lit, std::string::npos) << r.line_output;
+    EXPECT_EQ(r.line_output.find(" Play again (Y)", quit_lit), std::string::npos);
 }
 
 TEST(NumberGame, ACallerWhoHangsUpEndsTheSessionWithTheKitsCode)

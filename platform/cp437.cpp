@@ -1,4 +1,4 @@
-#include "platform/posix/cp437.h"
+#include "platform/cp437.h"
 
 namespace doorkit {
 
@@ -42,6 +42,25 @@ char32_t cp437_to_unicode(uint8_t byte)
     if (byte == 0x7F)
         return house;
     return high_glyphs[byte - 0x80];
+}
+
+size_t cp437_to_utf8(uint8_t byte, char (&out)[3])
+{
+    // Every glyph of the page lies below U+10000, so three bytes hold any of them.
+    const char32_t code = cp437_to_unicode(byte);
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | code >> 6);
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | code >> 12);
+    out[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
 }
 
 int cp437_from_unicode(char32_t code)
