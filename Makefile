@@ -1,7 +1,7 @@
 # make        build into build/
 # make test   build and run every test, then again under AddressSanitizer and UBSan, the
-#             line, kernel and end-to-end tests under ThreadSanitizer, and every fuzz target
-#             for a few seconds
+#             line, kernel and end-to-end tests under ThreadSanitizer, build everything with
+#             Clang and run its fast suites, and every fuzz target for a few seconds
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds
 # make door   build the door alone into build/
 # make demo   run the door in a local session on the sample board
@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build door build-sanitize build-tsan build-fuzz test test-tsan fuzz bench demo install clean
+.PHONY: all deps configure build door build-sanitize build-tsan build-fuzz build-clang test test-tsan fuzz bench demo install clean
 
 all: build
 
@@ -47,10 +47,17 @@ build-fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-sanitize build-fuzz
+# Every build type builds with GCC and with Clang: this one checks the second compiler
+# whenever anything lands.
+build-clang: deps
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang -j $(JOBS)
+
+test: build build-sanitize build-fuzz build-clang
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 	$(MAKE) test-tsan
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -L fast
 	./scripts/run-fuzz 3 20000
 
 # The line, kernel and end-to-end tests under ThreadSanitizer.
@@ -77,4 +84,4 @@ install: configure
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-sanitize build-tsan build-fuzz build-bench
+	rm -rf build build-sanitize build-tsan build-fuzz build-clang build-bench

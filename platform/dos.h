@@ -84,14 +84,14 @@ bool dos_true_name(const char* name, char* buffer, size_t size);
 bool dos_get_directory(char* buffer, size_t size);
 bool dos_set_directory(const char* path);
 
-// An environment variable, or nullptr when it is not set. COMSPEC names the command
-// processor the shell hotkey runs; a platform answers nullptr where no shell may be run.
+// An environment variable, or nullptr when it is not set.
 const char* dos_getenv(const char* name);
-// The DOS switch character that starts an option, normally a slash.
-char dos_switch_character();
-// Runs `program` with the DOS command tail `arguments` and waits for it to end; false when
-// it could not be started.
-bool dos_run(const char* program, const char* arguments);
+// The command processor the shell hotkey runs, or nullptr where no shell may be run: each
+// platform's whole policy for the sysop's shell is in this one call.
+const char* dos_shell_program();
+// Runs `program` on the sysop's terminal and waits for it to end; false when it could not be
+// started.
+bool dos_run(const char* program);
 
 // Appends `line` and a line feed to the file `name`, made when it is not there, in one write:
 // lines from doors on other nodes sharing the file never mix. False when it cannot.
@@ -109,9 +109,6 @@ void dos_unlock(int lock);
 
 // The system's own words for the last failure of a file call (an open, write, close or append).
 const char* dos_failure_text();
-
-// Whether the DESQview multitasker runs (it never does on today's systems).
-bool dos_desqview_running();
 
 // Whether the system asked the program to end (on POSIX a hang-up, termination, interrupt or
 // quit signal): the session then ends as when the caller's carrier is lost.

@@ -6,17 +6,9 @@
 
 #include "kit/session/kit_reset.h"
 #include "platform/sim/scenario.h"
+#include "tests/host_drop_files.h"
 
 using namespace doorkit;
-
-// Lines joined with CR LF, each ended by one.
-inline std::string dos_lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 // The twelve lines of a DORINFO1.DEF for a remote ANSI caller on COM2 at 2400 baud.
 inline std::vector<std::string> dorinfo_lines()
@@ -89,7 +81,7 @@ inline std::string plain_dorinfo(int minutes = 60, const char* baud = "2400 BAUD
     lines[4] = std::string(baud);
     lines[9] = std::string("0");
     lines[11] = std::to_string(minutes);
-    return dos_lines(lines);
+    return crlf(lines);
 }
 
 // The tick at which the text `what` began on the line, or -1.

@@ -11,49 +11,11 @@ using namespace doorkit;
 
 namespace {
 
-// A CALLINFO.BBS as Wildcat! writes it, for a remote caller on COM2 at 2400 baud.
-std::vector<std::string> callinfo_lines()
-{
-    return {
-        "MARY JONES",
-        "3",
-        "LEEDS, UK",
-        "100",
-        "45",
-        "COLOR",
-        "SeCrEt",
-        "Y",
-        "1",
-        "2",
-        "3",
-        "4",
-        "5",
-        "6",
-        "7",
-        "8",
-        "0113 555 0101",
-        "A",
-        "B",
-        "C",
-        "D",
-        "E",
-        "24",
-        "F",
-        "G",
-        "H",
-        "I",
-        "ABC5",
-        "COM2",
-        "14:05",
-        "2400",
-    };
-}
-
 std::string str(long value) { return std::to_string(value); }
 
 scenario_result start_with(const std::vector<std::string>& lines)
 {
-    return run_scenario(door_scenario({{"CALLINFO.BBS", dos_lines(lines)}}, [] { door_start(); }));
+    return run_scenario(door_scenario({{"CALLINFO.BBS", crlf(lines)}}, [] { door_start(); }));
 }
 
 } // namespace
@@ -131,31 +93,4 @@ TEST(callinfo_bbs, com2_at_2400_is_remote_and_0_on_line_31_is_local)
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_EQ(door_session.baud_rate, 0);
     EXPECT_TRUE(r.line_calls.empty());
-}
-
-TEST(callinfo_bbs, thirty_one_lines_are_read)
-{
-    for (const size_t count : {size_t{0}, size_t{30}, size_t{31}, size_t{40}}) {
-        SCOPED_TRACE(count);
-        const scenario_result r = start_with(lines_count(callinfo_lines(), count));
-        if (count < 31) {
-            EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("CALLINFO.BBS"));
-        } else {
-            EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
-            EXPECT_EQ(door_session.baud_rate, 2400);
-        }
-    }
-}
-
-TEST(callinfo_bbs, the_file_is_never_written)
-{
-    const std::string before = dos_lines(callinfo_lines());
-    const scenario_result r = run_door({{"CALLINFO.BBS", before}}, [] {
-        charge_minutes(5)();
-        door_session.security_level = 0;
-    });
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(r.files_written.empty());
-    EXPECT_EQ(r.files.at("CALLINFO.BBS").data, before);
 }

@@ -11,7 +11,7 @@ using namespace doorkit;
 
 namespace {
 
-std::string chain_file(const std::vector<std::string>& lines) { return dos_lines(lines); }
+std::string chain_file(const std::vector<std::string>& lines) { return crlf(lines); }
 
 std::vector<std::string> written_lines(const scenario_result& r)
 {
@@ -34,34 +34,20 @@ std::vector<std::string> chain_fields()
         str(s.screen_width),
         str(s.screen_length),
         str(s.security_level),
-        str(chain_flag_12),
-        str(chain_flag_13),
+        str(kit.chain_flag_12),
+        str(kit.chain_flag_13),
         str(s.ansi),
         str(s.time_left),
         str(s.baud_rate),
         str(s.port),
         s.password,
     };
-    for (const char* slot : s.raw_lines)
+    for (const char* slot : s.carried.raw_lines)
         fields.push_back(slot);
     return fields;
 }
 
 } // namespace
-
-TEST(chain_txt, a_session_goes_back_byte_for_byte)
-{
-    const scenario_result r =
-        run_door({{"CHAIN.TXT", chain_file(chain_lines())}}, charge_minutes(5));
-    ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
-    EXPECT_EQ(door_session.info_file_type, door_info::chain_txt);
-    EXPECT_EQ(r.files_written, std::vector<std::string>{"CHAIN.TXT"});
-    EXPECT_EQ(r.files.at("CHAIN.TXT").data,
-              "17\r\nJohnny B\r\nJohn Smith\r\nKa1xyz\r\n30\r\nM\r\n0.00\r\n01/31/95\r\n80\r\n"
-              "25\r\n100\r\n0\r\n1\r\n1\r\n1\r\n    2400.00\r\nC:\\WWIV\\GFILES\\\r\n"
-              "C:\\WWIV\\DATA\\\r\n19950131.LOG\r\n2400\r\n2\r\nVOK BBS  \r\nSeCrEt\r\n3600\r\n"
-              "0\r\n0\r\n0\r\n  8N1\r\n\r\nWWIV\r\n");
-}
 
 TEST(chain_txt, what_the_kit_writes_reads_as_the_same_session)
 {
@@ -157,8 +143,8 @@ TEST(chain_txt, lines_read_and_go_back)
          [] { return str(door_session.security_level); },
          "65535",
          "-1"},
-        {"flag 12 carried", 12, "7", [] { return str(chain_flag_12); }, "7", "7"},
-        {"flag 13 carried", 13, "-3", [] { return str(chain_flag_13); }, "-3", "-3"},
+        {"flag 12 carried", 12, "7", [] { return str(kit.chain_flag_12); }, "7", "7"},
+        {"flag 13 carried", 13, "-3", [] { return str(kit.chain_flag_13); }, "-3", "-3"},
         {"line 15 is the kit's", 15, "9", [] { return str(door_session.baud_rate); }, "2400", "1"},
         {"seconds truncated to minutes",
          16,
@@ -184,13 +170,13 @@ TEST(chain_txt, lines_read_and_go_back)
         {"verbatim with blanks",
          22,
          "  VOK BBS  ",
-         [] { return std::string(door_session.raw_lines[6]); },
+         [] { return std::string(door_session.carried.raw_lines[6]); },
          "  VOK BBS  \n",
          "  VOK BBS  "},
         {"verbatim cut",
          25,
          long_text,
-         [] { return std::string(door_session.raw_lines[7]); },
+         [] { return std::string(door_session.carried.raw_lines[7]); },
          std::string(78, 'w') + "\n",
          std::string(78, 'w')},
     };
@@ -237,26 +223,6 @@ TEST(chain_txt, the_line_comes_from_lines_20_and_21)
         }
         const std::vector<std::string> written = written_lines(r);
         EXPECT_EQ((std::vector<std::string>{written[14], written[19], written[20]}), c.written);
-    }
-}
-
-TEST(chain_txt, thirty_lines_are_read_and_written)
-{
-    const std::string thirty =
-        run_door({{"CHAIN.TXT", chain_file(chain_lines())}}).files.at("CHAIN.TXT").data;
-    for (const size_t count : {size_t{0}, size_t{29}, size_t{32}}) {
-        SCOPED_TRACE(count);
-        const std::string before = chain_file(lines_count(chain_lines(), count));
-        const scenario_result r = run_door({{"CHAIN.TXT", before}});
-        EXPECT_EQ(r.exit_code, 0);
-        if (count < 30) {
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("CHAIN.TXT"));
-            EXPECT_TRUE(r.files_written.empty());
-            EXPECT_EQ(r.files.at("CHAIN.TXT").data, before);
-        } else {
-            EXPECT_EQ(r.sysop_text, "");
-            EXPECT_EQ(r.files.at("CHAIN.TXT").data, thirty); // lines 31 and 32 are gone
-        }
     }
 }
 

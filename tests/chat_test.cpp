@@ -124,9 +124,9 @@ TEST(chat, words_wrap_at_the_76th_character)
             run_scenario(chat_scenario(plain_dorinfo(), caller_types(10, c.typed)));
         EXPECT_EQ(r.exit_code, sim_returned);
         EXPECT_EQ(inside_chat(r.line_output), c.echoed);
-        EXPECT_EQ(chat_column, c.column);
-        EXPECT_EQ(chat_word_length, c.word_length);
-        EXPECT_EQ(std::string(chat_word).size(), static_cast<size_t>(c.word_length));
+        EXPECT_EQ(kit.chat_column, c.column);
+        EXPECT_EQ(kit.chat_word_length, c.word_length);
+        EXPECT_EQ(std::string(kit.chat_word).size(), static_cast<size_t>(c.word_length));
     }
 }
 
@@ -173,8 +173,8 @@ TEST(chat, the_sysops_backspace_key_rubs_out_as_the_callers_does)
         during.push_back(sysop_presses(30, 0x2064)); // d
         const scenario_result r = run_scenario(chat_scenario(plain_dorinfo(), during));
         EXPECT_EQ(inside_chat(r.line_output), "abc\b \bd");
-        EXPECT_EQ(std::string(chat_word), "abd");
-        EXPECT_EQ(chat_column, 3);
+        EXPECT_EQ(std::string(kit.chat_word), "abd");
+        EXPECT_EQ(kit.chat_column, 3);
     }
 }
 
@@ -205,7 +205,7 @@ TEST(chat, the_colour_follows_whoever_typed_last)
     };
     for (const colour_case& c : cases) {
         SCOPED_TRACE(c.name);
-        scenario scene = chat_scenario(dos_lines(dorinfo_lines()), c.during);
+        scenario scene = chat_scenario(crlf(dorinfo_lines()), c.during);
         for (const sim_event& e : c.before_chat)
             scene.events.push_back(e);
         const scenario_result r = run_scenario(scene);
@@ -218,7 +218,7 @@ TEST(chat, the_colour_follows_whoever_typed_last)
 TEST(chat, each_side_shows_in_its_colour_on_the_local_screen)
 {
     const scenario_result r = run_scenario(chat_scenario(
-        dos_lines(dorinfo_lines()),
+        crlf(dorinfo_lines()),
         {caller_sends(10, "h"), sysop_presses(20, door_key::of('i')), caller_sends(30, "j")}));
     const screen_cell* row = r.screen.cells[3];
     EXPECT_EQ(std::string({static_cast<char>(row[0].character),
@@ -252,7 +252,7 @@ TEST(chat, only_the_sysop_ends_the_chat)
         EXPECT_EQ(r.exit_code, sim_returned);
         EXPECT_EQ(sent_at(chat_end), c.ended);
         EXPECT_EQ(r.line_output.find('\x1b'), std::string::npos);
-        EXPECT_EQ(chat_active, 0);
+        EXPECT_EQ(kit.chat_active, 0);
     }
 }
 
@@ -339,7 +339,7 @@ TEST(chat, a_caller_byte_that_came_with_the_chat_key_is_chats_and_no_read_follow
                 EXPECT_TRUE(call.answered) << "a read with nothing waiting";
             }
         }
-        EXPECT_EQ(input_write, input_read);
+        EXPECT_EQ(kit.input_write, kit.input_read);
     });
     scene.events = {caller_sends(chat_starts, "a"),
                     sysop_presses(chat_starts, door_key::alt_c),

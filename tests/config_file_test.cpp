@@ -48,11 +48,11 @@ TEST(config_file, relative_paths_are_taken_from_the_configuration_files_director
 TEST(config_file, a_board_in_another_directory_is_searched_whole)
 {
     scenario scene =
-        door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())},
-                       {"VOK\\VOK_DOOR.CFG", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
-                       {"VOK\\IGNORE.CFG", dos_lines({"PRIVATE"})},
+        door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())},
+                       {"VOK\\VOK_DOOR.CFG", crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
+                       {"VOK\\IGNORE.CFG", crlf({"PRIVATE"})},
                        {"VOK\\DOWNLOAD.LOG",
-                        dos_lines({"03/04/1992 D:\\PRIVATE\\CHESS.ZIP - SOME CALLER",
+                        crlf({"03/04/1992 D:\\PRIVATE\\CHESS.ZIP - SOME CALLER",
                                    "03/06/1992 D:\\FILES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}},
                       door_main);
     scene.before = [] {

@@ -11,16 +11,10 @@ using namespace doorkit;
 
 namespace {
 
-std::vector<std::string> door32_lines()
-{
-    return {
-        "2", "5", "38400", "Mystic 1.12", "42", "JOHN SMITH", "the DUKE", "100", "45", "1", "3"};
-}
-
 scenario_result start_door32(const std::vector<std::string>& lines,
                              std::map<std::string, std::string> beside = {})
 {
-    beside["DOOR32.SYS"] = dos_lines(lines);
+    beside["DOOR32.SYS"] = crlf(lines);
     return run_scenario(door_scenario(beside, [] { door_start(); }));
 }
 
@@ -104,42 +98,16 @@ TEST(door32_sys, numbers_that_do_not_parse_keep_their_start_values)
     EXPECT_EQ(door_session.security_level, 0);
 }
 
-TEST(door32_sys, ten_lines_are_refused_and_lines_past_eleven_never_read)
-{
-    std::vector<std::string> lines = door32_lines();
-    lines.pop_back();
-    scenario_result r = start_door32(lines);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
-
-    lines = lines_count(door32_lines(), 40);
-    r = start_door32(lines);
-    EXPECT_EQ(r.exit_code, sim_returned);
-}
-
 TEST(door32_sys, every_older_format_beside_it_wins)
 {
     const std::vector<std::pair<const char*, std::string>> older = {
-        {"DORINFO1.DEF", dos_lines(dorinfo_lines())},
-        {"DOOR.SYS", dos_lines({"JOHN SMITH", "2", "2400", "45", "GR"})},
-        {"CALLINFO.BBS", dos_lines(lines_count({"JOHN SMITH"}, 31))},
+        {"DORINFO1.DEF", crlf(dorinfo_lines())},
+        {"DOOR.SYS", crlf({"JOHN SMITH", "2", "2400", "45", "GR"})},
+        {"CALLINFO.BBS", crlf(lines_count({"JOHN SMITH"}, 31))},
     };
     for (const auto& [name, data] : older) {
         start_door32(door32_lines(), {{name, data}});
         EXPECT_NE(door_session.info_file_type, door_info::door32_sys) << name;
         EXPECT_EQ(sim().offered_line, "") << name;
     }
-}
-
-TEST(door32_sys, nothing_is_written_back_but_an_exitinfo_beside_it)
-{
-    scenario_result r = run_door({{"DOOR32.SYS", dos_lines(door32_lines())}}, charge_minutes(5));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(r.files_written.empty());
-
-    r = run_door(
-        {{"DOOR32.SYS", dos_lines(door32_lines())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
-        charge_minutes(5));
-    EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});
-    EXPECT_EQ(r.files.at("DOOR32.SYS").data, dos_lines(door32_lines()));
 }

@@ -187,7 +187,7 @@ scenario vote_scenario(void (*screen_back)())
 {
     static void (*hook)();
     hook = screen_back;
-    scenario scene = door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
+    scenario scene = door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [] {
         door_on_screen_back = hook;
         door_start();
         draw_vote_screen();
@@ -254,7 +254,7 @@ TEST(screen_back, after_the_shell_and_in_the_doors_own_colour)
     };
     for (const back_case& c : cases) {
         SCOPED_TRACE(c.closing);
-        scenario scene = door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
+        scenario scene = door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [] {
             door_on_screen_back = [] { door_send_string("[again]"); };
             door_start();
             door_set_colour(door_colour::light_green);

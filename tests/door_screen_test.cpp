@@ -381,7 +381,7 @@ TEST(door_screen_codes, any_bytes_leave_the_cursor_inside_the_window)
         "\x1b[\x1b[5C*",
         "\x1b"
         "a*",
-        "\x16\x08\x00\x00*",
+        bytes("\x16\x08\x00\x00*"),
         "\x16\x08\xff\xff*",
         "\x19*\xff\x19",
         "\x16",

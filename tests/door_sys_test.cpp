@@ -11,24 +11,9 @@ using namespace doorkit;
 
 namespace {
 
-// A long form as a BBS writes it, 52 lines; the kit reads the first 29.
-std::vector<std::string> long_form()
-{
-    std::vector<std::string> lines = {
-        "COM2:",       "2400",   "8",   "1",          "2400",       "Y",
-        "Y",           "Y",      "Y",   "JOHN SMITH", "LEEDS, UK",  "0113 555 01",
-        "0113 555 02", "SeCrEt", "100", "42",         "01/31/1995", "2700  ",
-        "45",          "GR",     "23",  "Y",          "1,2,3",      "7",
-        "12/31/99",    "17",     "3",   "9",          "120",
-    };
-    return lines_count(lines, 52);
-}
-
-std::vector<std::string> short_form() { return {"JOHN SMITH", "1", "2400", "45", "GR"}; }
-
 scenario_result start_with(const std::vector<std::string>& lines)
 {
-    return run_scenario(door_scenario({{"DOOR.SYS", dos_lines(lines)}}, [] { door_start(); }));
+    return run_scenario(door_scenario({{"DOOR.SYS", crlf(lines)}}, [] { door_start(); }));
 }
 
 std::string str(long value) { return std::to_string(value); }
@@ -57,7 +42,7 @@ TEST(door_sys, the_first_line_chooses_the_form_and_the_port)
     };
     for (const form_case& c : cases) {
         SCOPED_TRACE(c.first_line);
-        const scenario_result r = start_with(with_line(long_form(), 1, c.first_line));
+        const scenario_result r = start_with(with_line(door_sys_long_lines(), 1, c.first_line));
         ASSERT_EQ(door_session.info_file_type, c.type);
         if (c.type == door_info::door_sys_long) {
             EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
@@ -119,60 +104,26 @@ TEST(door_sys, long_form_lines_fill_the_session)
         {27, "70000", [] { return str(door_session.uploads); }, str(int16_t(70000 - 65536))},
         {28, "9", [] { return str(door_session.downloads); }, "9"},
         {29, "120", [] { return str(door_session.today_kb); }, "120"},
-        {2, "  kept  ", [] { return std::string(door_session.raw_lines[0]); }, "  kept  \n"},
+        {2,
+         "  kept  ",
+         [] { return std::string(door_session.carried.raw_lines[0]); },
+         "  kept  \n"},
         {18,
          long_text,
-         [] { return std::string(door_session.raw_lines[7]); },
+         [] { return std::string(door_session.carried.raw_lines[7]); },
          std::string(78, 'q') + "\n"},
-        {24, "", [] { return std::string(door_session.raw_lines[10]); }, "\n"},
+        {24, "", [] { return std::string(door_session.carried.raw_lines[10]); }, "\n"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "line " << c.line << " \"" << c.value.substr(0, 20) << "\"");
-        const scenario_result r = start_with(with_line(long_form(), c.line, c.value));
+        const scenario_result r = start_with(with_line(door_sys_long_lines(), c.line, c.value));
         // No time left ends the session at start-up's first poll, after the file was read.
         ASSERT_EQ(r.exit_code, door_session.time_left < 1 ? 3 : sim_returned) << r.sysop_text;
         EXPECT_EQ(c.actual(), c.expected);
         // A cut line never moves the lines after it.
         EXPECT_EQ(door_session.today_kb, c.line == 29 ? std::stoi(c.value) : 120);
     }
-}
-
-TEST(door_sys, a_long_form_needs_29_lines_and_is_never_written_back)
-{
-    for (const size_t count : {size_t{0}, size_t{1}, size_t{28}, size_t{29}, size_t{52}}) {
-        SCOPED_TRACE(count);
-        const scenario_result r =
-            run_door({{"DOOR.SYS", dos_lines(lines_count(long_form(), count))}}, charge_minutes(5));
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_TRUE(r.files_written.empty());
-        if (count < 29) {
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR.SYS"));
-            EXPECT_TRUE(r.line_calls.empty());
-        } else {
-            EXPECT_EQ(r.sysop_text, "");
-            EXPECT_EQ(door_session.info_file_type, door_info::door_sys_long);
-            EXPECT_EQ(door_session.today_kb, 120);
-        }
-        for (const std::string& name : r.files_opened)
-            EXPECT_EQ(name.find("callinfo"), std::string::npos); // DOOR.SYS alone decides
-    }
-}
-
-TEST(door_sys, a_short_form_comes_back_with_the_sessions_time)
-{
-    const scenario_result r = run_door({{"DOOR.SYS", dos_lines(short_form())}}, [] {
-        EXPECT_STREQ(door_session.user_name, "John Smith");
-        EXPECT_EQ(door_session.port, 0);
-        EXPECT_EQ(door_session.baud_rate, 2400);
-        EXPECT_EQ(door_session.time_left, 45);
-        EXPECT_EQ(door_session.ansi, 1);
-        EXPECT_EQ(door_session.info_file_type, door_info::door_sys_short);
-        charge_minutes(5)();
-    });
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.files_written, std::vector<std::string>{"DOOR.SYS"});
-    EXPECT_EQ(r.files.at("DOOR.SYS").data, "John Smith\r\n1\r\n2400\r\n40\r\nG\r\n");
 }
 
 TEST(door_sys, short_form_lines_read_and_go_back)
@@ -208,7 +159,7 @@ TEST(door_sys, short_form_lines_read_and_go_back)
     };
     for (const short_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const scenario_result r = run_door({{"DOOR.SYS", dos_lines(c.lines)}});
+        const scenario_result r = run_door({{"DOOR.SYS", crlf(c.lines)}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(door_session.baud_rate == 0, c.local);
         EXPECT_EQ(r.line_calls.empty(), c.local);
@@ -227,28 +178,4 @@ TEST(door_sys, short_form_lines_read_and_go_back)
         }
         EXPECT_EQ(again.files.at("DOOR.SYS").data, r.files.at("DOOR.SYS").data);
     }
-}
-
-TEST(door_sys, a_short_form_of_four_lines_is_refused)
-{
-    std::vector<std::string> four = short_form();
-    four.pop_back();
-    const scenario_result r = run_door({{"DOOR.SYS", dos_lines(four)}});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR.SYS"));
-    EXPECT_TRUE(r.files_written.empty());
-    EXPECT_EQ(r.files.at("DOOR.SYS").data, dos_lines(four));
-}
-
-TEST(door_sys, beside_exitinfo_only_exitinfo_is_written)
-{
-    const scenario_result r =
-        run_door({{"DOOR.SYS", dos_lines(short_form())}, {"EXITINFO.BBS", exitinfo_bytes(1493)}},
-                 charge_minutes(5));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(door_session.info_file_type, door_info::exitinfo_extended);
-    EXPECT_EQ(door_session.status_minutes, 40); // DOOR.SYS's 45, charged
-    EXPECT_EQ(door_session.time_left, 25);      // EXITINFO.BBS's 30, charged
-    EXPECT_EQ(r.files_written, std::vector<std::string>{"EXITINFO.BBS"});
-    EXPECT_EQ(r.files.at("DOOR.SYS").data, dos_lines(short_form()));
 }

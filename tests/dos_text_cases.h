@@ -139,12 +139,18 @@ check_cases(const std::function<void(const std::string& name, const std::string&
         put("T.LOG", c.data);
         for (const size_t piece : pieces)
             EXPECT_EQ(read_text("T.LOG", piece), c.text) << "pieces of " << piece;
-        // A line read stops after the line feed.
+        // A line read stops after the line feed; the last line has one only where the text
+        // ends in one.
         const std::vector<std::string> lines = read_lines("T.LOG", 256);
-        for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines[i].find('\n'),
-                      i + 1 < lines.size() ? lines[i].size() - 1 : lines[i].find('\n'))
+        std::string whole;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const bool last = i + 1 == lines.size();
+            const bool fed = !last || c.text.back() == '\n';
+            EXPECT_EQ(lines[i].find('\n'), fed ? lines[i].size() - 1 : std::string::npos)
                 << "line " << i;
+            whole += lines[i];
+        }
+        EXPECT_EQ(whole, c.text);
         // A bounded line read hands over at most size - 1 bytes and leaves the rest.
         std::string joined;
         for (const std::string& line : read_lines("T.LOG", 4)) {

@@ -17,24 +17,6 @@ using namespace std::string_literals;
 
 const std::string byte_order_mark = "\xEF\xBB\xBF";
 
-std::vector<std::string> long_door_sys_lines()
-{
-    return {"COM2:",    "2400",       "8",     "1",    "2400", "Y",      "Y",   "Y",
-            "Y",        "JOHN SMITH", "LEEDS", "0113", "0113", "SECRET", "100", "5",
-            "01/01/93", "3600",       "45",    "GR",   "24",   "Y",      "",    "",
-            "12/31/99", "1",          "0",     "0",    "0"};
-}
-
-std::vector<std::string> callinfo_lines()
-{
-    std::vector<std::string> lines = {
-        "MARY JONES", "3", "LEEDS, UK", "100", "45", "COLOR", "SeCrEt"};
-    lines.resize(31, "0");
-    lines[28] = "COM2";
-    lines[30] = "2400";
-    return lines;
-}
-
 std::string str(long value) { return std::to_string(value); }
 
 struct bom_case {
@@ -62,7 +44,7 @@ TEST(drop_file_bytes, a_byte_order_mark_is_no_part_of_the_first_line)
          "John Smith"},
         {"DOOR.SYS long form: its port line still chooses the form",
          "DOOR.SYS",
-         long_door_sys_lines(),
+         door_sys_long_lines(),
          [] { return str(door_session.info_file_type) + " " + str(door_session.port); },
          "6 1"},
         {"CHAIN.TXT: the user number",
@@ -88,24 +70,22 @@ TEST(drop_file_bytes, a_byte_order_mark_is_no_part_of_the_first_line)
     };
     for (const bom_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const scenario_result r = run_door({{c.file, byte_order_mark + dos_lines(c.lines)}});
+        const scenario_result r = run_door({{c.file, byte_order_mark + crlf(c.lines)}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(r.sysop_text, "");
         EXPECT_EQ(c.actual(), c.expected);
     }
 
     // Written back, the first line is the caller's name alone.
-    const scenario_result r = run_door(
-        {{"DOOR.SYS", byte_order_mark + dos_lines({"JOHN SMITH", "2", "2400", "45", "GR"})}});
-    EXPECT_EQ(r.files.at("DOOR.SYS").data, dos_lines({"John Smith", "2", "2400", "45", "G"}));
+    const scenario_result r =
+        run_door({{"DOOR.SYS", byte_order_mark + crlf({"JOHN SMITH", "2", "2400", "45", "GR"})}});
+    EXPECT_EQ(r.files.at("DOOR.SYS").data, crlf({"John Smith", "2", "2400", "45", "G"}));
 
     // Only the start of the file holds one: anywhere else the bytes are the line's.
-    run_door(
-        {{"DORINFO1.DEF", dos_lines(with_line(dorinfo_lines(), 2, byte_order_mark + "JANE"))}});
+    run_door({{"DORINFO1.DEF", crlf(with_line(dorinfo_lines(), 2, byte_order_mark + "JANE"))}});
     EXPECT_EQ(std::string(door_session.sysop_name), byte_order_mark + "jane Sysop");
     // A mark and nothing else is a first line that is empty.
-    run_door(
-        {{"DORINFO1.DEF", byte_order_mark + "\r\n" + dos_lines(lines_count(dorinfo_lines(), 11))}});
+    run_door({{"DORINFO1.DEF", byte_order_mark + "\r\n" + crlf(lines_count(dorinfo_lines(), 11))}});
     EXPECT_EQ(std::string(door_session.system_name), "");
 }
 
@@ -144,8 +124,7 @@ TEST(drop_file_bytes, a_kept_line_goes_back_whole_with_its_nul_bytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const scenario_result r =
-            run_door({{c.file, dos_lines(with_line(c.lines, c.line, c.value))}});
+        const scenario_result r = run_door({{c.file, crlf(with_line(c.lines, c.line, c.value))}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         const std::vector<std::string> written = lines_of(r.files.at(c.file).data);
         ASSERT_EQ(written.size(), c.lines.size());
@@ -158,10 +137,10 @@ TEST(drop_file_bytes, a_ctrl_z_inside_a_line_ends_nothing)
 {
     // A Ctrl-Z in the first line of DORINFO1.DEF once ended the file there: an invalid file.
     scenario_result r = run_door({{"DORINFO1.DEF",
-                                   dos_lines(with_line(dorinfo_lines(),
-                                                       1,
-                                                       "VOK\x1a"
-                                                       "BBS"))}});
+                                   crlf(with_line(dorinfo_lines(),
+                                                  1,
+                                                  "VOK\x1a"
+                                                  "BBS"))}});
     EXPECT_EQ(r.sysop_text, "");
     EXPECT_EQ(std::string(door_session.system_name),
               "Vok\x1a"
@@ -170,10 +149,10 @@ TEST(drop_file_bytes, a_ctrl_z_inside_a_line_ends_nothing)
 
     // A kept line goes back with it; a closing Ctrl-Z after the last line still ends the file.
     r = run_door({{"CHAIN.TXT",
-                   dos_lines(with_line(chain_lines(),
-                                       22,
-                                       "VOK\x1a"
-                                       "BBS")) +
+                   crlf(with_line(chain_lines(),
+                                  22,
+                                  "VOK\x1a"
+                                  "BBS")) +
                        "\x1a\r\n\x1a"}});
     ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
     const std::vector<std::string> written = lines_of(r.files.at("CHAIN.TXT").data);
@@ -183,9 +162,9 @@ TEST(drop_file_bytes, a_ctrl_z_inside_a_line_ends_nothing)
               "BBS");
 
     // So does one right after the last line's text, which needs no line end.
-    r = run_door({{"DORINFO1.DEF", dos_lines(lines_count(dorinfo_lines(), 11)) + "45\x1a"}});
+    r = run_door({{"DORINFO1.DEF", crlf(lines_count(dorinfo_lines(), 11)) + "45\x1a"}});
     EXPECT_EQ(r.sysop_text, "");
     EXPECT_EQ(door_session.time_left, 45);
-    r = run_door({{"DORINFO1.DEF", dos_lines(lines_count(dorinfo_lines(), 11)) + "\x1a\r\n"}});
+    r = run_door({{"DORINFO1.DEF", crlf(lines_count(dorinfo_lines(), 11)) + "\x1a\r\n"}});
     EXPECT_EQ(r.sysop_text, invalid_file_text_for("DORINFO1.DEF"));
 }

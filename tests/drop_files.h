@@ -18,6 +18,15 @@ with_line(std::vector<std::string> lines, int line, const std::string& value)
     return lines;
 }
 
+// The first `count` lines, or the lines followed by numbered extras up to `count`.
+inline std::vector<std::string> lines_count(std::vector<std::string> lines, size_t count)
+{
+    for (size_t i = lines.size(); i < count; ++i)
+        lines.push_back("extra line " + std::to_string(i + 1));
+    lines.resize(count);
+    return lines;
+}
+
 // A CHAIN.TXT as WWIV writes it, for a remote caller on COM2 at 2400 baud with 45 minutes.
 inline std::vector<std::string> chain_lines()
 {
@@ -94,13 +103,68 @@ inline std::vector<std::string> sfdoors_lines()
     };
 }
 
-// The first `count` lines, or the lines followed by numbered extras up to `count`.
-inline std::vector<std::string> lines_count(std::vector<std::string> lines, size_t count)
+// A long form as a BBS writes it, 52 lines; the kit reads the first 29.
+inline std::vector<std::string> door_sys_long_lines()
 {
-    for (size_t i = lines.size(); i < count; ++i)
-        lines.push_back("extra line " + std::to_string(i + 1));
-    lines.resize(count);
-    return lines;
+    std::vector<std::string> lines = {
+        "COM2:",       "2400",   "8",   "1",          "2400",       "Y",
+        "Y",           "Y",      "Y",   "JOHN SMITH", "LEEDS, UK",  "0113 555 01",
+        "0113 555 02", "SeCrEt", "100", "42",         "01/31/1995", "2700  ",
+        "45",          "GR",     "23",  "Y",          "1,2,3",      "7",
+        "12/31/99",    "17",     "3",   "9",          "120",
+    };
+    return lines_count(lines, 52);
+}
+
+// The five-line form: a remote caller on COM1 at 2400 baud with 45 minutes.
+inline std::vector<std::string> door_sys_short_lines()
+{
+    return {"JOHN SMITH", "1", "2400", "45", "GR"};
+}
+
+// A CALLINFO.BBS as Wildcat! writes it, for a remote caller on COM2 at 2400 baud.
+inline std::vector<std::string> callinfo_lines()
+{
+    return {
+        "MARY JONES",
+        "3",
+        "LEEDS, UK",
+        "100",
+        "45",
+        "COLOR",
+        "SeCrEt",
+        "Y",
+        "1",
+        "2",
+        "3",
+        "4",
+        "5",
+        "6",
+        "7",
+        "8",
+        "0113 555 0101",
+        "A",
+        "B",
+        "C",
+        "D",
+        "E",
+        "24",
+        "F",
+        "G",
+        "H",
+        "I",
+        "ABC5",
+        "COM2",
+        "14:05",
+        "2400",
+    };
+}
+
+// A DOOR32.SYS as Mystic writes it, for a telnet caller on socket 5.
+inline std::vector<std::string> door32_lines()
+{
+    return {
+        "2", "5", "38400", "Mystic 1.12", "42", "JOHN SMITH", "the DUKE", "100", "45", "1", "3"};
 }
 
 // Starts the kit, lets `during` change the session as a session would, and ends it with

@@ -18,15 +18,6 @@ namespace e2e {
 namespace fs = std::filesystem;
 using namespace spawned;
 
-// Lines as a BBS writes them: each ended by CR LF.
-inline std::string crlf(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 // What one entry of a directory is: its kind, bytes and permissions.
 struct entry_state {
     char kind; // f file, d directory, p fifo, l link, ? other

@@ -52,9 +52,9 @@ TEST(e2e_options, d_with_a_door_sys_path_writes_that_file_back)
     EXPECT_EQ(play_caller(pty.master, chess_search), chess_session_bytes());
     EXPECT_EQ(door.wait(), 0);
     EXPECT_EQ(node.get("DORINFO1.DEF"), broken_dorinfo);
-    // The short form goes back with the caller's name in the kit's form; the time as charged.
-    EXPECT_TRUE(node.get("drop/door.sys").starts_with("John Smith\r\n2\r\n2400\r\n"))
-        << node.get("drop/door.sys");
+    // The short form goes back with the caller's name in the kit's form, and the time as
+    // charged: no minute of the 45 passed.
+    EXPECT_EQ(node.get("drop/door.sys"), crlf({"John Smith", "2", "2400", "45", "G"}));
 }
 
 TEST(e2e_options, n_reads_that_nodes_dorinfo)

@@ -11,7 +11,7 @@ using namespace doorkit;
 
 namespace {
 
-const std::string dorinfo = dos_lines(dorinfo_lines());
+const std::string dorinfo = crlf(dorinfo_lines());
 
 // Starts the kit, lets `during` change the session, and ends with exit code 0.
 scenario_result session_with(const std::string& exitinfo, std::function<void()> during = {})
@@ -132,7 +132,7 @@ TEST(exitinfo, numbers_and_texts_are_read_little_endian_and_counted)
     before.replace(373, 2, "\x2c\x01");
     before[1098] = static_cast<char>(132);
     session_with(before);
-    EXPECT_EQ(door_session.system_calls, 0x12345678u);
+    EXPECT_EQ(door_session.carried.system_calls, 0x12345678u);
     EXPECT_STREQ(door_session.user_name, "John Smith");
     EXPECT_EQ(door_session.security_level, 300);
     EXPECT_EQ(door_session.screen_width, -124);

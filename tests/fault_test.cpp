@@ -16,19 +16,19 @@ using namespace vok;
 
 namespace {
 
-const std::string door_sys = dos_lines({"JOHN SMITH", "2", "2400", "45", "GR"});
-const std::string door_sys_after = dos_lines({"John Smith", "2", "2400", "45", "G"});
+const std::string door_sys = crlf({"JOHN SMITH", "2", "2400", "45", "GR"});
+const std::string door_sys_after = crlf({"John Smith", "2", "2400", "45", "G"});
 
 std::map<std::string, std::string> node_files()
 {
     return {
         {"DOOR.SYS", door_sys},
-        {"vok_door.cfg", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
-        {"ignore.cfg", dos_lines({"D:\\FILES\\SYSOP\\"})},
+        {"vok_door.cfg", crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
+        {"ignore.cfg", crlf({"D:\\FILES\\SYSOP\\"})},
         {"DOWNLOAD.LOG",
-         dos_lines({"01/01/1993 D:\\FILES\\GAMES\\CHESS.ZIP - ANNE",
+         crlf({"01/01/1993 D:\\FILES\\GAMES\\CHESS.ZIP - ANNE",
                     "01/02/1993 D:\\FILES\\UTILS\\CHESSTUT.TXT - BOB"})},
-        {"UPLOAD.LOG", dos_lines({"02/01/1993 D:\\UP\\A.ZIP - BOB"})},
+        {"UPLOAD.LOG", crlf({"02/01/1993 D:\\UP\\A.ZIP - BOB"})},
     };
 }
 

@@ -201,7 +201,7 @@ TEST(hooks, the_doors_own_hotkey_is_acted_on_like_the_kits_and_never_takes_one_o
         EXPECT_EQ(sysop_key_calls, c.calls);
         EXPECT_EQ(times_sent("sysop menu"), c.calls);
         std::vector<uint8_t> ring;
-        while (input_read != input_write)
+        while (kit.input_read != kit.input_write)
             ring.push_back(door_pop_key());
         EXPECT_EQ(ring, c.ring);
     }

@@ -5,6 +5,15 @@
 #include <string>
 #include <vector>
 
+// Lines as a BBS writes them: each ended by CR LF.
+inline std::string crlf(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
 // ENiGMA's DOOR.SYS: 52 lines, 57600 on lines 2 and 5.
 inline std::vector<std::string> enigma_door_sys()
 {

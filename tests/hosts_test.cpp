@@ -61,10 +61,10 @@ TEST(hosts, enigma_drop_files_start_a_remote_session_at_the_speed_they_give)
     } cases[] = {
         {"DORINFO2.DEF, alone in its node's directory",
          "NODE2\\DORINFO2.DEF",
-         dos_lines(enigma_dorinfo()),
+         crlf(enigma_dorinfo()),
          57600},
-        {"DOOR.SYS", "NODE2\\DOOR.SYS", dos_lines(enigma_door_sys()), 57600},
-        {"DOOR32.SYS", "NODE2\\door32.sys", dos_lines(enigma_door32_sys()), 115200},
+        {"DOOR.SYS", "NODE2\\DOOR.SYS", crlf(enigma_door_sys()), 57600},
+        {"DOOR32.SYS", "NODE2\\door32.sys", crlf(enigma_door32_sys()), 115200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +87,7 @@ TEST(hosts, a_speed_is_written_back_as_read)
     for (const char* speed : {"115200", "28800", "57600", "7200", "14400"}) {
         SCOPED_TRACE(speed);
         const scenario_result r = run_door(
-            {{"DOOR.SYS", dos_lines({"JOHN SMITH", "1", speed, "45", "GR"})}}, charge_minutes(5));
+            {{"DOOR.SYS", crlf({"JOHN SMITH", "1", speed, "45", "GR"})}}, charge_minutes(5));
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(std::to_string(door_session.baud_rate), speed);
         EXPECT_EQ(lines_of(r.files.at("DOOR.SYS").data),
@@ -126,7 +126,7 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string before = dos_lines(with_line(c.lines, c.line, c.speed));
+        const std::string before = crlf(with_line(c.lines, c.line, c.speed));
         scenario scene = door_scenario({{c.file, before}}, [] {
             door_start();
             door_shutdown(0, 0);
@@ -148,11 +148,11 @@ TEST(hosts, only_a_speed_that_is_no_number_is_refused)
 
     // The formats' own words for a local session stay what they are.
     const scenario_result kb =
-        start_with({{"CHAIN.TXT", dos_lines(with_line(lines_count({}, 30), 20, "KB"))}});
+        start_with({{"CHAIN.TXT", crlf(with_line(lines_count({}, 30), 20, "KB"))}});
     EXPECT_EQ(kb.exit_code, sim_returned) << kb.sysop_text;
     EXPECT_EQ(door_session.baud_rate, 0u);
     const scenario_result com0 = start_with(
-        {{"DOOR.SYS", dos_lines(with_line(with_line(enigma_door_sys(), 1, "COM0:"), 5, "LOCAL"))}});
+        {{"DOOR.SYS", crlf(with_line(with_line(enigma_door_sys(), 1, "COM0:"), 5, "LOCAL"))}});
     EXPECT_EQ(com0.exit_code, sim_returned) << com0.sysop_text;
     EXPECT_TRUE(com0.line_calls.empty());
 }
@@ -176,8 +176,8 @@ TEST(hosts, exitinfo_beside_a_fast_speed)
         SCOPED_TRACE(c.name);
         lines[4] = c.text_speed;
         const std::string record = exitinfo_bytes(476, c.record_speed);
-        const scenario_result r = run_door(
-            {{"DORINFO1.DEF", dos_lines(lines)}, {"EXITINFO.BBS", record}}, charge_minutes(1));
+        const scenario_result r =
+            run_door({{"DORINFO1.DEF", crlf(lines)}, {"EXITINFO.BBS", record}}, charge_minutes(1));
         EXPECT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(r.sysop_text, "");
         EXPECT_EQ(door_session.baud_rate, c.speed);
@@ -189,7 +189,7 @@ TEST(hosts, exitinfo_beside_a_fast_speed)
 
 TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
 {
-    const std::string bytes = dos_lines(dorinfo_lines());
+    const std::string bytes = crlf(dorinfo_lines());
     const struct {
         const char* name;
         std::map<std::string, std::string> files;
@@ -234,13 +234,13 @@ TEST(hosts, a_lone_dorinfo_of_any_node_is_read_when_dorinfo1_def_is_not_there)
 
 TEST(hosts, a_node_the_door_names_is_the_only_dorinfo_read)
 {
-    const scenario_result r = run_scenario(
-        door_scenario({{"DORINFO2.DEF", dos_lines(dorinfo_lines())},
-                       {"CHAIN.TXT", dos_lines(with_line(lines_count({}, 30), 20, "KB"))}},
-                      [] {
-                          door_session.dorinfo_node = 3;
-                          door_start();
-                      }));
+    const scenario_result r =
+        run_scenario(door_scenario({{"DORINFO2.DEF", crlf(dorinfo_lines())},
+                                    {"CHAIN.TXT", crlf(with_line(lines_count({}, 30), 20, "KB"))}},
+                                   [] {
+                                       door_session.dorinfo_node = 3;
+                                       door_start();
+                                   }));
     EXPECT_EQ(r.exit_code, sim_returned) << r.sysop_text;
     EXPECT_EQ(door_session.info_file_type, door_info::chain_txt);
     EXPECT_EQ(r.files_opened.front(), ".\\DORINFO3.DEF");
@@ -248,7 +248,7 @@ TEST(hosts, a_node_the_door_names_is_the_only_dorinfo_read)
 
 TEST(hosts, door32_sys_that_names_no_socket_offers_it_as_it_is_and_ends_with_the_driver_message)
 {
-    scenario scene = door_scenario({{"DOOR32.SYS", dos_lines(enigma_door32_sys())}}, [] {
+    scenario scene = door_scenario({{"DOOR32.SYS", crlf(enigma_door32_sys())}}, [] {
         door_start();
         door_shutdown(0, 0);
     });
@@ -265,12 +265,12 @@ TEST(hosts, door32_sys_names_its_line_before_a_short_file_ends_start_up)
 {
     // The message goes where the sysop sees it only if the line is known by then.
     const scenario_result r =
-        start_with({{"DOOR32.SYS", dos_lines(lines_count(enigma_door32_sys(), 5))}});
+        start_with({{"DOOR32.SYS", crlf(lines_count(enigma_door32_sys(), 5))}});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, "telnet:-1@0");
 
-    const scenario_result one = start_with({{"DOOR32.SYS", dos_lines({"2"})}});
+    const scenario_result one = start_with({{"DOOR32.SYS", crlf({"2"})}});
     EXPECT_EQ(one.sysop_text, invalid_file_text_for("DOOR32.SYS"));
     EXPECT_EQ(sim().offered_line, ""); // no handle yet, nothing to offer
 }
@@ -289,19 +289,19 @@ TEST(hosts, a_drop_file_that_says_local_is_remote_on_the_line_the_sysop_named_an
     } cases[] = {
         {"DOOR32.SYS comm type 0, DOOR_COM1",
          "DOOR32.SYS",
-         dos_lines(envy_door32),
+         crlf(envy_door32),
          "DOOR_COM1",
          true,
          ""},
         {"DORINFO on COM2 at 0 baud, DOOR_COM2",
          "DORINFO1.DEF",
-         dos_lines(local_dorinfo),
+         crlf(local_dorinfo),
          "DOOR_COM2",
          true,
          ""},
         {"DORINFO on COM2 at 0 baud, DOOR_COM1",
          "DORINFO1.DEF",
-         dos_lines(local_dorinfo),
+         crlf(local_dorinfo),
          "DOOR_COM1",
          false,
          "DoorKit: DOOR_COM1 names a caller's line, but the session is local as the drop file "

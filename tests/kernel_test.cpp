@@ -33,7 +33,8 @@ bool called(sim_line_op op)
 
 size_t ring_used()
 {
-    return static_cast<size_t>((input_write + input_ring_size - input_read) % input_ring_size);
+    return static_cast<size_t>((kit.input_write + input_ring_size - kit.input_read) %
+                               input_ring_size);
 }
 
 void wait_forever()
@@ -156,7 +157,7 @@ TEST(kernel, minutes_are_charged_one_per_poll_with_warnings_to_the_end)
         door_send_string("");
         EXPECT_EQ(door_session.time_left, 4);
         EXPECT_EQ(door_session.status_minutes, 4);
-        EXPECT_EQ(last_minute_tick, 5000u);
+        EXPECT_EQ(kit.last_minute_tick, 5000u);
         door_get_key(true);
     }));
     EXPECT_EQ(r.exit_code, 3);
@@ -210,7 +211,13 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
         std::function<bool()> check; // the session afterwards
     };
     const auto nothing = [] {};
-    const auto fine = [] { return true; };
+    // A key that is no hotkey changes nothing of the session but the last key's side.
+    const auto unchanged = [] {
+        return door_session.status_line == 1 && kit.help_page_shown == 0 &&
+               door_session.time_left == 60 && door_session.sn_flag == 0 &&
+               door_session.remote_keyboard == 1 && kit.chat_active == 0 && sim().dtr &&
+               kit.last_key_local == 1;
+    };
     const hotkey_case cases[] = {
         {"Alt-H hangs up", door_key::alt_h, nothing, 2, {}, [] { return !sim().dtr; }},
         {"Alt-D drops to the BBS", door_key::alt_d, nothing, 5, {}, [] { return sim().dtr; }},
@@ -267,25 +274,25 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
          nothing,
          sim_returned,
          {},
-         [] { return door_session.status_line == 0 && help_page_shown == 1; }},
+         [] { return door_session.status_line == 0 && kit.help_page_shown == 1; }},
         {"F9 during help",
          door_key::f9,
          [] {
              door_session.status_line = 0;
-             help_page_shown = 1;
+             kit.help_page_shown = 1;
          },
          sim_returned,
          {0},
-         [] { return help_page_shown == 1; }},
+         [] { return kit.help_page_shown == 1; }},
         {"F1 during help",
          door_key::f1,
          [] {
              door_session.status_line = 0;
-             help_page_shown = 1;
+             kit.help_page_shown = 1;
          },
          sim_returned,
          {},
-         [] { return door_session.status_line == 1 && help_page_shown == 0; }},
+         [] { return door_session.status_line == 1 && kit.help_page_shown == 0; }},
         {"F1 without help",
          door_key::f1,
          nothing,
@@ -297,20 +304,20 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
          nothing,
          sim_returned,
          {0x1B},
-         [] { return last_key_local == 1; }},
+         [] { return kit.last_key_local == 1; }},
         {"a letter",
          door_key::of('a'),
          nothing,
          sim_returned,
          {'a'},
-         [] { return last_key_local == 1; }},
-        {"F5, no hotkey", door_key::f5, nothing, sim_returned, {0}, fine},
+         [] { return kit.last_key_local == 1; }},
+        {"F5, no hotkey", door_key::f5, nothing, sim_returned, {0}, unchanged},
         {"Esc in chat ends it",
          door_key::escape,
-         [] { chat_active = 1; },
+         [] { kit.chat_active = 1; },
          sim_returned,
          {},
-         [] { return chat_active == 0; }},
+         [] { return kit.chat_active == 0; }},
     };
     for (const hotkey_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +325,7 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
         scenario scene = door_scenario({{"DORINFO1.DEF", plain_dorinfo()}}, [setup] {
             door_start();
             door_session.status_line = 1;
-            status_was_on = 1;
+            kit.status_was_on = 1;
             setup();
             sim_advance(7);
             door_kernel();
@@ -327,11 +334,11 @@ TEST(kernel, hotkeys_act_when_their_condition_holds_and_reach_the_ring_otherwise
         const scenario_result r = run_scenario(scene);
         EXPECT_EQ(r.exit_code, c.exit_code);
         std::vector<uint8_t> ring;
-        while (input_read != input_write)
+        while (kit.input_read != kit.input_write)
             ring.push_back(door_pop_key());
         EXPECT_EQ(ring, c.ring);
         EXPECT_TRUE(c.check());
-        EXPECT_EQ(last_activity_tick, 7u); // every local key restarts the idle clock
+        EXPECT_EQ(kit.last_activity_tick, 7u); // every local key restarts the idle clock
     }
 }
 
@@ -354,14 +361,14 @@ TEST(kernel, caller_bytes_fill_the_ring_unless_the_keyboard_is_off)
         sim_advance(3000);
         door_kernel();
         EXPECT_EQ(ring_used(), 0u);
-        EXPECT_EQ(last_activity_tick, 3000u);
+        EXPECT_EQ(kit.last_activity_tick, 3000u);
         EXPECT_TRUE(sim().line_input.empty());
 
         door_session.remote_keyboard = 1;
-        last_key_local = 1;
+        kit.last_key_local = 1;
         sim_advance(10);
         door_kernel();
-        EXPECT_EQ(last_key_local, 0);
+        EXPECT_EQ(kit.last_key_local, 0);
         EXPECT_EQ(ring_used(), 63u);
         for (int i = 0; i < 63; ++i)
             EXPECT_EQ(door_pop_key(), static_cast<uint8_t>(i + 1));
@@ -424,13 +431,13 @@ TEST(kernel, a_folded_lf_still_counts_as_the_callers_and_the_keyboard_off_keeps_
         sim_advance(10);
         door_kernel();
         door_session.remote_keyboard = 1;
-        last_key_local = 1;
+        kit.last_key_local = 1;
         sim_advance(10);
         door_kernel();
         EXPECT_EQ(ring_used(), 1u);
         EXPECT_EQ(door_pop_key(), 'x');
-        EXPECT_EQ(last_activity_tick, 20u);
-        EXPECT_EQ(last_key_local, 0);
+        EXPECT_EQ(kit.last_activity_tick, 20u);
+        EXPECT_EQ(kit.last_key_local, 0);
     });
     scene.events = {caller_sends(10, "\r"), caller_sends(20, "\nx")};
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);

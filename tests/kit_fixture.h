@@ -33,7 +33,7 @@ protected:
         door_session.ansi = ansi;
         door_session.avatar = avatar;
         door_session.user_attributes = 6;
-        door_started = 1;
+        kit.door_started = 1;
         console_set_window(1, 1, 80, 23);
     }
 

@@ -15,7 +15,7 @@ namespace {
 // The command line lives outside the run, which may end inside the kit and skip the
 // destructors of what the body holds.
 std::vector<std::string> words;
-std::vector<char*> argv;
+std::vector<char*> word_pointers;
 
 // Runs door_parse_options on `arguments` (after the program's name), then start-up.
 scenario_result parse_and_start(std::map<std::string, std::string> files,
@@ -24,12 +24,12 @@ scenario_result parse_and_start(std::map<std::string, std::string> files,
 {
     words = {"/bbs/doors/mydoor"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    argv.clear();
+    word_pointers.clear();
     for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+        word_pointers.push_back(word.data());
+    word_pointers.push_back(nullptr);
     scenario scene = door_scenario(std::move(files), [] {
-        door_parse_options(static_cast<int>(words.size()), argv.data());
+        door_parse_options(static_cast<int>(words.size()), word_pointers.data());
         door_start();
     });
     scene.events = std::move(events);
@@ -41,13 +41,13 @@ std::string dorinfo_for(const std::string& first_name, int minutes = 60)
     std::vector<std::string> lines = dorinfo_lines();
     lines[6] = first_name;
     lines[11] = std::to_string(minutes);
-    return dos_lines(lines);
+    return crlf(lines);
 }
 
 // The short DOOR.SYS: name, COM port, speed, minutes, graphics.
 std::string short_door_sys_bytes(const std::string& name)
 {
-    return dos_lines({name, "2", "2400", "45", "GR"});
+    return crlf({name, "2", "2400", "45", "GR"});
 }
 
 const std::string usage_head = "Usage: mydoor [options] [N | PATH]\n";
@@ -279,10 +279,10 @@ TEST(options, a_doors_refusal_says_its_reason)
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         words = {"mydoor"};
         words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-        argv.clear();
+        word_pointers.clear();
         for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+            word_pointers.push_back(word.data());
+        word_pointers.push_back(nullptr);
         scenario scene = door_scenario({{"DORINFO1.DEF", dorinfo_for("HOME")}}, [] {
             door_on_option = [](const char* option, const char* next) {
                 const std::string name = option;
@@ -297,7 +297,7 @@ TEST(options, a_doors_refusal_says_its_reason)
                 return door_option_result::refused(
                     "vote: /nowhere/votes.dat is not a directory I can write in.\n");
             };
-            door_parse_options(static_cast<int>(words.size()), argv.data());
+            door_parse_options(static_cast<int>(words.size()), word_pointers.data());
             door_start();
         });
         const scenario_result r = run_scenario(scene);

@@ -56,7 +56,7 @@ TEST_F(output_test, ansi_colour_changes_send_the_shortest_sequence_the_rules_giv
         const size_t before = sim().line_output.size();
         door_set_colour(c.to);
         EXPECT_EQ(sim().line_output.substr(before), c.sent);
-        EXPECT_EQ(current_colour, c.to);
+        EXPECT_EQ(kit.current_colour, c.to);
         EXPECT_EQ(console_screen().attribute, c.to);
 
         // The caller's terminal shows the next text in the new colour.
@@ -125,7 +125,7 @@ TEST_F(output_test, without_ansi_or_avatar_colour_changes_nothing)
     door_set_colour(12);
     EXPECT_TRUE(sim().line_output.empty());
     EXPECT_EQ(console_screen().attribute, 0x07);
-    EXPECT_EQ(current_colour, no_colour);
+    EXPECT_EQ(kit.current_colour, no_colour);
 }
 
 TEST_F(output_test, clear_screen_obeys_the_callers_clear_bit_in_every_mode)

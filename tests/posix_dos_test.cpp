@@ -149,7 +149,7 @@ using dos_text::read_text;
 TEST_F(dos_dir, text_mode_reads_every_shared_case_as_the_simulated_platform_does)
 {
     dos_text::check_cases(
-        [this](const std::string& name, const std::string& data) { put(name, data); });
+        [](const std::string& name, const std::string& data) { put(name, data); });
 }
 
 TEST_F(dos_dir, text_mode_holds_across_the_read_buffer)

@@ -6,10 +6,13 @@
 //   posix_probe console KEYFILE    draw rows and a text for the sysop, write each local key
 //                                  word to KEYFILE; Alt-J
 //                                  runs the shell, Alt-H ends with 2; with DOOR_COM1 set the
-//                                  session is remote on port 0 and a lost carrier ends with 1
+//                                  session is remote on port 0: "settled" on the line once the
+//                                  console is drawn or not, the caller's bytes echoed, and a
+//                                  lost carrier ends with 1
 //   posix_probe late-line          a local session's console, then at the first local key
 //                                  the line on port 0 opens; a text drawn and one for the
-//                                  sysop after it; the end with 0 when the carrier goes
+//                                  sysop after it, another after the first wait; the end with
+//                                  0 when the carrier goes
 //   posix_probe headless           check for keys and wait, then echo standard input
 //   posix_probe sysop              one text for the sysop alone
 #include <unistd.h>
@@ -74,6 +77,8 @@ int run_console(const char* key_file)
     const bool remote = line != nullptr && *line != '\0';
     if (remote && !fossil_initialise(0))
         dos_exit(3);
+    if (remote)
+        fossil_set_speed(0, 9600);
     console_set_attribute(0x07);
     console_clear_window();
     console_put_text("READY row one\r\n");
@@ -88,11 +93,17 @@ int run_console(const char* key_file)
     if (remote)
         send(0, "remote\r\n");
     console_key_waiting(); // the console is settled from here on
+    if (remote)
+        send(0, "settled\r\n");
     console_sysop_text("sysop: hello\nnext\n");
     for (;;) {
         wait_for_input(18 * 60);
         if (remote && !fossil_status(0).carrier)
             dos_exit(1);
+        while (remote && fossil_status(0).data_waiting) {
+            const uint8_t byte = fossil_receive(0);
+            fossil_transmit(0, &byte, 1);
+        }
         const uint16_t key = console_take_key();
         if (key == 0)
             continue;
@@ -101,11 +112,11 @@ int run_console(const char* key_file)
         if (key == door_key::alt_h)
             dos_exit(2);
         if (key == door_key::alt_j) {
-            const char* shell = dos_getenv("COMSPEC");
+            const char* shell = dos_shell_program();
             if (shell == nullptr) {
                 console_put_text("no shell\r\n");
             } else {
-                const bool ran = dos_run(shell, "/c");
+                const bool ran = dos_run(shell);
                 console_put_text(ran ? "shell done\r\n" : "shell failed\r\n");
             }
         }
@@ -121,8 +132,11 @@ int run_late_line()
         dos_exit(3);
     console_put_text("drawn after the line\r\n");
     console_sysop_text("for the sysop after the line\n");
-    for (int waits = 0; waits < 60 && fossil_status(0).carrier; ++waits)
+    for (int waits = 0; waits < 60 && fossil_status(0).carrier; ++waits) {
         wait_for_input(18);
+        if (waits == 0) // a draw that was due came in the wait
+            console_sysop_text("waited once\n");
+    }
     dos_exit(0);
 }
 

@@ -380,7 +380,8 @@ TEST_F(tmux_console, door_console_never_draws_on_the_callers_line)
         SCOPED_TRACE(console);
         start(std::string("DOOR_COM1=stdio DOOR_CONSOLE=") + console);
         ASSERT_TRUE(wait_for_screen("remote")); // the line is the pane
-        poll(nullptr, 0, 300);
+        // Said on the line once the console was settled, and drawn had it been.
+        ASSERT_TRUE(wait_for_screen("settled"));
         EXPECT_EQ(screen().find("READY"), std::string::npos);
         restart();
     }
@@ -390,11 +391,19 @@ TEST_F(tmux_console, a_remote_session_draws_nothing_and_takes_no_keys_by_default
 {
     pty_pair line;
     start("DOOR_COM1=" + shell_quoted(line.slave) + " DOOR_CONSOLE=");
-    ASSERT_EQ(read_some(line.master, 8), "remote\r\n"); // past the drawing, waiting for keys
-    send("M-h");
-    poll(nullptr, 0, 300);
+    ASSERT_EQ(read_some(line.master, 17), "remote\r\nsettled\r\n");
+    // The sysop's text, on standard output, comes after the console was settled, and drawn
+    // had it been.
+    ASSERT_TRUE(wait_for_screen("next"));
     EXPECT_EQ(screen().find("READY"), std::string::npos);
+    // A key taken would have ended the probe before it echoes the caller's byte sent after.
+    send("M-h");
+    ASSERT_EQ(write(line.master, "x", 1), 1);
+    EXPECT_EQ(read_some(line.master, 1), "x");
     EXPECT_EQ(slurp(keys_file()), "");
+    close(line.master);
+    line.master = -1;
+    EXPECT_EQ(exit_status(), "1\n");
 }
 
 TEST_F(tmux_console, a_console_drawn_for_a_local_session_goes_when_a_line_opens)
@@ -406,7 +415,7 @@ TEST_F(tmux_console, a_console_drawn_for_a_local_session_goes_when_a_line_opens)
     // The terminal might now be the caller's: nothing more is drawn on it, and the sysop's
     // text goes to standard output as in any headless session.
     ASSERT_TRUE(wait_for_screen("for the sysop after the line"));
-    poll(nullptr, 0, 300); // a draw that would come has come
+    ASSERT_TRUE(wait_for_screen("waited once")); // a draw that would come has come
     EXPECT_EQ(screen().find("drawn after the line"), std::string::npos);
     close(line.master);
     line.master = -1;

@@ -115,12 +115,13 @@ TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
 TEST(telnet_filter, a_0xff_sent_is_doubled_and_nothing_else_changes)
 {
     telnet_filter filter;
+    using namespace std::string_literals;
     const std::string text = "a\xff"
-                             "b\r\n\x00\x1b[0m";
+                             "b\r\n\x00\x1b[0m"s;
     filter.send(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     EXPECT_EQ(filter.take_output(),
               "a\xff\xff"
-              "b\r\n\x00\x1b[0m");
+              "b\r\n\x00\x1b[0m"s);
     EXPECT_EQ(filter.take_output(), "");
 }
 

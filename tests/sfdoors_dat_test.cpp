@@ -34,32 +34,19 @@ std::vector<std::string> sfdoors_fields()
         str(s.uploads),
         str(s.downloads),
         str(s.sn_flag),
-        str(s.sfdoors_flag_21),
+        str(s.carried.sfdoors_flag_21),
         str(s.today_kb),
         str(s.upload_kb),
         str(s.download_kb),
         s.home_phone,
         s.location,
     };
-    for (const char* slot : s.raw_lines)
+    for (const char* slot : s.carried.raw_lines)
         fields.push_back(slot);
     return fields;
 }
 
 } // namespace
-
-TEST(sfdoors_dat, a_session_goes_back_byte_for_byte)
-{
-    const scenario_result r =
-        run_door({{"SFDOORS.DAT", dos_lines(sfdoors_lines())}}, charge_minutes(5));
-    ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
-    EXPECT_EQ(door_session.info_file_type, door_info::sfdoors_dat);
-    EXPECT_EQ(r.files_written, std::vector<std::string>{"SFDOORS.DAT"});
-    EXPECT_EQ(r.files.at("SFDOORS.DAT").data,
-              "17\r\nJohn Smith\r\nSeCrEt\r\nJOHN\r\n2400\r\n2\r\n25\r\n43200\r\nC:\\SF\\\r\n"
-              "TRUE\r\n100\r\n3\r\n9\r\n1024\r\n60\r\n0  \r\nFALSE\r\n0\r\n0\r\nCOLOR\r\nTRUE\r\n"
-              "0\r\n0\r\n\r\nN\r\n0\r\n0\r\n120\r\n500\r\n800\r\n0113 555 010\r\nNew York, Ny\r\n");
-}
 
 TEST(sfdoors_dat, the_three_flags_are_false_only_for_false)
 {
@@ -81,11 +68,11 @@ TEST(sfdoors_dat, the_three_flags_are_false_only_for_false)
         for (const int line : {10, 17, 21}) {
             SCOPED_TRACE(testing::Message() << "line " << line << " \"" << c.word << "\"");
             const scenario_result r =
-                run_door({{"SFDOORS.DAT", dos_lines(with_line(sfdoors_lines(), line, c.word))}});
+                run_door({{"SFDOORS.DAT", crlf(with_line(sfdoors_lines(), line, c.word))}});
             ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
             const uint8_t flag = line == 10   ? door_session.ansi
                                  : line == 17 ? door_session.sn_flag
-                                              : door_session.sfdoors_flag_21;
+                                              : door_session.carried.sfdoors_flag_21;
             EXPECT_EQ(flag, c.flag);
             EXPECT_EQ(written_lines(r)[static_cast<size_t>(line - 1)], c.written);
         }
@@ -99,7 +86,7 @@ TEST(sfdoors_dat, what_the_kit_writes_reads_as_the_same_session)
     lines[9] = "false"; // a flag the kit writes as TRUE
     lines[16] = "TRUE";
     lines[20] = "FALSE";
-    const scenario_result first = run_door({{"SFDOORS.DAT", dos_lines(lines)}});
+    const scenario_result first = run_door({{"SFDOORS.DAT", crlf(lines)}});
     ASSERT_EQ(first.exit_code, 0) << first.sysop_text;
     const std::vector<std::string> read_first = sfdoors_fields();
     const scenario_result second = run_door({{"SFDOORS.DAT", first.files.at("SFDOORS.DAT").data}});
@@ -166,45 +153,25 @@ TEST(sfdoors_dat, lines_read_and_go_back)
         {"verbatim blanks kept",
          16,
          "  0  ",
-         [] { return std::string(door_session.raw_lines[3]); },
+         [] { return std::string(door_session.carried.raw_lines[3]); },
          "  0  \n",
          "  0  "},
         {"verbatim slot 13",
          8,
          "43200",
-         [] { return std::string(door_session.raw_lines[13]); },
+         [] { return std::string(door_session.carried.raw_lines[13]); },
          "43200\n",
          "43200"},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);
         const scenario_result r =
-            run_door({{"SFDOORS.DAT", dos_lines(with_line(sfdoors_lines(), c.line, c.value))}});
+            run_door({{"SFDOORS.DAT", crlf(with_line(sfdoors_lines(), c.line, c.value))}});
         ASSERT_EQ(r.exit_code, 0) << r.sysop_text;
         EXPECT_EQ(c.actual(), c.expected);
         const std::vector<std::string> written = written_lines(r);
         ASSERT_EQ(written.size(), 32u);
         EXPECT_EQ(written[static_cast<size_t>(c.line - 1)], c.written);
         EXPECT_EQ(written[31], c.line == 32 ? c.written : "New York, Ny");
-    }
-}
-
-TEST(sfdoors_dat, thirty_two_lines_are_read_and_written)
-{
-    const std::string whole =
-        run_door({{"SFDOORS.DAT", dos_lines(sfdoors_lines())}}).files.at("SFDOORS.DAT").data;
-    for (const size_t count : {size_t{0}, size_t{31}, size_t{35}}) {
-        SCOPED_TRACE(count);
-        const std::string before = dos_lines(lines_count(sfdoors_lines(), count));
-        const scenario_result r = run_door({{"SFDOORS.DAT", before}});
-        EXPECT_EQ(r.exit_code, 0);
-        if (count < 32) {
-            EXPECT_EQ(r.sysop_text, invalid_file_text_for("SFDOORS.DAT"));
-            EXPECT_TRUE(r.files_written.empty());
-            EXPECT_EQ(r.files.at("SFDOORS.DAT").data, before);
-        } else {
-            EXPECT_EQ(r.sysop_text, "");
-            EXPECT_EQ(r.files.at("SFDOORS.DAT").data, whole); // lines 33 to 35 are gone
-        }
     }
 }

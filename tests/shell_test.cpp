@@ -52,7 +52,7 @@ void messy_shell()
 // Alt-J or, for the reference run, the door sends the shell's two texts itself.
 scenario shell_scenario(bool shell)
 {
-    scenario scene = door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [shell] {
+    scenario scene = door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [shell] {
         door_start();
         door_set_colour(0x1E);
         door_send_string("before the shell");
@@ -109,9 +109,7 @@ TEST(shell, the_door_comes_back_as_it_was_whether_or_not_a_shell_ran)
     };
     const shell_case cases[] = {
         {"COMSPEC unset: nothing runs", false, {}},
-        {"COMSPEC set: it runs itself with /c",
-         true,
-         {std::string(comspec) + " /c " + comspec + "\r"}},
+        {"COMSPEC set: it runs", true, {comspec}},
     };
     for (const shell_case& c : cases) {
         SCOPED_TRACE(c.name);

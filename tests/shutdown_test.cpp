@@ -53,7 +53,7 @@ TEST(shutdown, line_handling_follows_the_session_kind_and_the_hang_up)
         const int16_t code = c.exit_code;
         const uint8_t hang_up = c.hang_up;
         const scenario_result r =
-            run_scenario(door_scenario({{"DORINFO1.DEF", dos_lines(lines)}}, [code, hang_up] {
+            run_scenario(door_scenario({{"DORINFO1.DEF", crlf(lines)}}, [code, hang_up] {
                 door_start();
                 door_set_colour(0x1E);
                 door_send_string("bye");
@@ -82,7 +82,7 @@ TEST(shutdown, line_handling_follows_the_session_kind_and_the_hang_up)
 
 TEST(shutdown, exitinfo_is_written_in_place_and_never_created)
 {
-    const std::string dorinfo = dos_lines(dorinfo_lines());
+    const std::string dorinfo = crlf(dorinfo_lines());
     // Removed between start-up and the end: nothing may bring it back.
     const scenario_result r = run_scenario(
         door_scenario({{"DORINFO1.DEF", dorinfo}, {"EXITINFO.BBS", exitinfo_bytes(1493)}}, [] {
@@ -97,7 +97,7 @@ TEST(shutdown, exitinfo_is_written_in_place_and_never_created)
 TEST(shutdown, without_clear_on_exit_the_screen_stays)
 {
     const scenario_result r =
-        run_scenario(door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
+        run_scenario(door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [] {
             door_start();
             door_send_string("last words");
             door_session.clear_on_exit = 0;

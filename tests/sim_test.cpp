@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "doorkit/door.h"
@@ -97,21 +98,43 @@ TEST(sim_wait, a_wait_jumps_to_the_next_event_and_no_further)
     EXPECT_EQ(run_scenario(scene).exit_code, sim_returned);
 }
 
-TEST(sim_run, the_programs_end_is_captured_and_a_hang_is_caught)
+TEST(sim_run, the_programs_end_is_captured_and_a_hang_or_a_spin_is_caught)
 {
-    scenario scene;
-    scene.body = [] { dos_exit(0x104); };
-    EXPECT_EQ(run_scenario(scene).exit_code, 4);
-
-    scene.body = [] {
-        for (;;)
-            wait_for_input(1000);
+    const struct {
+        const char* name;
+        std::function<void()> body;
+        int exit_code;
+    } cases[] = {
+        {"the program's end", [] { dos_exit(0x104); }, 4},
+        {"waits nothing answers",
+         [] {
+             for (;;)
+                 wait_for_input(1000);
+         },
+         sim_hung},
+        {"the clock read without a wait",
+         [] {
+             while (clock_ticks() < 100) {
+             }
+         },
+         sim_spinning},
+        {"waits for no time",
+         [] {
+             for (;;)
+                 wait_for_input(0);
+         },
+         sim_spinning},
+        {"pauses of no time",
+         [] {
+             for (;;)
+                 wait_ticks(0);
+         },
+         sim_spinning},
     };
-    EXPECT_EQ(run_scenario(scene).exit_code, sim_hung);
-
-    scene.body = [] {
-        while (clock_ticks() < 100) {
-        }
-    };
-    EXPECT_EQ(run_scenario(scene).exit_code, sim_spinning);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario scene;
+        scene.body = c.body;
+        EXPECT_EQ(run_scenario(scene).exit_code, c.exit_code);
+    }
 }

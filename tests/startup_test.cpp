@@ -21,7 +21,7 @@ std::string dorinfo_with(int line, const std::string& value)
 {
     std::vector<std::string> lines = dorinfo_lines();
     lines[static_cast<size_t>(line - 1)] = value;
-    return dos_lines(lines);
+    return crlf(lines);
 }
 
 scenario_result start_with(std::map<std::string, std::string> files)
@@ -48,11 +48,11 @@ TEST(startup, the_first_caller_information_file_found_wins)
     };
     const search_case cases[] = {
         {"dorinfo beside door.sys",
-         {{"DORINFO1.DEF", dos_lines(dorinfo_lines())}, {"DOOR.SYS", "COM1:\r\n"}},
+         {{"DORINFO1.DEF", crlf(dorinfo_lines())}, {"DOOR.SYS", "COM1:\r\n"}},
          sim_returned,
          ""},
         {"dorinfo of eleven lines beside a chain.txt",
-         {{"DORINFO1.DEF", dos_lines(eleven)}, {"CHAIN.TXT", std::string(40, '\n')}},
+         {{"DORINFO1.DEF", crlf(eleven)}, {"CHAIN.TXT", std::string(40, '\n')}},
          0,
          invalid},
         {"an empty dorinfo", {{"DORINFO1.DEF", ""}}, 0, invalid},
@@ -115,12 +115,12 @@ TEST(startup, dorinfo_lines_fill_the_session)
         {6,
          "  untouched LINE",
          "raw line 6",
-         [] { return std::string(door_session.raw_lines[1]); },
+         [] { return std::string(door_session.carried.raw_lines[1]); },
          "  untouched LINE\n"},
         {6,
          long_line,
          "raw line 6",
-         [] { return std::string(door_session.raw_lines[1]); },
+         [] { return std::string(door_session.carried.raw_lines[1]); },
          std::string(78, 'x') + "\n"},
         {4, "COM1", "port", [] { return std::to_string(door_session.port); }, "0"},
         {4, "COM", "port", [] { return std::to_string(door_session.port); }, "-39"},
@@ -176,7 +176,7 @@ TEST(startup, com0_at_0_baud_is_a_local_session_without_any_fossil_call)
     std::vector<std::string> lines = dorinfo_lines();
     lines[3] = "COM0";
     lines[4] = "0 BAUD,N,8,1";
-    const scenario_result r = start_with({{"DORINFO1.DEF", dos_lines(lines)}});
+    const scenario_result r = start_with({{"DORINFO1.DEF", crlf(lines)}});
     EXPECT_EQ(r.exit_code, sim_returned);
     EXPECT_EQ(door_session.port, -1);
     EXPECT_EQ(door_session.baud_rate, 0);
@@ -243,9 +243,9 @@ TEST(startup, the_line_is_opened_at_the_speed_the_file_gives)
 
 TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_rows)
 {
-    const scenario_result r = start_with({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}});
+    const scenario_result r = start_with({{"DORINFO1.DEF", crlf(dorinfo_lines())}});
     EXPECT_EQ(r.line_output, "\x1b[0;0;37;40m");
-    EXPECT_EQ(current_colour, 7);
+    EXPECT_EQ(kit.current_colour, 7);
     EXPECT_EQ((std::vector<int>{r.screen.left, r.screen.top, r.screen.right, r.screen.bottom}),
               (std::vector<int>{1, 1, 80, 23}));
     EXPECT_EQ(r.screen.column, 1);
@@ -259,14 +259,14 @@ TEST(startup, start_up_ends_with_colour_7_sent_and_the_window_above_the_status_r
     EXPECT_STREQ(door_session.info_path, ".\\");
     EXPECT_STREQ(door_session.text_chat_end, "\n\rChat mode ended...\n\r\n\r");
     EXPECT_EQ(std::string(door_session.text_help_line).size(), 80u);
-    EXPECT_EQ(last_activity_tick, last_minute_tick);
-    EXPECT_EQ(last_status_tick, last_activity_tick);
+    EXPECT_EQ(kit.last_activity_tick, kit.last_minute_tick);
+    EXPECT_EQ(kit.last_status_tick, kit.last_activity_tick);
 }
 
 TEST(startup, runs_once_however_often_it_is_called_or_reached)
 {
     const scenario_result r =
-        run_scenario(door_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [] {
+        run_scenario(door_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [] {
             door_send_string("hi");
             door_start();
             door_clear_screen();
@@ -284,7 +284,7 @@ TEST(startup, runs_once_however_often_it_is_called_or_reached)
 TEST(startup, another_node_and_directory_are_honoured)
 {
     const scenario_result r =
-        run_scenario(door_scenario({{"NODE3\\DORINFO3.DEF", dos_lines(dorinfo_lines())}}, [] {
+        run_scenario(door_scenario({{"NODE3\\DORINFO3.DEF", crlf(dorinfo_lines())}}, [] {
             info_copy(door_session.info_path, sizeof door_session.info_path, "NODE3");
             door_session.dorinfo_node = 3;
             door_start();

@@ -81,7 +81,7 @@ TEST(status_line, start_up_draws_the_normal_page_with_each_field_at_its_column)
         std::string dorinfo;
         std::string row_24, row_25;
     };
-    const std::string all_lines = dos_lines(dorinfo_lines());
+    const std::string all_lines = crlf(dorinfo_lines());
     const page_case cases[] = {
         {"remote ANSI caller",
          all_lines,
@@ -257,7 +257,7 @@ TEST(status_line, every_drawing_leaves_the_doors_window_colour_and_cursor_as_the
         SCOPED_TRACE(c.name);
         void (*draw)() = c.draw;
         const scenario_result r =
-            run_scenario(status_scenario({{"DORINFO1.DEF", dos_lines(dorinfo_lines())}}, [draw] {
+            run_scenario(status_scenario({{"DORINFO1.DEF", crlf(dorinfo_lines())}}, [draw] {
                 door_start();
                 // Alerts switch the attribute mid-drawing.
                 door_session.wants_chat = 1;

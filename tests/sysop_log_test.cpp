@@ -19,17 +19,17 @@ namespace {
 const std::string stamp = "1994-03-07 21:05:09 node 1: ";
 
 // CHAIN.TXT for John Smith on COM2 at 2400, 45 minutes left, whose password is SECRET.
-std::string chain_txt() { return dos_lines(chain_txt_lines()); }
+std::string chain_txt() { return crlf(chain_txt_lines()); }
 
 std::map<std::string, std::string> board(const std::string& drop_name, const std::string& drop)
 {
     return {{drop_name, drop},
-            {"vok_door.cfg", dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
+            {"vok_door.cfg", crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"})},
             {"ignore.cfg", ""},
             {"DOWNLOAD.LOG",
-             dos_lines({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
-                        "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
-                        "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}};
+             crlf({"03/04/1992 D:\\UPLOADS\\GAMES\\CHESS.ZIP - SOME CALLER",
+                   "03/05/1992 D:\\FILES\\UTILS\\PKZIP.EXE - JOHN SMITH",
+                   "03/06/1992 D:\\FILES\\GAMES\\CHESSNET.ZIP - JEAN-LUC PICARD"})}};
 }
 
 // The door on a fresh machine whose sysop named a log (unless `log` is empty) and whose
@@ -105,11 +105,11 @@ TEST(sysop_log, the_node_is_the_drop_files_own_where_it_names_one)
         std::vector<std::string> arguments;
         int node;
     } cases[] = {
-        {"DOOR.SYS", dos_lines(door_sys), {}, 3},
-        {"DOOR32.SYS", dos_lines(door32_sys), {}, 2},
-        {"DORINFO1.DEF", dos_lines(dorinfo_lines()), {}, 1},
-        {"DORINFO4.DEF", dos_lines(dorinfo_lines()), {}, 4}, // the only DORINFO there
-        {"DOOR.SYS", dos_lines(door_sys), {"-n", "7"}, 7},   // the sysop's word wins
+        {"DOOR.SYS", crlf(door_sys), {}, 3},
+        {"DOOR32.SYS", crlf(door32_sys), {}, 2},
+        {"DORINFO1.DEF", crlf(dorinfo_lines()), {}, 1},
+        {"DORINFO4.DEF", crlf(dorinfo_lines()), {}, 4}, // the only DORINFO there
+        {"DOOR.SYS", crlf(door_sys), {"-n", "7"}, 7},   // the sysop's word wins
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file + testing::PrintToString(c.arguments));
@@ -213,13 +213,12 @@ TEST(sysop_log, start_up_failures_log_their_cause_and_show_only_the_message)
         const char* logged;
     } cases[] = {
         {"no drop file",
-         {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})}},
+         {{"vok_door.cfg", crlf({"D.LOG", "U.LOG"})}},
          "Critical Error [DoorKit]: Door caller information file missing. no caller information "
          "file (DORINFO1.DEF or a lone DORINFO*.DEF, chain.txt, sfdoors.dat, door.sys, "
          "callinfo.bbs, door32.sys, in any case) is in .\\ (C:\\DOOR)."},
         {"a short CHAIN.TXT",
-         {{"vok_door.cfg", dos_lines({"D.LOG", "U.LOG"})},
-          {"CHAIN.TXT", dos_lines({"17", "JOHNNY"})}},
+         {{"vok_door.cfg", crlf({"D.LOG", "U.LOG"})}, {"CHAIN.TXT", crlf({"17", "JOHNNY"})}},
          "Critical Error [DoorKit]: Invalid door caller information file .\\CHAIN.TXT ends before "
          "a line its format needs."},
     };
@@ -252,7 +251,7 @@ TEST(sysop_log, a_write_back_that_fails_says_which_file_and_why)
 
 TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
 {
-    std::map<std::string, std::string> files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
+    std::map<std::string, std::string> files = board("DORINFO1.DEF", crlf(dorinfo_lines()));
     files.erase("DOWNLOAD.LOG");
     scenario scene = door_with_log(files);
     scene.events.push_back(caller_sends(18, "D"));
@@ -269,7 +268,7 @@ TEST(sysop_log, the_doors_own_failures_name_the_file_and_the_error)
               stamp + "the download log DOWNLOAD.LOG cannot be opened: No such file or directory");
     EXPECT_EQ(lines[2], stamp + "session end: exit code 0 (the door ended), nothing to write back");
 
-    files = board("DORINFO1.DEF", dos_lines(dorinfo_lines()));
+    files = board("DORINFO1.DEF", crlf(dorinfo_lines()));
     files.erase("vok_door.cfg");
     const scenario_result no_config = run_scenario(door_with_log(files));
     EXPECT_EQ(no_config.exit_code, 1);
@@ -323,7 +322,7 @@ TEST(sysop_log, a_search_cut_short_has_its_line_with_the_rows_the_caller_saw)
     for (int i = 1; i <= 20; ++i)
         downloads.push_back("03/04/1992 D:\\GAMES\\CHESS" + std::to_string(i) + ".ZIP - SOME ONE");
     std::map<std::string, std::string> files = board("CHAIN.TXT", chain_txt());
-    files["DOWNLOAD.LOG"] = dos_lines(downloads);
+    files["DOWNLOAD.LOG"] = crlf(downloads);
     const struct {
         const char* name;
         sim_event at_the_prompt;
@@ -354,7 +353,7 @@ TEST(sysop_log, bytes_of_a_drop_file_are_logged_as_utf8_text_and_one_minute_is_o
     const std::string name = "Jos\x82 \x9B"
                              "2J\x85M\x81ller";
     const scenario_result r =
-        run_scenario(door_with_log(board("CHAIN.TXT", dos_lines(chain_txt_lines(name, 60)))));
+        run_scenario(door_with_log(board("CHAIN.TXT", crlf(chain_txt_lines(name, 60)))));
     const std::vector<std::string> lines = log_lines(r);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("caller Jos\u00E9 \u00A22j\u00E0m\u00FCller, "), std::string::npos)

@@ -32,7 +32,7 @@ TEST(write_back, a_file_that_cannot_be_replaced_is_left_and_the_end_goes_on)
     };
     for (const format_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string before = dos_lines(c.lines);
+        const std::string before = crlf(c.lines);
         const std::string name = c.name;
         const scenario_result r = run_scenario(door_scenario({{c.name, before}}, [name] {
             door_start();

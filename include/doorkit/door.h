@@ -12,34 +12,21 @@
 // --- the session record ---
 
 // Texts are NUL-terminated within their field; a text field of N bytes holds N - 1 characters.
-// Numbers the kit only carries between EXITINFO.BBS and the record are never interpreted.
 struct door_session_record {
-    static constexpr int raw_line_count = 15; // lines a text format keeps verbatim for write-back
-    static constexpr int raw_line_size = 81;  // one such line, its line feed and NUL included
-    static constexpr int path_size = 4096;    // a directory as long as the system takes, and NUL
+    static constexpr int path_size = 4096; // a directory as long as the system takes, and NUL
 
-    char raw_lines[raw_line_count][raw_line_size]; // lines kept verbatim, slots per format
     char info_path[path_size]; // directory of the caller information files; "" = current
     int8_t port;               // FOSSIL port, 0 for COM1; -1 for COM0
     uint32_t baud_rate;        // connect speed as the file gave it; 0 = local, no FOSSIL call
     char system_name[40];      // the BBS's name
     char sysop_name[40];       // sysop's first and last name, one blank between
-    uint32_t system_calls;     // carried
-    char last_caller[36];      // carried
-    char timelog_start[9];     // carried
-    uint16_t timelog_busy[31]; // carried: 24 by hour of day, then 7 by day of week
     char user_name[36];        // the caller, in the kit's name form from text files
     char location[26];         // where the caller calls from
     char password[16];         // the caller's password
     char data_phone[13];       // data or business phone
     char home_phone[13];       // home or voice phone
-    char last_time[6];         // carried
     char last_date[9];         // date of the caller's last call
     uint8_t user_attributes;   // bit 1 (value 2): the caller's screen may be cleared
-    uint16_t credit;           // carried
-    uint16_t pending;          // carried
-    uint16_t messages_posted;  // carried
-    uint16_t last_read;        // carried
     uint16_t security_level;   // shown unsigned; lock-out sets 0
     uint16_t times_called;     // calls by this caller
     int16_t uploads;
@@ -47,36 +34,15 @@ struct door_session_record {
     int16_t upload_kb;
     int16_t download_kb;
     int16_t today_kb;            // kilobytes downloaded today
-    uint16_t elapsed;            // carried
     int16_t screen_length;       // lines on the caller's screen
     uint8_t user_attributes2;    // bit 1 (value 2) is the AVATAR flag when EXITINFO.BBS was read
-    uint8_t event_status;        // carried
-    char event_start[6];         // carried
-    uint8_t event_data[3];       // carried
-    char event_last_run[9];      // carried
-    uint8_t mail_flags[2];       // carried
-    char login_time[6];          // carried
-    char login_date[9];          // carried
     int16_t time_left;           // minutes; charged each minute, the session ends at 0
-    char exit_text_453[6];       // carried
-    char exit_text_459[16];      // carried
     uint8_t wants_chat;          // the caller asked for a chat; cleared when one starts
     uint8_t ansi;                // the caller's terminal takes ANSI codes
-    uint16_t ext_word;           // carried
-    char ext_texts[50][9];       // carried
-    uint8_t ext_byte;            // carried
     char alias[36];              // the caller's alias
-    char ext_text80[81];         // carried
-    char ext_date_a[9];          // carried
-    uint8_t ext_bytes25[25];     // carried
-    char ext_date_b[9];          // carried
     char expiry_date[9];         // the caller's expiry date
     int8_t screen_width;         // columns on the caller's screen
-    uint8_t sfdoors_flag_21;     // carried
     uint8_t sn_flag;             // shown as "[SN]"; Alt-N toggles it
-    uint8_t ext_flag_c;          // carried
-    char ext_texts40[5][41];     // carried
-    uint8_t ext_bytes3[3];       // carried
     uint8_t status_line;         // the status line shows its normal page; F9 clears, F1 sets
     uint8_t exitinfo_read;       // EXITINFO.BBS's record was read, so it is written back
     uint8_t exitinfo_extended;   // its extension was read too
@@ -116,6 +82,45 @@ struct door_session_record {
     // terminal's answers, or by the door before door_start; an AVATAR caller's terminal
     // takes code page 437 whatever this says.
     uint8_t utf8;
+
+    // What the kit only carries from a caller information file to its write-back, never
+    // giving it a meaning: EXITINFO.BBS's fields no other part reads, SFDOORS.DAT's line 21,
+    // and the text lines a format writes back as it read them.
+    struct carried_part {
+        static constexpr int raw_line_count = 15;      // text lines kept verbatim for write-back
+        static constexpr int raw_line_size = 81;       // one, its line feed and NUL included
+        char raw_lines[raw_line_count][raw_line_size]; // slots per format
+        uint32_t system_calls;
+        char last_caller[36];
+        char timelog_start[9];
+        uint16_t timelog_busy[31]; // 24 by hour of day, then 7 by day of week
+        char last_time[6];
+        uint16_t credit;
+        uint16_t pending;
+        uint16_t messages_posted;
+        uint16_t last_read;
+        uint16_t elapsed;
+        uint8_t event_status;
+        char event_start[6];
+        uint8_t event_data[3];
+        char event_last_run[9];
+        uint8_t mail_flags[2];
+        char login_time[6];
+        char login_date[9];
+        char exit_text_453[6];
+        char exit_text_459[16];
+        uint16_t ext_word;
+        char ext_texts[50][9];
+        uint8_t ext_byte;
+        char ext_text80[81];
+        char ext_date_a[9];
+        uint8_t ext_bytes25[25];
+        char ext_date_b[9];
+        uint8_t sfdoors_flag_21;
+        uint8_t ext_flag_c;
+        char ext_texts40[5][41];
+        uint8_t ext_bytes3[3];
+    } carried;
 };
 
 // Codes of door_session.info_file_type: which caller information file start-up read. Stored
@@ -301,8 +306,8 @@ enum value : uint8_t {
 // nullptr) are taken, each shown as `mask` when it is not 0. Left, Right, Home and End move
 // in the text, typing inserts at the cursor, Backspace and Delete take the character before
 // and under it, Ctrl-Y empties it; other keys are passed over.
-door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
-                                      char mask);
+door_edit_result::value
+door_edit_str(char* text, int max_length, int width, const char* allowed, char mask);
 
 // One choice of door_menu.
 struct door_menu_item {
@@ -320,7 +325,9 @@ constexpr int lost = -2;      // no key can come (called from the door's exit or
 // taken with Enter. Other callers get a numbered list and answer with the number (Enter
 // after it when there are ten or more). A hotkey takes its choice in either form. The cursor
 // ends on the line below the menu.
-int door_menu(const door_menu_item* items, int count, int first = 0,
+int door_menu(const door_menu_item* items,
+              int count,
+              int first = 0,
               uint8_t highlight = door_colour::on(door_colour::black, door_colour::light_grey));
 
 // --- the caller's terminal ---

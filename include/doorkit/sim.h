@@ -65,7 +65,7 @@ struct scenario {
 // How a run ended other than through the program's end: exit codes are 0 to 255.
 constexpr int returned = -1; // the body returned
 constexpr int hung = -2;     // it waited with nothing left in the script that could come
-constexpr int spinning = -3; // it read the clock over and over without waiting
+constexpr int spinning = -3; // it read the clock, or waited for no time, over and over
 
 // The local screen: 25 rows of 80 characters, and each cell's PC attribute in the same place.
 struct screen_image {

@@ -23,9 +23,6 @@ enum : long {
     emulation_full
 };
 
-constexpr long& comm_type = kit.door32_comm_type;
-constexpr long& comm_handle = kit.door32_comm_handle;
-
 void take_long(long& field, char* line) { info_leading_integer(line, field); }
 
 // Only AVATAR gets the AVATAR codes: with both flags every colour would go out twice.
@@ -40,8 +37,8 @@ void take_emulation(char* line)
 }
 
 constexpr info_row rows[] = {
-    info_own<long, take_long>(1, comm_type),
-    info_own<long, take_long>(2, comm_handle),
+    info_own<long, take_long>(1, kit.door32_comm_type),
+    info_own<long, take_long>(2, kit.door32_comm_handle),
     info_speed(3, s.baud_rate),
     info_ignored(4), // the BBS software and its version
     info_signed(5, s.user_number),
@@ -59,24 +56,26 @@ static_assert(info_rows_in_order(rows));
 
 void door_read_door32_sys(int handle)
 {
-    comm_type = comm_local;
-    comm_handle = -1;
+    kit.door32_comm_type = comm_local;
+    kit.door32_comm_handle = -1;
     s.port = 0;
     // The line is named before any later line can end start-up with a message, so that the
     // message knows where the caller is and never goes there. A handle that names no
     // descriptor is offered all the same: the caller is not on some serial port instead.
     constexpr size_t line_rows = 2;
     info_read_rows(handle, rows, line_rows);
-    if (comm_type != comm_local)
-        fossil_offer_line(
-            s.port,
-            comm_type == comm_telnet ? fossil_line_telnet : fossil_line_serial,
-            comm_handle >= 0 && comm_handle <= 0x7FFFFFFF ? static_cast<int>(comm_handle) : -1);
+    if (kit.door32_comm_type != comm_local)
+        fossil_offer_line(s.port,
+                          kit.door32_comm_type == comm_telnet ? fossil_line_telnet
+                                                              : fossil_line_serial,
+                          kit.door32_comm_handle >= 0 && kit.door32_comm_handle <= 0x7FFFFFFF
+                              ? static_cast<int>(kit.door32_comm_handle)
+                              : -1);
     info_read_rows(handle, rows + line_rows, std::size(rows) - line_rows);
 
     // The comm type says whether there is a line; the speed is only what the BBS says of it.
-    speed_unreadable = 0;
-    if (comm_type == comm_local)
+    kit.speed_unreadable = 0;
+    if (kit.door32_comm_type == comm_local)
         s.baud_rate = 0;
     else if (s.baud_rate == 0)
         s.baud_rate = 38400; // a line must have a speed for start-up to open it

@@ -58,7 +58,7 @@ void put_port_or_local(const int8_t& port, char* out, size_t size)
 // Line 4 is the node, kept as it was as well.
 void take_node_kept(char* line)
 {
-    info_keep_verbatim(info_kept(4, s.raw_lines[2]), line);
+    info_keep_verbatim(info_kept(4, s.carried.raw_lines[2]), line);
     info_take_node(line);
 }
 
@@ -74,14 +74,14 @@ constexpr info_row graphics(uint8_t line)
 
 constexpr info_row long_rows[] = {
     info_port<3>(1, s.port),
-    info_kept(2, s.raw_lines[0]),
-    info_kept(3, s.raw_lines[1]),
+    info_kept(2, s.carried.raw_lines[0]),
+    info_kept(3, s.carried.raw_lines[1]),
     info_own_line<take_node_kept>(4),
     speed(5),
-    info_kept(6, s.raw_lines[3]),
-    info_kept(7, s.raw_lines[4]),
-    info_kept(8, s.raw_lines[5]),
-    info_kept(9, s.raw_lines[6]),
+    info_kept(6, s.carried.raw_lines[3]),
+    info_kept(7, s.carried.raw_lines[4]),
+    info_kept(8, s.carried.raw_lines[5]),
+    info_kept(9, s.carried.raw_lines[6]),
     info_name(10, s.user_name),
     info_name(11, s.location),
     info_name(12, s.home_phone),
@@ -90,13 +90,13 @@ constexpr info_row long_rows[] = {
     info_signed(15, s.security_level),
     info_signed(16, s.times_called),
     info_name(17, s.last_date),
-    info_kept(18, s.raw_lines[7]),
+    info_kept(18, s.carried.raw_lines[7]),
     info_signed(19, s.time_left),
     graphics(20),
     info_signed(21, s.screen_length),
-    info_kept(22, s.raw_lines[8]),
-    info_kept(23, s.raw_lines[9]),
-    info_kept(24, s.raw_lines[10]),
+    info_kept(22, s.carried.raw_lines[8]),
+    info_kept(23, s.carried.raw_lines[9]),
+    info_kept(24, s.carried.raw_lines[10]),
     info_name(25, s.expiry_date),
     info_signed(26, s.user_number),
     info_signed(27, s.uploads),
@@ -118,12 +118,12 @@ static_assert(info_rows_in_order(long_rows) && info_rows_in_order(short_rows));
 
 void door_read_door_sys(int handle)
 {
-    info_read_line(handle, info_line, info_read_size);
-    const bool is_long = long_form(info_line);
+    info_read_line(handle, kit.info_line, info_read_size);
+    const bool is_long = long_form(kit.info_line);
     s.info_file_type = is_long ? door_info::door_sys_long : door_info::door_sys_short;
     const info_row* rows = is_long ? long_rows : short_rows;
     const size_t count = is_long ? std::size(long_rows) : std::size(short_rows);
-    rows[0].read(rows[0], info_line); // line 1, which chose the form, is in info_line already
+    rows[0].read(rows[0], kit.info_line); // line 1, which chose the form, is in info_line already
     info_read_rows(handle, rows + 1, count - 1);
 }
 

@@ -15,12 +15,12 @@ namespace {
 // `length` characters of it to `field`.
 void append_name(int handle, char* field, size_t field_size, size_t length)
 {
-    info_read_line(handle, info_line, info_read_size);
-    door_capitalise_name(info_line);
-    if (std::strlen(info_line) > length)
-        info_line[length] = '\0';
+    info_read_line(handle, kit.info_line, info_read_size);
+    door_capitalise_name(kit.info_line);
+    if (std::strlen(kit.info_line) > length)
+        kit.info_line[length] = '\0';
     const size_t used = std::strlen(field);
-    info_copy(field + used, field_size - used, info_line);
+    info_copy(field + used, field_size - used, kit.info_line);
 }
 
 void append_blank(char* field, size_t field_size)
@@ -81,8 +81,8 @@ bool dorinfo_name(const char* name, long& node)
 
 const char* door_dorinfo_name()
 {
-    std::snprintf(info_line, sizeof info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
-    return info_line;
+    std::snprintf(kit.info_line, sizeof kit.info_line, "DORINFO%d.DEF", door_session.dorinfo_node);
+    return kit.info_line;
 }
 
 void door_read_dorinfo(int handle)
@@ -96,17 +96,17 @@ void door_read_dorinfo(int handle)
     append_blank(s.sysop_name, sizeof s.sysop_name);
     append_name(handle, s.sysop_name, sizeof s.sysop_name, 19);
 
-    info_read_line(handle, info_line, info_read_size);
+    info_read_line(handle, kit.info_line, info_read_size);
     // Only the digit after COM counts: COM1 is port 0, COM0 is -1. A shorter line has none,
     // and what an earlier line left behind in the buffer must not count.
-    const char digit = std::strlen(info_line) > 3 ? info_line[3] : '\0';
+    const char digit = std::strlen(kit.info_line) > 3 ? kit.info_line[3] : '\0';
     s.port = static_cast<int8_t>(digit - '1');
 
-    info_read_line(handle, info_line, info_read_size);
-    info_take_speed(s.baud_rate, info_line);
+    info_read_line(handle, kit.info_line, info_read_size);
+    info_take_speed(s.baud_rate, kit.info_line);
 
-    info_read_line(handle, info_line, info_read_size);
-    info_keep_verbatim(info_kept(6, s.raw_lines[1]), info_line);
+    info_read_line(handle, kit.info_line, info_read_size);
+    info_keep_verbatim(info_kept(6, s.carried.raw_lines[1]), kit.info_line);
 
     s.user_name[0] = '\0';
     append_name(handle, s.user_name, sizeof s.user_name, 17);
@@ -115,13 +115,13 @@ void door_read_dorinfo(int handle)
     s.location[0] = '\0';
     append_name(handle, s.location, sizeof s.location, 25);
 
-    info_read_line(handle, info_line, info_read_size);
-    s.ansi = info_line[0] != '0';
+    info_read_line(handle, kit.info_line, info_read_size);
+    s.ansi = kit.info_line[0] != '0';
 
-    info_read_line(handle, info_line, info_read_size);
-    s.security_level = static_cast<uint16_t>(leading_integer_or(info_line, 0));
-    info_read_line(handle, info_line, info_read_size);
-    s.time_left = static_cast<int16_t>(leading_integer_or(info_line, 0));
+    info_read_line(handle, kit.info_line, info_read_size);
+    s.security_level = static_cast<uint16_t>(leading_integer_or(kit.info_line, 0));
+    info_read_line(handle, kit.info_line, info_read_size);
+    s.time_left = static_cast<int16_t>(leading_integer_or(kit.info_line, 0));
 }
 
 const char* door_lone_dorinfo_name()
@@ -146,8 +146,8 @@ const char* door_lone_dorinfo_name()
     if (count != 1)
         return nullptr;
     kit.dorinfo_lone_node = node;
-    info_copy(info_line, sizeof info_line, lone);
-    return info_line;
+    info_copy(kit.info_line, sizeof kit.info_line, lone);
+    return kit.info_line;
 }
 
 void door_read_lone_dorinfo(int handle)

@@ -94,38 +94,62 @@ constexpr field counted(uint16_t offset, char (&f)[count][size])
 constexpr door_session_record& s = door_session;
 
 constexpr field record_fields[] = {
-    speed(0, s.baud_rate),         dword(2, s.system_calls),      counted(6, s.last_caller),
-    counted(170, s.timelog_start), words(179, s.timelog_busy),    counted(241, s.user_name),
-    counted(277, s.location),      counted(303, s.password),      counted(319, s.data_phone),
-    counted(332, s.home_phone),    counted(345, s.last_time),     counted(351, s.last_date),
-    byte(360, s.user_attributes),  word(365, s.credit),           word(367, s.pending),
-    word(369, s.messages_posted),  word(371, s.last_read),        word(373, s.security_level),
-    word(375, s.times_called),     word(377, s.uploads),          word(379, s.downloads),
-    word(381, s.upload_kb),        word(383, s.download_kb),      word(385, s.today_kb),
-    word(387, s.elapsed),          word(389, s.screen_length),    byte(399, s.event_status),
-    counted(400, s.event_start),   bytes(406, s.event_data),      counted(409, s.event_last_run),
-    bytes(418, s.mail_flags),      counted(420, s.login_time),    counted(426, s.login_date),
-    word(435, s.time_left),        counted(453, s.exit_text_453), counted(459, s.exit_text_459),
+    speed(0, s.baud_rate),
+    dword(2, s.carried.system_calls),
+    counted(6, s.carried.last_caller),
+    counted(170, s.carried.timelog_start),
+    words(179, s.carried.timelog_busy),
+    counted(241, s.user_name),
+    counted(277, s.location),
+    counted(303, s.password),
+    counted(319, s.data_phone),
+    counted(332, s.home_phone),
+    counted(345, s.carried.last_time),
+    counted(351, s.last_date),
+    byte(360, s.user_attributes),
+    word(365, s.carried.credit),
+    word(367, s.carried.pending),
+    word(369, s.carried.messages_posted),
+    word(371, s.carried.last_read),
+    word(373, s.security_level),
+    word(375, s.times_called),
+    word(377, s.uploads),
+    word(379, s.downloads),
+    word(381, s.upload_kb),
+    word(383, s.download_kb),
+    word(385, s.today_kb),
+    word(387, s.carried.elapsed),
+    word(389, s.screen_length),
+    byte(399, s.carried.event_status),
+    counted(400, s.carried.event_start),
+    bytes(406, s.carried.event_data),
+    counted(409, s.carried.event_last_run),
+    bytes(418, s.carried.mail_flags),
+    counted(420, s.carried.login_time),
+    counted(426, s.carried.login_date),
+    word(435, s.time_left),
+    counted(453, s.carried.exit_text_453),
+    counted(459, s.carried.exit_text_459),
     byte(475, s.wants_chat),
 };
 
 // Offsets from the start of the extension (476 in the file).
 constexpr field extension_fields[] = {
-    word(0, s.ext_word),
-    counted(2, s.ext_texts),
-    byte(452, s.ext_byte),
+    word(0, s.carried.ext_word),
+    counted(2, s.carried.ext_texts),
+    byte(452, s.carried.ext_byte),
     counted(453, s.alias),
-    counted(489, s.ext_text80),
-    counted(570, s.ext_date_a),
-    bytes(579, s.ext_bytes25),
-    counted(604, s.ext_date_b),
+    counted(489, s.carried.ext_text80),
+    counted(570, s.carried.ext_date_a),
+    bytes(579, s.carried.ext_bytes25),
+    counted(604, s.carried.ext_date_b),
     counted(613, s.expiry_date),
     byte(622, s.screen_width),
-    byte(706, s.sfdoors_flag_21),
+    byte(706, s.carried.sfdoors_flag_21),
     byte(707, s.sn_flag),
-    byte(708, s.ext_flag_c),
-    counted(709, s.ext_texts40),
-    bytes(914, s.ext_bytes3),
+    byte(708, s.carried.ext_flag_c),
+    counted(709, s.carried.ext_texts40),
+    bytes(914, s.carried.ext_bytes3),
 };
 
 // Bytes one field of this shape takes in the file.
@@ -174,7 +198,7 @@ void from_image(const uint8_t* image, const field& f)
             uint32_t& speed = at.u32[i];
             if (speed <= 0xFFFF || static_cast<uint16_t>(speed) != value)
                 speed = value;
-            speed_unreadable = 0;
+            kit.speed_unreadable = 0;
             break;
         }
         }
@@ -217,10 +241,6 @@ void to_image(uint8_t* image, const field& f)
     }
 }
 
-constexpr auto& exitinfo_image = kit.exitinfo_image;
-constexpr auto& exitinfo_ext_image = kit.exitinfo_ext_image;
-constexpr auto& exitinfo_file = kit.exitinfo_file;
-
 const char exitinfo_name[] = "exitinfo.bbs";
 
 } // namespace
@@ -234,7 +254,8 @@ void door_read_exitinfo()
         s.exitinfo_read = 0;
         return;
     }
-    if (dos_read(handle, exitinfo_image, sizeof exitinfo_image) != sizeof exitinfo_image) {
+    if (dos_read(handle, kit.exitinfo_image, sizeof kit.exitinfo_image) !=
+        sizeof kit.exitinfo_image) {
         s.exitinfo_read = 0;
         dos_close(handle);
         return;
@@ -242,15 +263,15 @@ void door_read_exitinfo()
     s.exitinfo_read = 1;
     s.info_file_type = door_info::exitinfo;
     for (const field& f : record_fields)
-        from_image(exitinfo_image, f);
+        from_image(kit.exitinfo_image, f);
     s.avatar = s.user_attributes2 & 2;
 
-    if (dos_read(handle, exitinfo_ext_image, sizeof exitinfo_ext_image) ==
-        sizeof exitinfo_ext_image) {
+    if (dos_read(handle, kit.exitinfo_ext_image, sizeof kit.exitinfo_ext_image) ==
+        sizeof kit.exitinfo_ext_image) {
         s.exitinfo_extended = 1;
         s.info_file_type = door_info::exitinfo_extended;
         for (const field& f : extension_fields)
-            from_image(exitinfo_ext_image, f);
+            from_image(kit.exitinfo_ext_image, f);
     } else {
         s.wants_chat = 0;
     }
@@ -260,7 +281,7 @@ void door_read_exitinfo()
 void door_write_exitinfo()
 {
     for (const field& f : record_fields)
-        to_image(exitinfo_image, f);
+        to_image(kit.exitinfo_image, f);
     const int handle =
         dos_open(door_join_path(s.info_path, exitinfo_name), dos_open_mode::write_binary);
     if (handle == dos_no_handle) {
@@ -270,15 +291,16 @@ void door_write_exitinfo()
     // Record and extension go in one write, so that a failing disk cannot keep one of them
     // new and the other old. The end goes on whatever happens, but the sysop must hear that
     // the BBS will not see this session's changes.
-    std::memcpy(exitinfo_file, exitinfo_image, sizeof exitinfo_image);
-    size_t size = sizeof exitinfo_image;
+    uint8_t file[exitinfo_record_size + exitinfo_extension_size];
+    std::memcpy(file, kit.exitinfo_image, sizeof kit.exitinfo_image);
+    size_t size = sizeof kit.exitinfo_image;
     if (s.exitinfo_extended) {
         for (const field& f : extension_fields)
-            to_image(exitinfo_ext_image, f);
-        std::memcpy(exitinfo_file + size, exitinfo_ext_image, sizeof exitinfo_ext_image);
-        size += sizeof exitinfo_ext_image;
+            to_image(kit.exitinfo_ext_image, f);
+        std::memcpy(file + size, kit.exitinfo_ext_image, sizeof kit.exitinfo_ext_image);
+        size += sizeof kit.exitinfo_ext_image;
     }
-    const bool written = dos_write(handle, exitinfo_file, size) == size;
+    const bool written = dos_write(handle, file, size) == size;
     if (!dos_close(handle) || !written)
         info_report_unwritten(exitinfo_name);
 }

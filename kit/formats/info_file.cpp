@@ -18,12 +18,9 @@ const char text_bad_baud[] = "Critical Error [DoorKit]: Invalid Baud rate\n";
 
 namespace {
 
-constexpr auto& joined_path = kit.joined_path;
-
 // Editors of today put it before the first line; it is no part of the caller's name.
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 constexpr size_t byte_order_mark_length = sizeof byte_order_mark - 1;
-constexpr uint8_t& first_line_next = kit.info_first_line_next;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -41,9 +38,9 @@ void skip_rest_of_line(int handle)
 // A bounded line read that leaves out a byte order mark before the file's first line.
 size_t read_line(int handle, char* buffer, size_t read_size)
 {
-    if (!first_line_next)
+    if (!kit.info_first_line_next)
         return dos_read_line(handle, buffer, read_size);
-    first_line_next = 0;
+    kit.info_first_line_next = 0;
     size_t n = dos_read_line(handle, buffer, byte_order_mark_length + 1);
     if (n == byte_order_mark_length && std::memcmp(buffer, byte_order_mark, n) == 0)
         n = 0;
@@ -58,7 +55,7 @@ void keep_name_on_disk(const char* file_name)
 {
     const char* name = file_name;
     char on_disk[joined_path_size];
-    if (dos_true_name(joined_path, on_disk, sizeof on_disk)) {
+    if (dos_true_name(kit.joined_path, on_disk, sizeof on_disk)) {
         const char* slash = std::strrchr(on_disk, dos_path_separator());
         name = slash != nullptr ? slash + 1 : on_disk;
     }
@@ -108,13 +105,14 @@ const char* door_join_path(const char* directory, const char* file_name)
     const char separator = dos_path_separator();
     // A directory the sysop ended with either separator has one already.
     if (length == 0)
-        info_copy(joined_path, sizeof joined_path, file_name);
+        info_copy(kit.joined_path, sizeof kit.joined_path, file_name);
     else if (directory[length - 1] == separator || directory[length - 1] == '/' ||
              directory[length - 1] == '\\')
-        std::snprintf(joined_path, sizeof joined_path, "%s%s", directory, file_name);
+        std::snprintf(kit.joined_path, sizeof kit.joined_path, "%s%s", directory, file_name);
     else
-        std::snprintf(joined_path, sizeof joined_path, "%s%c%s", directory, separator, file_name);
-    return joined_path;
+        std::snprintf(
+            kit.joined_path, sizeof kit.joined_path, "%s%c%s", directory, separator, file_name);
+    return kit.joined_path;
 }
 
 void info_report_unwritten(const char* file_name)
@@ -122,8 +120,8 @@ void info_report_unwritten(const char* file_name)
     char message[joined_path_size + 48];
     std::snprintf(message, sizeof message, "DoorKit: %s could not be written back.\n", file_name);
     console_sysop_text(message);
-    std::snprintf(doorkit::write_back_failure,
-                  sizeof doorkit::write_back_failure,
+    std::snprintf(doorkit::kit.write_back_failure,
+                  sizeof doorkit::kit.write_back_failure,
                   "%s not written back: %s",
                   file_name,
                   dos_failure_text());
@@ -139,7 +137,7 @@ void door_critical_error(const char* message)
 
 int info_open(const char* file_name)
 {
-    first_line_next = 1;
+    kit.info_first_line_next = 1;
     const int handle =
         dos_open(door_join_path(door_session.info_path, file_name), dos_open_mode::read_text);
     if (handle != dos_no_handle)
@@ -150,7 +148,7 @@ int info_open(const char* file_name)
 void info_read_line(int handle, char* buffer, size_t read_size)
 {
     const size_t n = read_line(handle, buffer, read_size);
-    info_line_length = n;
+    kit.info_line_length = n;
     if (n == 0)
         door_critical_error(text_info_invalid);
     if (buffer[n - 1] != '\n' && n == read_size - 1)

@@ -32,8 +32,6 @@ void info_report_unwritten(const char* file_name);
 // Prints one of the texts above and one more line end for the sysop, and ends with 0.
 [[noreturn]] void door_critical_error(const char* message);
 
-inline constexpr size_t& info_line_length = kit.info_line_length;
-
 // Opens a caller information file in `info_path` for reading as text; dos_no_handle if absent.
 int info_open(const char* file_name);
 // Reads the next line into `buffer` by a bounded read of `read_size` bytes; a longer line

@@ -47,9 +47,9 @@ void info_take_node(char* line)
 void info_read_rows(int handle, const info_row* rows, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
-        info_read_line(handle, info_line, info_read_size);
+        info_read_line(handle, kit.info_line, info_read_size);
         if (rows[i].read != nullptr)
-            rows[i].read(rows[i], info_line);
+            rows[i].read(rows[i], kit.info_line);
     }
 }
 
@@ -75,7 +75,7 @@ void info_write_rows(const char* file_name, const info_row* rows, size_t count)
 void info_keep_verbatim(const info_row& row, char* line)
 {
     // Whole, NULs and all: the write-back gives the BBS its line as it was.
-    size_t length = info_line_length;
+    size_t length = kit.info_line_length;
     if (length > 0 && line[length - 1] == '\n')
         --length;
     if (length > verbatim_length)
@@ -125,12 +125,12 @@ void info_take_speed(uint32_t& speed, char* line)
     // A sign before the digits is no speed either: a line has none below 0.
     if (!info_leading_integer(line, value) || value < 0) {
         speed = 0;
-        speed_unreadable = 1;
+        kit.speed_unreadable = 1;
         return;
     }
     constexpr long fastest = 0xFFFFFFFFL;
     speed = static_cast<uint32_t>(value > fastest ? fastest : value);
-    speed_unreadable = 0;
+    kit.speed_unreadable = 0;
 }
 
 bool info_line_is(const char* line, const char* text)

@@ -13,11 +13,11 @@ namespace doorkit {
 
 namespace {
 
+constexpr int edit_chunk = 64; // bytes of a field redrawn per send
+
 constexpr uint8_t enter = 0x0D, escape = 0x1B, ctrl_y = 0x19;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-auto& field_bytes = kit.edit_bytes;
 
 // Left by `count` columns: cursor codes where the terminal has them, else backspaces.
 void move_left(int count)
@@ -28,10 +28,11 @@ void move_left(int count)
         door_cursor_move(door_left, count);
         return;
     }
-    std::memset(field_bytes, '\b', sizeof field_bytes);
+    char backspaces[edit_chunk];
+    std::memset(backspaces, '\b', sizeof backspaces);
     for (int left = count; left > 0;) {
         const int n = left < edit_chunk ? left : edit_chunk;
-        door_send(field_bytes, static_cast<size_t>(n), true);
+        door_send(backspaces, static_cast<size_t>(n), true);
         left -= n;
     }
 }
@@ -62,16 +63,17 @@ char shown_at(int i)
 // Writes the field's columns from `column` up to `end`, and leaves the caller's cursor there.
 void write_columns(int column, int end)
 {
+    char shown[edit_chunk];
     int filled = 0;
     for (int c = column; c < end; ++c) {
-        field_bytes[filled++] = shown_at(kit.edit_shown_from + c);
+        shown[filled++] = shown_at(kit.edit_shown_from + c);
         if (filled == edit_chunk) {
-            door_send(field_bytes, static_cast<size_t>(filled), true);
+            door_send(shown, static_cast<size_t>(filled), true);
             filled = 0;
         }
     }
     if (filled > 0)
-        door_send(field_bytes, static_cast<size_t>(filled), true);
+        door_send(shown, static_cast<size_t>(filled), true);
     if (end > column)
         kit.edit_cursor = end;
 }
@@ -148,10 +150,10 @@ char door_get_answer(const char* keys)
     }
 }
 
-door_edit_result::value door_edit_str(char* text, int max_length, int width, const char* allowed,
-                                      char mask)
+door_edit_result::value
+door_edit_str(char* text, int max_length, int width, const char* allowed, char mask)
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     if (max_length > edit_field_most)
         max_length = edit_field_most;

@@ -15,69 +15,67 @@ namespace doorkit {
 
 namespace {
 
-constexpr int& input_length = kit.input_length;
-
 } // namespace
 
 } // namespace doorkit
 
 uint8_t door_pop_key()
 {
-    if (input_read == input_write)
+    if (kit.input_read == kit.input_write)
         return 0;
-    const uint8_t byte = input_ring[input_read];
-    input_read = static_cast<uint8_t>((input_read + 1) % input_ring_size);
+    const uint8_t byte = kit.input_ring[kit.input_read];
+    kit.input_read = static_cast<uint8_t>((kit.input_read + 1) % input_ring_size);
     return byte;
 }
 
 uint8_t door_get_key(bool wait)
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     for (;;) {
         door_kernel();
         const uint8_t byte = door_pop_key();
         if (byte != 0 || !wait || !keys_can_come())
             return byte;
-        if (input_read == input_write)
+        if (kit.input_read == kit.input_write)
             door_kernel_wait();
     }
 }
 
 void door_input_str(char* buffer, int max_length, uint8_t lowest, uint8_t highest)
 {
-    input_length = 0;
-    if (!door_started)
+    kit.input_length = 0;
+    if (!kit.door_started)
         door_start();
     for (;;) {
         // A key with no character (a cursor key) stores nothing.
         const uint16_t word = door_read_key();
         const uint8_t key = door_backspace_key(door_key::character(word));
         if (key == '\r' || word == 0) {
-            buffer[input_length] = '\0';
+            buffer[kit.input_length] = '\0';
             door_send_string("\n\r");
             return;
         }
-        if (key == '\b' && input_length > 0) {
+        if (key == '\b' && kit.input_length > 0) {
             door_send_string("\b \b");
-            --input_length;
+            --kit.input_length;
             continue;
         }
-        if (key >= lowest && key <= highest && input_length < max_length) {
+        if (key >= lowest && key <= highest && kit.input_length < max_length) {
             const char echo[] = {static_cast<char>(key), '\0'};
             door_send_string(echo);
-            buffer[input_length++] = static_cast<char>(key);
+            buffer[kit.input_length++] = static_cast<char>(key);
         }
     }
 }
 
 void door_clear_input()
 {
-    input_write = 0;
-    input_read = 0;
+    kit.input_write = 0;
+    kit.input_read = 0;
     caller_charset_clear();
     caller_keys_clear();
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     if (door_session.baud_rate != 0)
         fossil_purge_input(door_session.port);

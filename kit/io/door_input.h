@@ -7,10 +7,6 @@
 
 namespace doorkit {
 
-inline constexpr auto& input_ring = kit.input_ring;
-inline constexpr uint8_t& input_write = kit.input_write;
-inline constexpr uint8_t& input_read = kit.input_read;
-
 // Most of today's terminals send DEL (7Fh) for Backspace where BBS terminals send 08h: line
 // input and chat take either as 08h.
 inline uint8_t door_backspace_key(uint8_t key) { return key == 0x7F ? 0x08 : key; }

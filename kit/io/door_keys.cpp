@@ -17,12 +17,9 @@ namespace {
 
 constexpr uint8_t esc = 0x1B;
 
-auto& pending = kit.key_pending;
-uint8_t& pending_count = kit.key_pending_count;
-
 int ring_room()
 {
-    return (input_read - input_write - 1 + input_ring_size) % input_ring_size;
+    return (kit.input_read - kit.input_write - 1 + input_ring_size) % input_ring_size;
 }
 
 // Decoding sits between the line and the ring: a sequence enters the ring only once it is
@@ -48,34 +45,34 @@ void enter_sequence(const key_sequence& sequence, const uint8_t* bytes)
 void decode_pending(bool settled)
 {
     size_t start = 0;
-    while (start < pending_count) {
+    while (start < kit.key_pending_count) {
         key_sequence sequence{};
-        const key_scan scan =
-            key_sequence_decode(pending + start, pending_count - start, settled, sequence);
+        const key_scan scan = key_sequence_decode(
+            kit.key_pending + start, kit.key_pending_count - start, settled, sequence);
         if (scan == key_scan::need_more)
             break;
         if (scan == key_scan::not_sequence) {
-            door_push_key_word(pending[start], plain_key_word(pending[start]));
+            door_push_key_word(kit.key_pending[start], plain_key_word(kit.key_pending[start]));
             ++start;
             continue;
         }
-        enter_sequence(sequence, pending + start);
+        enter_sequence(sequence, kit.key_pending + start);
         start += sequence.used;
     }
-    pending_count = static_cast<uint8_t>(pending_count - start);
-    std::memmove(pending, pending + start, pending_count);
+    kit.key_pending_count = static_cast<uint8_t>(kit.key_pending_count - start);
+    std::memmove(kit.key_pending, kit.key_pending + start, kit.key_pending_count);
 }
 
 } // namespace
 
 void door_push_key_word(uint8_t byte, uint16_t key)
 {
-    const auto next = static_cast<uint8_t>((input_write + 1) % input_ring_size);
-    if (next == input_read)
+    const auto next = static_cast<uint8_t>((kit.input_write + 1) % input_ring_size);
+    if (next == kit.input_read)
         return;
-    input_ring[input_write] = byte;
-    kit.input_words[input_write] = key;
-    input_write = next;
+    kit.input_ring[kit.input_write] = byte;
+    kit.input_words[kit.input_write] = key;
+    kit.input_write = next;
 }
 
 uint16_t plain_key_word(uint8_t byte)
@@ -92,36 +89,36 @@ uint16_t plain_key_word(uint8_t byte)
 
 void caller_key_byte(uint8_t byte)
 {
-    if (pending_count == 0 && byte != esc) {
+    if (kit.key_pending_count == 0 && byte != esc) {
         door_push_key_word(byte, plain_key_word(byte));
         return;
     }
-    pending[pending_count++] = byte;
+    kit.key_pending[kit.key_pending_count++] = byte;
     decode_pending(false);
-    if (pending_count != 0)
+    if (kit.key_pending_count != 0)
         kit.key_pending_since = clock_ms();
 }
 
 void caller_keys_settle()
 {
-    if (pending_count != 0 && clock_ms() - kit.key_pending_since >= key_settle_ms)
+    if (kit.key_pending_count != 0 && clock_ms() - kit.key_pending_since >= key_settle_ms)
         decode_pending(true);
 }
 
 uint32_t caller_keys_due_ticks()
 {
-    if (pending_count == 0)
+    if (kit.key_pending_count == 0)
         return UINT32_MAX;
     const int64_t left = kit.key_pending_since + key_settle_ms - clock_ms();
     return left > 0 ? ms_in_ticks(left) : 0;
 }
 
-void caller_keys_clear() { pending_count = 0; }
+void caller_keys_clear() { kit.key_pending_count = 0; }
 
 uint16_t door_pop_key_word()
 {
-    while (input_read != input_write) {
-        const uint16_t key = kit.input_words[input_read];
+    while (kit.input_read != kit.input_write) {
+        const uint16_t key = kit.input_words[kit.input_read];
         (void)door_pop_key();
         if (key != 0)
             return key;
@@ -129,13 +126,13 @@ uint16_t door_pop_key_word()
     return 0;
 }
 
-bool keys_can_come() { return !kernel_busy; }
+bool keys_can_come() { return !kit.kernel_busy; }
 
 } // namespace doorkit
 
 uint16_t door_read_key()
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     for (;;) {
         door_kernel();
@@ -148,7 +145,7 @@ uint16_t door_read_key()
 
 uint16_t door_wait_key(int32_t milliseconds)
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     const int64_t end = clock_ms() + (milliseconds > 0 ? milliseconds : 0);
     for (;;) {

@@ -15,10 +15,7 @@ namespace {
 constexpr uint8_t enter = 0x0D, escape = 0x1B, backspace = 0x08;
 const char text_choice[] = " Your choice: ";
 
-char lower(uint8_t c)
-{
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
+char lower(uint8_t c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 // The choice whose hotkey `key` is, or -1.
 int hotkey_choice(const door_menu_item* items, int count, uint16_t key)
@@ -47,7 +44,7 @@ public:
     lightbar(const door_menu_item* items, int count, uint8_t highlight)
         : items_(items), count_(count), highlight_(highlight)
     {
-        normal_ = current_colour == no_colour ? door_colour::light_grey : current_colour;
+        normal_ = kit.current_colour == no_colour ? door_colour::light_grey : kit.current_colour;
         for (int i = 0; i < count; ++i) {
             const int length = static_cast<int>(std::strlen(items[i].text));
             width_ = length > width_ ? length : width_;
@@ -182,7 +179,7 @@ int numbered_list(const door_menu_item* items, int count)
 
 int door_menu(const door_menu_item* items, int count, int first, uint8_t highlight)
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     if (items == nullptr || count <= 0)
         return door_menu_result::cancelled;

@@ -19,10 +19,7 @@ namespace doorkit {
 
 namespace {
 
-constexpr auto& printf_buffer = kit.printf_buffer;
-constexpr auto& colour_sequence = kit.colour_sequence;
-constexpr uint8_t& ansi_started = kit.ansi_started;
-constexpr uint8_t& line_given_up = kit.line_given_up;
+constexpr int printf_buffer_size = 255; // door_printf sends at most 254 characters
 
 constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
 
@@ -40,9 +37,9 @@ bool room_on_line()
     const int8_t port = door_session.port;
     const uint32_t start = clock_ticks();
     while (!fossil_status(port).room) {
-        if (kernel_busy) {
-            if (line_given_up || clock_ticks() - start > give_up_ticks) {
-                line_given_up = 1;
+        if (kit.kernel_busy) {
+            if (kit.line_given_up || clock_ticks() - start > give_up_ticks) {
+                kit.line_given_up = 1;
                 return false;
             }
             wait_ticks(1);
@@ -51,8 +48,8 @@ bool room_on_line()
             door_kernel_wait();
         }
     }
-    line_full = 0;
-    line_given_up = 0;
+    kit.line_full = 0;
+    kit.line_given_up = 0;
     return true;
 }
 
@@ -70,7 +67,7 @@ void send_avatar_colour(uint8_t attribute)
 
 void door_send(const char* bytes, size_t count, bool local_echo)
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     if (caller_takes_utf8())
         door_send_utf8(bytes, count, local_echo);
@@ -93,7 +90,7 @@ void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
         }
     };
     while (door_session.baud_rate != 0 && sent < count) {
-        if (line_full) {
+        if (kit.line_full) {
             show_to(sent + 1);
             if (!room_on_line())
                 break;
@@ -103,7 +100,7 @@ void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
             door_session.port, reinterpret_cast<const uint8_t*>(bytes + sent), left);
         sent += taken;
         show_to(sent);
-        line_full = taken < left;
+        kit.line_full = taken < left;
     }
     show_to(count);
     door_kernel();
@@ -116,14 +113,15 @@ void door_printf(const char* format, ...)
     va_list arguments;
     va_start(arguments, format);
     // A longer text is cut to the buffer: the caller gets its first 254 characters.
-    vsnprintf(printf_buffer, sizeof printf_buffer, format, arguments);
+    char text[printf_buffer_size];
+    vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    door_send_string(printf_buffer);
+    door_send_string(text);
 }
 
 void door_clear_screen()
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     if ((door_session.user_attributes & 0x02) == 0)
         return;
@@ -135,8 +133,8 @@ void door_clear_screen()
     door_more_start(); // a new page
     // An AVATAR terminal resets its colour on a form feed; send the current one again, which
     // door_set_colour would not, since to it the colour looks unchanged.
-    if (door_session.avatar && current_colour != no_colour)
-        send_avatar_colour(current_colour);
+    if (door_session.avatar && kit.current_colour != no_colour)
+        send_avatar_colour(kit.current_colour);
 }
 
 namespace doorkit {
@@ -183,11 +181,11 @@ void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
 {
     char code[2 + decimal_size]; // ESC [ or ;, then the number
     size_t length = 0;
-    if (!ansi_started) {
+    if (!kit.ansi_started) {
         sequence[0] = '\0';
         code[length++] = 0x1B;
         code[length++] = '[';
-        ansi_started = 1;
+        kit.ansi_started = 1;
     } else {
         code[length++] = ';';
     }
@@ -201,17 +199,18 @@ void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
 
 void door_set_colour(uint8_t attribute)
 {
-    if (door_session.avatar && attribute != current_colour) {
-        current_colour = attribute;
+    if (door_session.avatar && attribute != kit.current_colour) {
+        kit.current_colour = attribute;
         console_set_attribute(attribute);
         send_avatar_colour(attribute);
     }
     if (!door_session.ansi)
         return;
 
-    ansi_started = 0;
-    colour_sequence[0] = '\0';
-    uint8_t current = current_colour;
+    kit.ansi_started = 0;
+    char sequence[colour_sequence_size];
+    sequence[0] = '\0';
+    uint8_t current = kit.current_colour;
     const auto changed = [&](uint8_t mask) {
         return current == no_colour || (current & mask) != (attribute & mask);
     };
@@ -220,28 +219,26 @@ void door_set_colour(uint8_t attribute)
 
     // A reset is the only way to turn bright or blink off; after it every part must be sent.
     if (changed(door_colour::bright) && !bright) {
-        door_add_ansi_code(colour_sequence, 0);
+        door_add_ansi_code(sequence, 0);
         current = no_colour;
     }
     if (changed(door_colour::blink) && !blink) {
-        door_add_ansi_code(colour_sequence, 0);
+        door_add_ansi_code(sequence, 0);
         current = no_colour;
     }
     if (changed(door_colour::bright) && bright)
-        door_add_ansi_code(colour_sequence, 1);
+        door_add_ansi_code(sequence, 1);
     if (changed(door_colour::blink) && blink)
-        door_add_ansi_code(colour_sequence, 5);
+        door_add_ansi_code(sequence, 5);
     if (changed(door_colour::foreground_bits))
-        door_add_ansi_code(colour_sequence,
-                           ansi_foreground[attribute & door_colour::foreground_bits]);
+        door_add_ansi_code(sequence, ansi_foreground[attribute & door_colour::foreground_bits]);
     if (changed(door_colour::background_bits))
-        door_add_ansi_code(colour_sequence,
-                           ansi_foreground[door_colour::background_of(attribute)] + 10);
+        door_add_ansi_code(sequence, ansi_foreground[door_colour::background_of(attribute)] + 10);
 
-    if (ansi_started) {
-        append_to_sequence(colour_sequence, "m", 1);
-        door_send(colour_sequence, std::strlen(colour_sequence), false);
+    if (kit.ansi_started) {
+        append_to_sequence(sequence, "m", 1);
+        door_send(sequence, std::strlen(sequence), false);
     }
-    current_colour = attribute;
+    kit.current_colour = attribute;
     console_set_attribute(attribute);
 }

@@ -9,9 +9,6 @@
 
 namespace doorkit {
 
-inline constexpr uint8_t& current_colour = kit.current_colour;
-inline constexpr uint8_t& line_full = kit.line_full;
-
 // door_send without a change of character set: the bytes go to the line as they are.
 void door_send_as_is(const char* bytes, size_t count, bool local_echo);
 

@@ -20,15 +20,13 @@ namespace doorkit {
 
 namespace {
 
+constexpr int screen_file_name_size = 80; // a screen's file name with its extension
+constexpr int cursor_code_size = 64;      // room for the codes of one cursor call
+
 enum class terminal_kind : uint8_t { plain, ansi, avatar };
 
 constexpr char ctrl_v = 0x16, ctrl_y = 0x19, ctrl_z = 0x1A;
 constexpr int avatar_most = 255; // an AVATAR repeat count and a cursor place are one byte
-
-auto& screen_file_name = kit.screen_file_name;
-auto& screen_chunk = kit.screen_chunk;
-auto& screen_utf8 = kit.screen_utf8;
-auto& cursor_codes = kit.cursor_codes;
 
 // An AVATAR terminal is told so by the BBS on purpose, and takes its own codes first.
 terminal_kind caller_terminal()
@@ -40,7 +38,7 @@ terminal_kind caller_terminal()
 
 void start_if_needed()
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
 }
 
@@ -75,13 +73,14 @@ int open_screen_file(const char* name, terminal_kind kind, bool& ansi_file)
     const char* const* order = kind == terminal_kind::avatar ? avatar_order
                                : kind == terminal_kind::ansi ? ansi_order
                                                              : plain_order;
+    char file_name[screen_file_name_size];
     const size_t length = std::strlen(name);
     // Room for the extension and the NUL; a longer name is no name of a file here.
-    if (length + 5 > sizeof screen_file_name)
+    if (length + 5 > sizeof file_name)
         return dos_no_handle;
     for (; *order != nullptr; ++order) {
-        std::snprintf(screen_file_name, sizeof screen_file_name, "%s%s", name, *order);
-        const int handle = dos_open(screen_file_name, dos_open_mode::read_binary);
+        std::snprintf(file_name, sizeof file_name, "%s%s", name, *order);
+        const int handle = dos_open(file_name, dos_open_mode::read_binary);
         if (handle != dos_no_handle) {
             ansi_file = std::strcmp(*order, ".ans") == 0;
             return handle;
@@ -93,9 +92,9 @@ int open_screen_file(const char* name, terminal_kind kind, bool& ansi_file)
 // A key waits in the ring; the 0 bytes of local function keys are no keys and are dropped.
 bool key_waiting()
 {
-    while (input_read != input_write && input_ring[input_read] == 0)
+    while (kit.input_read != kit.input_write && kit.input_ring[kit.input_read] == 0)
         door_pop_key();
-    return input_read != input_write;
+    return kit.input_read != kit.input_write;
 }
 
 } // namespace
@@ -131,8 +130,9 @@ void door_set_cursor(int row, int column)
         const char codes[] = {ctrl_v, 0x08, static_cast<char>(row), static_cast<char>(column)};
         send_codes(codes, sizeof codes);
     } else {
-        const int n = std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d;%dH", row, column);
-        send_codes(cursor_codes, static_cast<size_t>(n));
+        char codes[cursor_code_size];
+        const int n = std::snprintf(codes, sizeof codes, "\x1b[%d;%dH", row, column);
+        send_codes(codes, static_cast<size_t>(n));
     }
     move_local(row, column);
 }
@@ -153,10 +153,9 @@ constexpr box_characters cp437_boxes[] = {
     {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
 };
 
-// One row of a box in box_row: `left` and `right` at its ends, `fill` between; its length.
-size_t box_row(char left, char fill, char right, int width)
+// One row of a box in `row`: `left` and `right` at its ends, `fill` between; its length.
+size_t box_row(char (&row)[box_row_size], char left, char fill, char right, int width)
 {
-    auto& row = kit.box_row;
     const auto inside = static_cast<size_t>(width - 2);
     row[0] = left;
     std::memset(row + 1, fill, inside);
@@ -186,16 +185,17 @@ void door_draw_box(
         plain ? ascii_box : cp437_boxes[style == door_box_style::double_line ? 1 : 0];
     const int width = right - left + 1;
     door_set_colour(attribute);
+    char bytes[box_row_size];
     for (int row = top; row <= bottom; ++row) {
         if (plain)
             door_repeat(' ', left - 1);
         else
             door_set_cursor(row, left);
-        const size_t length = row == top ? box_row(c.top_left, c.across, c.top_right, width)
+        const size_t length = row == top ? box_row(bytes, c.top_left, c.across, c.top_right, width)
                               : row == bottom
-                                  ? box_row(c.bottom_left, c.across, c.bottom_right, width)
-                                  : box_row(c.down, ' ', c.down, width);
-        door_send(kit.box_row, length, true);
+                                  ? box_row(bytes, c.bottom_left, c.across, c.bottom_right, width)
+                                  : box_row(bytes, c.down, ' ', c.down, width);
+        door_send(bytes, length, true);
         if (plain)
             door_send_string("\n\r");
     }
@@ -226,20 +226,21 @@ void door_cursor_move(door_direction direction, int count)
         // AVATAR moves one place per code: 03h up, 04h down, 05h left, 06h right.
         constexpr char avatar_codes[] = {0x03, 0x04, 0x05, 0x06};
         constexpr int per_send = cursor_code_size / 2;
+        char codes[cursor_code_size];
         for (int left = count; left > 0;) {
             const int n = left < per_send ? left : per_send;
             for (int i = 0; i < n; ++i) {
-                cursor_codes[2 * i] = ctrl_v;
-                cursor_codes[2 * i + 1] = avatar_codes[direction];
+                codes[2 * i] = ctrl_v;
+                codes[2 * i + 1] = avatar_codes[direction];
             }
-            send_codes(cursor_codes, static_cast<size_t>(2 * n));
+            send_codes(codes, static_cast<size_t>(2 * n));
             left -= n;
         }
     } else {
         constexpr char finals[] = {'A', 'B', 'D', 'C'};
-        const int n =
-            std::snprintf(cursor_codes, sizeof cursor_codes, "\x1b[%d%c", count, finals[direction]);
-        send_codes(cursor_codes, static_cast<size_t>(n));
+        char codes[cursor_code_size];
+        const int n = std::snprintf(codes, sizeof codes, "\x1b[%d%c", count, finals[direction]);
+        send_codes(codes, static_cast<size_t>(n));
     }
     const console_text_info info = console_read_text_info();
     const int rows[] = {-count, count, 0, 0};
@@ -266,10 +267,11 @@ void door_repeat(char character, int count)
         }
         return;
     }
-    std::memset(cursor_codes, character, sizeof cursor_codes);
+    char run[cursor_code_size];
+    std::memset(run, character, sizeof run);
     for (int left = count; left > 0;) {
         const int n = left < cursor_code_size ? left : cursor_code_size;
-        door_send(cursor_codes, static_cast<size_t>(n), true);
+        door_send(run, static_cast<size_t>(n), true);
         left -= n;
     }
 }
@@ -288,40 +290,42 @@ bool door_send_file(const char* name, bool key_stops)
     screen_codes_begin(
         codes, kind != terminal_kind::plain || ansi_file, kind == terminal_kind::avatar);
     screen_model& local = console_screen();
+    char chunk[screen_file_chunk];
     bool ended = false;
     while (!ended && !(key_stops && key_waiting())) {
-        const size_t got = dos_read(handle, screen_chunk, sizeof screen_chunk);
+        const size_t got = dos_read(handle, chunk, sizeof chunk);
         if (got == 0)
             break;
         size_t n = got;
         // What follows a Ctrl-Z (a SAUCE record, say) is the file's, not the screen's.
-        if (const void* end = std::memchr(screen_chunk, ctrl_z, got)) {
-            n = static_cast<size_t>(static_cast<const char*>(end) - screen_chunk);
+        if (const void* end = std::memchr(chunk, ctrl_z, got)) {
+            n = static_cast<size_t>(static_cast<const char*>(end) - chunk);
             ended = true;
         }
         if (!caller_takes_utf8()) {
-            door_send(screen_chunk, n, false);
+            door_send(chunk, n, false);
             for (size_t i = 0; i < n; ++i)
-                screen_codes_put(local, codes, static_cast<uint8_t>(screen_chunk[i]));
+                screen_codes_put(local, codes, static_cast<uint8_t>(chunk[i]));
             continue;
         }
         // What the local screen shows as a character goes as its glyph, the graphics of the
         // control range too; codes and controls go as they are.
-        char* end = screen_utf8;
+        char utf8[sizeof chunk * 3]; // a chunk as a UTF-8 caller is sent it
+        char* end = utf8;
         for (size_t i = 0; i < n; ++i) {
-            const auto byte = static_cast<uint8_t>(screen_chunk[i]);
+            const auto byte = static_cast<uint8_t>(chunk[i]);
             if (screen_codes_put(local, codes, byte) || byte >= 0x80)
                 end = put_utf8(end, byte);
             else
                 *end++ = static_cast<char>(byte);
         }
-        door_send_as_is(screen_utf8, static_cast<size_t>(end - screen_utf8), false);
+        door_send_as_is(utf8, static_cast<size_t>(end - utf8), false);
     }
     dos_close(handle);
     // The file's codes changed the caller's colour behind the kit's back: the next colour is
     // sent in full.
     if (kind != terminal_kind::plain)
-        current_colour = no_colour;
+        kit.current_colour = no_colour;
     return true;
 }
 
@@ -341,7 +345,7 @@ void door_print_coded(std::string_view coded)
         if (text == end)
             break;
         const int code = pipe_code(text, end);
-        const int base = current_colour == no_colour ? 0x07 : current_colour;
+        const int base = kit.current_colour == no_colour ? 0x07 : kit.current_colour;
         const int attribute = code < 16 ? (base & 0xF0) | code : (base & 0x8F) | (code - 16) << 4;
         door_set_colour(static_cast<uint8_t>(attribute));
         text += 3;

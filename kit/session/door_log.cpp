@@ -84,8 +84,8 @@ bool written_back()
 
 const char* log_name()
 {
-    if (door_log_path[0] != '\0')
-        return door_log_path;
+    if (kit.log_path[0] != '\0')
+        return kit.log_path;
     const char* name = dos_getenv("DOOR_LOG");
     return name != nullptr && name[0] != '\0' ? name : nullptr;
 }
@@ -167,12 +167,12 @@ void log_session_start()
     const door_session_record& s = door_session;
     line_buffer line{};
     add(line, "session start: caller %s, ", s.user_name);
-    if (info_file_read[0] == '\0')
+    if (kit.info_file_read[0] == '\0')
         add(line, "no drop file, ");
     else
         add(line,
             "drop file %s (%s), ",
-            door_join_path(s.info_path, info_file_read),
+            door_join_path(s.info_path, kit.info_file_read),
             s.info_file_type < sizeof format_names / sizeof format_names[0]
                 ? format_names[s.info_file_type]
                 : "unknown");
@@ -214,14 +214,14 @@ void log_session_end(int exit_code)
     add(line,
         "session end: exit code %d (%s), ",
         exit_code,
-        end_reason != nullptr ? end_reason : meaning_of(exit_code));
+        kit.end_reason != nullptr ? kit.end_reason : meaning_of(exit_code));
     const door_session_record& s = door_session;
-    if (write_back_failure[0] != '\0')
-        add(line, "%s", write_back_failure);
+    if (kit.write_back_failure[0] != '\0')
+        add(line, "%s", kit.write_back_failure);
     else if (s.exitinfo_read)
         add(line, "EXITINFO.BBS written back");
     else if (written_back())
-        add(line, "%s written back", info_file_read);
+        add(line, "%s written back", kit.info_file_read);
     else
         add(line, "nothing to write back");
     write_line(line.text);
@@ -243,9 +243,11 @@ void log_critical_cause(const char* message)
     } else if (message == text_info_invalid) {
         add(cause,
             "%s ends before a line its format needs",
-            door_join_path(s.info_path, info_file_read));
+            door_join_path(s.info_path, kit.info_file_read));
     } else if (message == text_bad_baud) {
-        add(cause, "%s gives no number for the speed", door_join_path(s.info_path, info_file_read));
+        add(cause,
+            "%s gives no number for the speed",
+            door_join_path(s.info_path, kit.info_file_read));
     }
     line_buffer line{};
     add(line, "%s", message);

@@ -11,15 +11,10 @@
 namespace doorkit {
 
 // The sysop log's name; "" takes DOOR_LOG from the environment, and no log when it is unset.
-inline constexpr auto& door_log_path = kit.log_path;
 
 // One log line with its date and node, room for a path as long as the system takes; longer
 // is cut.
 constexpr int log_line_size = door_session_record::path_size + 1024;
-
-inline constexpr const char*& end_reason = kit.end_reason;
-inline constexpr auto& info_file_read = kit.info_file_read;
-inline constexpr auto& write_back_failure = kit.write_back_failure;
 
 // The command line's node, else the drop file's, else DORINFOx.DEF's x (1 unless the door
 // or the file's name gave another), else 1: door_session.node, and the log's before it is set.

@@ -75,9 +75,9 @@ void say(const char* before,
          const char* more = "",
          const char* end = "")
 {
-    std::snprintf(
-        kit.option_text, sizeof kit.option_text, "%s%s%s%s%s", before, value, after, more, end);
-    console_sysop_text(kit.option_text);
+    char text[option_text_size];
+    std::snprintf(text, sizeof text, "%s%s%s%s%s", before, value, after, more, end);
+    console_sysop_text(text);
 }
 
 struct option_row;
@@ -320,8 +320,9 @@ void show_usage()
                           row.value_name != nullptr ? row.value_name : "",
                           row.long_name != nullptr ? ", --" : "",
                           row.long_name != nullptr ? row.long_name : "");
-        std::snprintf(kit.option_text, sizeof kit.option_text, "  %-14s %s\n", name, row.help);
-        console_sysop_text(kit.option_text);
+        char text[option_text_size];
+        std::snprintf(text, sizeof text, "  %-14s %s\n", name, row.help);
+        console_sysop_text(text);
     }
     console_sysop_text("  N | PATH       alone: the node as -n, or the drop file as -d\n");
     if (kit.door_options_usage != nullptr)

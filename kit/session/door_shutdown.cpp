@@ -17,7 +17,7 @@ void door_shutdown(int16_t exit_code, bool hang_up)
     // another code while the door writes.
     if (door_on_exit != nullptr && !kit.exit_hook_called) {
         kit.exit_hook_called = 1;
-        kernel_busy = 1;
+        kit.kernel_busy = 1;
         door_on_exit(exit_code);
     }
     terminal_before_write_back();

@@ -157,14 +157,10 @@ uint16_t session_node()
 
 void door_start()
 {
-    if (door_started)
+    if (kit.door_started)
         return;
-    door_started = 1;
+    kit.door_started = 1;
     door_session_record& s = door_session;
-
-    // A DOS door would move its screen writes into DESQview's shadow buffer here; the screen
-    // model has no video segment, so there is nothing to move.
-    (void)dos_desqview_running();
 
     s.wants_chat = 0;
     s.ansi = 0;
@@ -215,9 +211,9 @@ void door_start()
     s.text_chat_end = text_chat_end;
 
     const uint32_t now = clock_ticks();
-    last_activity_tick = now;
-    last_minute_tick = now;
-    last_status_tick = now;
+    kit.last_activity_tick = now;
+    kit.last_minute_tick = now;
+    kit.last_status_tick = now;
 
     console_set_attribute(door_colour::light_grey);
     console_set_window(1, 1, 80, 25);
@@ -228,7 +224,7 @@ void door_start()
 
     // A speed line without a number may have meant a remote caller at any speed: the session
     // is neither, and no FOSSIL call is made for it.
-    if (speed_unreadable)
+    if (kit.speed_unreadable)
         door_critical_error(text_bad_baud);
     if (s.baud_rate != 0)
         open_line();

@@ -1,7 +1,7 @@
 // Every variable of the kit but the door's session record (doorkit/door.h), in one record with
 // the value it has when the program is loaded, so that putting the kit back as it was is one
-// assignment. The headers of the kit's parts give the names the kit and its tests use; a name
-// only one file uses is local to it.
+// assignment. The kit and its tests write each as kit.x; a buffer that holds nothing from one
+// call to the next lives in the function that fills it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 namespace doorkit {
 
-constexpr int raw_line_count = door_session_record::raw_line_count;
-constexpr int raw_line_size = door_session_record::raw_line_size;
+constexpr int raw_line_count = door_session_record::carried_part::raw_line_count;
+constexpr int raw_line_size = door_session_record::carried_part::raw_line_size;
 
 constexpr int info_line_size = 256; // a bounded read takes at most 254 characters
 constexpr int info_name_size = 80;  // a caller information file's name
@@ -24,31 +24,18 @@ constexpr int exitinfo_record_size = 476;
 constexpr int exitinfo_extension_size = 1017;
 
 constexpr uint8_t no_colour = 0xFF;      // current_colour before any colour was set
-constexpr int printf_buffer_size = 255;  // door_printf sends at most 254 characters
 constexpr int colour_sequence_size = 40; // room for the longest colour sequence
 constexpr int input_ring_size = 64;      // one slot stays free, so 63 bytes wait at most
 
-constexpr int kernel_message_size = 80; // the formatted time warning
-constexpr int chat_word_max = 70;       // longest word that wraps; more is not kept
-constexpr int chat_echo_size = 160;     // room for a wrap's 69 backspaces, 69 blanks and the end
-constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
-// Today's systems have no drive letters: the whole current directory is kept instead of a
-// drive and its directory. A longer one is not kept, and the shell's stays current.
-constexpr int shell_directory_size = 4096;
-// The command tail: the switch character, "c ", the command processor's name, CR and an
-// end mark. A name too long for it runs nothing.
-constexpr int shell_tail_size = shell_directory_size + 8;
+constexpr int chat_word_max = 70;  // longest word that wraps; more is not kept
 constexpr int log_path_size = 256; // the sysop log's name: at most 255 characters
 constexpr int log_note_size = 160; // a cause or a result kept for a later log line
 
-constexpr int screen_file_name_size = 80; // a screen's file name with its extension
-constexpr int screen_file_chunk = 256;    // bytes of a screen file sent per send
-constexpr int cursor_code_size = 64;      // room for the codes of one cursor call
-constexpr int edit_field_most = 255;      // the longest text door_edit_str edits
-constexpr int edit_chunk = 64;            // bytes of a field redrawn per send
-constexpr int option_text_size = 160;     // one line of the usage text or of a refusal
-constexpr int box_row_size = 256;         // one row of a box: its place is one byte
-constexpr int program_name_most = 32;     // characters of the program's name in the usage
+constexpr int screen_file_chunk = 256; // bytes of a screen file sent per send
+constexpr int edit_field_most = 255;   // the longest text door_edit_str edits
+constexpr int box_row_size = 256;      // one row of a box: its place is one byte
+constexpr int option_text_size = 160;  // one line of the usage text or of a refusal
+constexpr int program_name_most = 32;  // characters of the program's name in the usage
 
 struct info_format;
 
@@ -66,8 +53,6 @@ struct kit_state {
     long file_node = 0;             // the node the drop file names; 0 where it names none
     uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
     uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
-    // The record and the extension side by side, as they are written back.
-    uint8_t exitinfo_file[exitinfo_record_size + exitinfo_extension_size]{};
     int16_t chain_flag_12 = 0; // two CHAIN.TXT values kept for write-back
     int16_t chain_flag_13 = 0;
     // The caller information file's speed line held no number, so the line's speed is
@@ -79,11 +64,9 @@ struct kit_state {
 
     // Door output.
     uint8_t current_colour = no_colour; // the attribute last set
-    char printf_buffer[printf_buffer_size]{};
-    char colour_sequence[colour_sequence_size]{};
-    uint8_t ansi_started = 0;  // the sequence has its first number
-    uint8_t line_full = 0;     // the driver's last answer: no room for another byte
-    uint8_t line_given_up = 0; // a send from inside a poll gave up on the full line
+    uint8_t ansi_started = 0;           // the sequence has its first number
+    uint8_t line_full = 0;              // the driver's last answer: no room for another byte
+    uint8_t line_given_up = 0;          // a send from inside a poll gave up on the full line
 
     // Door input.
     uint8_t input_ring[input_ring_size]{};
@@ -125,14 +108,10 @@ struct kit_state {
     console_text_info saved_window{}; // door_save_window's slot
 
     // Chat and the DOS shell.
-    char chat_word[chat_word_max + 1]{};      // the word being typed, since the last blank or break
-    uint8_t chat_word_length = 0;             // characters in chat_word, 0 to 70
-    uint8_t chat_column = 0;                  // characters on the current chat line, 0 to 75
-    uint8_t chat_last_local = 0;              // last_key_local as the colour was last set for it
-    char chat_echo[chat_echo_size]{};         // one echoed character, or a wrap's wipe
-    uint8_t shell_image[screen_image_size]{}; // the screen under the shell
-    char shell_directory[shell_directory_size]{};
-    char shell_tail[shell_tail_size]{};
+    char chat_word[chat_word_max + 1]{}; // the word being typed, since the last blank or break
+    uint8_t chat_word_length = 0;        // characters in chat_word, 0 to 70
+    uint8_t chat_column = 0;             // characters on the current chat line, 0 to 75
+    uint8_t chat_last_local = 0;         // last_key_local as the colour was last set for it
 
     // The sysop log.
     char log_path[log_path_size]{};           // its name; "" takes DOOR_LOG, and none when unset
@@ -141,10 +120,6 @@ struct kit_state {
     char write_back_failure[log_note_size]{}; // "" while every write-back went well
     uint8_t log_failure_told = 0; // the log could not be written; told once, never tried again
     // Screens from files, the cursor calls and edited fields.
-    char screen_file_name[screen_file_name_size]{};
-    char screen_chunk[screen_file_chunk]{};
-    char screen_utf8[screen_file_chunk * 3]{}; // a chunk as a UTF-8 caller is sent it
-    char cursor_codes[cursor_code_size]{};
     char* edit_text = nullptr; // the field door_edit_str edits
     int edit_length = 0;       // its characters
     int edit_width = 0;        // the columns it shows them in
@@ -153,8 +128,6 @@ struct kit_state {
     int edit_at = 0;           // the character the caller's cursor is on: where typing goes
     char edit_mask = 0;        // shown for each character; 0: the characters themselves
     char edit_default[edit_field_most + 1]{};
-    char edit_bytes[edit_chunk]{};
-    char box_row[box_row_size]{}; // the row of a box being drawn
     int more_lines = 0;           // lines door_more counted since the last page
     uint8_t more_nonstop = 0;     // the caller answered C: no more asking in this text
 
@@ -178,7 +151,6 @@ struct kit_state {
     const info_format* command_line_format = nullptr; // -d named a file: only its format is read
     uint8_t command_line_utf8 = 0;                    // -u: the caller's terminal takes UTF-8
     uint8_t command_line_detect = 0;                  // -a: ask the terminal what it is at start-up
-    char option_text[option_text_size]{};
     char program_name[program_name_most + 1]{};
 };
 

@@ -1,7 +1,5 @@
 #include "kit/supervisor/door_chat.h"
 
-#include <cstdio>
-
 #include "doorkit/door.h"
 #include "kit/io/door_input.h"
 #include "kit/io/door_keys.h"
@@ -17,57 +15,57 @@ namespace doorkit {
 
 namespace {
 
+constexpr int chat_echo_size = 160; // room for a wrap's 69 backspaces, 69 blanks and the end
+constexpr int screen_image_size = 80 * 25 * console_cell_bytes; // the whole screen, 4000 bytes
+// Today's systems have no drive letters: the whole current directory is kept instead of a
+// drive and its directory. A longer one is not kept, and the shell's stays current.
+constexpr int shell_directory_size = 4096;
+
 constexpr uint8_t shell_attribute =
     door_colour::light_grey; // the command processor starts on a plain screen
-
-constexpr uint8_t& chat_last_local = kit.chat_last_local;
-constexpr auto& chat_echo = kit.chat_echo;
-constexpr auto& shell_image = kit.shell_image;
-constexpr auto& shell_directory = kit.shell_directory;
-constexpr auto& shell_tail = kit.shell_tail;
 
 door_session_record& s = door_session;
 
 void empty_word()
 {
-    chat_word_length = 0;
-    chat_word[0] = '\0';
+    kit.chat_word_length = 0;
+    kit.chat_word[0] = '\0';
 }
 
 // Moves the word that the 76th character ended to the next line, or just breaks the line.
 void wrap_line()
 {
-    if (chat_word_length >= 1 && chat_word_length < chat_word_max) {
+    if (kit.chat_word_length >= 1 && kit.chat_word_length < chat_word_max) {
+        char wipe[chat_echo_size];
         int n = 0;
-        for (int i = 0; i < chat_word_length; ++i)
-            chat_echo[n++] = '\b';
-        for (int i = 0; i < chat_word_length; ++i)
-            chat_echo[n++] = ' ';
-        chat_echo[n] = '\0';
-        door_send_string(chat_echo);
+        for (int i = 0; i < kit.chat_word_length; ++i)
+            wipe[n++] = '\b';
+        for (int i = 0; i < kit.chat_word_length; ++i)
+            wipe[n++] = ' ';
+        wipe[n] = '\0';
+        door_send_string(wipe);
         door_send_string("\n\r");
-        door_send_string(chat_word);
-        chat_column = chat_word_length;
+        door_send_string(kit.chat_word);
+        kit.chat_column = kit.chat_word_length;
     } else {
         door_send_string("\n\r");
-        chat_column = 0;
+        kit.chat_column = 0;
     }
     empty_word();
 }
 
 void chat_printable(uint8_t byte)
 {
-    chat_echo[0] = static_cast<char>(byte);
-    chat_echo[1] = '\0';
-    door_send_string(chat_echo);
+    const char echo[] = {static_cast<char>(byte), '\0'};
+    door_send_string(echo);
     if (byte == ' ') {
         empty_word();
-    } else if (chat_word_length < chat_word_max) {
-        chat_word[chat_word_length++] = static_cast<char>(byte);
-        chat_word[chat_word_length] = '\0';
+    } else if (kit.chat_word_length < chat_word_max) {
+        kit.chat_word[kit.chat_word_length++] = static_cast<char>(byte);
+        kit.chat_word[kit.chat_word_length] = '\0';
     }
-    if (chat_column < chat_line_width)
-        ++chat_column;
+    if (kit.chat_column < chat_line_width)
+        ++kit.chat_column;
     else
         wrap_line();
 }
@@ -78,28 +76,23 @@ void chat_byte(uint8_t byte)
         chat_printable(byte);
     } else if (byte == '\b') {
         door_send_string("\b \b");
-        if (chat_word_length > 0)
-            chat_word[--chat_word_length] = '\0';
-        if (chat_column > 0)
-            --chat_column;
+        if (kit.chat_word_length > 0)
+            kit.chat_word[--kit.chat_word_length] = '\0';
+        if (kit.chat_column > 0)
+            --kit.chat_column;
     } else if (byte == '\r') {
         door_send_string("\n\r");
         empty_word();
-        chat_column = 0;
+        kit.chat_column = 0;
     }
 }
 
 void run_command_processor()
 {
-    const char* comspec = dos_getenv("COMSPEC");
-    if (comspec == nullptr)
-        return;
-    const int length =
-        std::snprintf(shell_tail, sizeof shell_tail, "%cc %s\r", dos_switch_character(), comspec);
-    if (length < 0 || length >= shell_tail_size)
-        return;
+    const char* program = dos_shell_program();
     // A processor that could not start counts as one that ended at once.
-    (void)dos_run(comspec, shell_tail);
+    if (program != nullptr)
+        (void)dos_run(program);
 }
 
 } // namespace
@@ -107,24 +100,24 @@ void run_command_processor()
 void door_chat()
 {
     empty_word();
-    chat_column = 0;
+    kit.chat_column = 0;
     s.wants_chat = 0;
     door_set_colour(s.chat_sysop_colour);
     door_send_string(s.text_chat_begin);
-    chat_last_local = 1;
-    while (chat_active) {
+    kit.chat_last_local = 1;
+    while (kit.chat_active) {
         // No minute is charged while chat runs.
-        last_minute_tick = clock_ticks();
+        kit.last_minute_tick = clock_ticks();
         door_kernel();
         // A key with no character (a cursor key) gives 0, which types nothing.
         const uint16_t key = door_pop_key_word();
-        if (last_key_local != chat_last_local) {
-            door_set_colour(last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
-            chat_last_local = last_key_local;
+        if (kit.last_key_local != kit.chat_last_local) {
+            door_set_colour(kit.last_key_local ? s.chat_sysop_colour : s.chat_caller_colour);
+            kit.chat_last_local = kit.last_key_local;
         }
         chat_byte(door_backspace_key(door_key::character(key)));
         // Sleep until either side types or the poll has something of its own to do.
-        if (chat_active && key == 0 && input_read == input_write)
+        if (kit.chat_active && key == 0 && kit.input_read == kit.input_write)
             door_kernel_wait();
     }
     door_set_colour(s.chat_sysop_colour);
@@ -136,20 +129,22 @@ void door_shell()
     door_send_string(s.text_shell_wait);
     door_save_window();
     console_set_window(1, 1, 80, 25);
-    console_save_rect(1, 1, 80, 25, shell_image);
+    uint8_t image[screen_image_size]; // the whole screen, status rows included
+    console_save_rect(1, 1, 80, 25, image);
     console_set_attribute(shell_attribute);
     console_clear_window();
-    const bool directory_saved = dos_get_directory(shell_directory, sizeof shell_directory);
+    char directory[shell_directory_size];
+    const bool directory_saved = dos_get_directory(directory, sizeof directory);
 
     run_command_processor();
 
-    console_restore_rect(1, 1, 80, 25, shell_image);
+    console_restore_rect(1, 1, 80, 25, image);
     door_restore_window();
     door_clear_input();
     door_send_string(s.text_shell_back);
     // A directory that cannot be made current again leaves the shell's; nothing is said.
     if (directory_saved)
-        (void)dos_set_directory(shell_directory);
+        (void)dos_set_directory(directory);
 }
 
 } // namespace doorkit

@@ -8,10 +8,6 @@ namespace doorkit {
 
 constexpr int chat_line_width = 75; // the 76th character of a line wraps it
 
-inline constexpr auto& chat_word = kit.chat_word;
-inline constexpr uint8_t& chat_word_length = kit.chat_word_length;
-inline constexpr uint8_t& chat_column = kit.chat_column;
-
 // Runs the chat until `chat_active` is cleared.
 void door_chat();
 // Runs one DOS shell and puts the screen, window and directory back.

@@ -23,9 +23,7 @@ namespace doorkit {
 
 namespace {
 
-constexpr uint8_t& idle_warned = kit.idle_warned;
-constexpr uint8_t& caller_after_cr = kit.caller_after_cr;
-constexpr auto& kernel_message = kit.kernel_message;
+constexpr int kernel_message_size = 80; // the formatted time warning
 
 constexpr int64_t idle_factor = 18;  // ticks per second of the inactivity limit
 constexpr int64_t idle_warning = 90; // the warning comes this many ticks before
@@ -61,12 +59,12 @@ bool always() { return true; }
 
 bool hang_up()
 {
-    doorkit::end_reason = "the sysop hung up";
+    doorkit::kit.end_reason = "the sysop hung up";
     door_shutdown(door_exit::hang_up, 1);
 }
 bool drop_to_bbs()
 {
-    doorkit::end_reason = "the sysop dropped the caller to the BBS";
+    doorkit::kit.end_reason = "the sysop dropped the caller to the BBS";
     door_shutdown(door_exit::drop_to_bbs, 0);
 }
 // After chat or the shell the door may draw its screen again, in the colour it had before.
@@ -81,23 +79,23 @@ void screen_back(uint8_t colour)
 
 bool shell()
 {
-    const uint8_t colour = current_colour;
+    const uint8_t colour = kit.current_colour;
     door_shell();
     screen_back(colour);
     return false;
 }
 bool chat()
 {
-    if (chat_active) {
-        chat_active = 0;
+    if (kit.chat_active) {
+        kit.chat_active = 0;
         return false;
     }
     // Chat's own key reads must poll in full.
-    const uint8_t colour = current_colour;
-    kernel_busy = 0;
-    chat_active = 1;
+    const uint8_t colour = kit.current_colour;
+    kit.kernel_busy = 0;
+    kit.chat_active = 1;
     door_chat();
-    kernel_busy = 1;
+    kit.kernel_busy = 1;
     screen_back(colour);
     return false;
 }
@@ -106,7 +104,7 @@ bool toggle_sn()
     s.sn_flag = !s.sn_flag;
     return true;
 }
-bool in_chat() { return chat_active; }
+bool in_chat() { return kit.chat_active; }
 bool door_hotkey_set() { return door_on_sysop_key != nullptr; }
 bool door_hotkey()
 {
@@ -115,28 +113,28 @@ bool door_hotkey()
 }
 bool end_chat()
 {
-    chat_active = 0;
+    kit.chat_active = 0;
     return false;
 }
 bool lock_out()
 {
     s.security_level = 0;
-    doorkit::end_reason = "the sysop locked the caller out";
+    doorkit::kit.end_reason = "the sysop locked the caller out";
     door_shutdown(door_exit::hang_up, 1);
 }
 bool normal_page_up() { return s.status_line; }
 bool show_help()
 {
     s.status_line = 0;
-    help_page_shown = 1;
+    kit.help_page_shown = 1;
     door_status_help();
     return false;
 }
-bool help_page_up() { return help_page_shown; }
+bool help_page_up() { return kit.help_page_shown; }
 bool show_normal_page()
 {
     s.status_line = 1;
-    help_page_shown = 0;
+    kit.help_page_shown = 0;
     return false;
 }
 bool toggle_keyboard()
@@ -149,7 +147,7 @@ bool more_time()
 {
     ++s.time_left;
     ++s.status_minutes;
-    if (help_page_shown)
+    if (kit.help_page_shown)
         door_status_minutes();
     return true;
 }
@@ -158,7 +156,7 @@ bool less_time()
 {
     --s.time_left;
     --s.status_minutes;
-    if (help_page_shown)
+    if (kit.help_page_shown)
         door_status_minutes();
     return true;
 }
@@ -196,7 +194,7 @@ bool local_key(uint16_t key)
         return door_hotkey_row.action();
     // Extended keys put a 0 here, which door_get_key passes over; door_read_key has the word.
     door_push_key_word(door_key::character(key), key);
-    last_key_local = 1;
+    kit.last_key_local = 1;
     return false;
 }
 
@@ -204,45 +202,46 @@ void check_inactivity(uint32_t now)
 {
     if (s.inactivity_timeout == 0)
         return;
-    if (passed(last_activity_tick, idle_limit(), now)) {
+    if (passed(kit.last_activity_tick, idle_limit(), now)) {
         door_send_string(text_sleeping);
-        doorkit::end_reason = "inactivity";
+        doorkit::kit.end_reason = "inactivity";
         door_shutdown(door_exit::inactivity, 1);
     }
-    if (passed(last_activity_tick, idle_limit() - idle_warning, now)) {
-        if (!idle_warned) {
-            idle_warned = 1;
+    if (passed(kit.last_activity_tick, idle_limit() - idle_warning, now)) {
+        if (!kit.idle_warned) {
+            kit.idle_warned = 1;
             if (door_on_idle_warning == nullptr || !door_on_idle_warning(idle_warning_seconds))
                 door_send_string(text_idle_warning);
         }
     } else {
-        idle_warned = 0;
+        kit.idle_warned = 0;
     }
 }
 
 void charge_minute(uint32_t now)
 {
-    if (!passed(last_minute_tick, minute_ticks, now))
+    if (!passed(kit.last_minute_tick, minute_ticks, now))
         return;
-    last_minute_tick = now;
+    kit.last_minute_tick = now;
     --s.status_minutes;
     --s.time_left;
     if (s.time_left <= 3 &&
         (door_on_time_warning == nullptr || !door_on_time_warning(s.time_left))) {
-        std::snprintf(kernel_message, sizeof kernel_message, text_time_warning, s.time_left);
-        door_send_string(kernel_message);
+        char warning[kernel_message_size];
+        std::snprintf(warning, sizeof warning, text_time_warning, s.time_left);
+        door_send_string(warning);
     }
 }
 
 void keep_status_line(bool refresh_now, uint32_t now)
 {
     if (!refresh_now) {
-        if (s.status_line && !status_was_on)
+        if (s.status_line && !kit.status_was_on)
             door_status_line();
-        status_was_on = s.status_line;
+        kit.status_was_on = s.status_line;
     }
-    if (refresh_now || passed(last_status_tick, status_ticks, now)) {
-        last_status_tick = now;
+    if (refresh_now || passed(kit.last_status_tick, status_ticks, now)) {
+        kit.last_status_tick = now;
         if (s.status_line)
             door_status_refresh();
     }
@@ -252,8 +251,8 @@ void keep_status_line(bool refresh_now, uint32_t now)
 // follows it may come in different polls: an LF or NUL right after a CR is the same Enter.
 bool same_enter(uint8_t byte)
 {
-    const bool folded = caller_after_cr && (byte == '\n' || byte == '\0');
-    caller_after_cr = byte == '\r';
+    const bool folded = kit.caller_after_cr && (byte == '\n' || byte == '\0');
+    kit.caller_after_cr = byte == '\r';
     return folded;
 }
 
@@ -261,13 +260,13 @@ bool same_enter(uint8_t byte)
 void take_caller_bytes(fossil_line_status status, uint32_t now)
 {
     for (int n = 0; n < caller_bytes_per_poll && status.data_waiting; ++n) {
-        last_activity_tick = now;
+        kit.last_activity_tick = now;
         const uint8_t byte = fossil_receive(s.port);
         status = fossil_status(s.port);
         const bool folded = same_enter(byte);
         if (s.remote_keyboard && !folded)
             door_take_caller_byte(byte);
-        last_key_local = 0;
+        kit.last_key_local = 0;
     }
 }
 
@@ -279,16 +278,16 @@ void kernel_wait_at_most(uint32_t ticks)
 {
     const uint32_t now = clock_ticks();
     int64_t next = int64_t{now} + ticks;
-    if (due(last_minute_tick, minute_ticks) < next)
-        next = due(last_minute_tick, minute_ticks);
-    if (due(last_status_tick, status_ticks) < next)
-        next = due(last_status_tick, status_ticks);
+    if (due(kit.last_minute_tick, minute_ticks) < next)
+        next = due(kit.last_minute_tick, minute_ticks);
+    if (due(kit.last_status_tick, status_ticks) < next)
+        next = due(kit.last_status_tick, status_ticks);
     if (s.inactivity_timeout != 0) {
-        const int64_t timeout = due(last_activity_tick, idle_limit());
-        const int64_t warning = due(last_activity_tick, idle_limit() - idle_warning);
+        const int64_t timeout = due(kit.last_activity_tick, idle_limit());
+        const int64_t warning = due(kit.last_activity_tick, idle_limit() - idle_warning);
         if (timeout < next)
             next = timeout;
-        if (!idle_warned && warning < next)
+        if (!kit.idle_warned && warning < next)
             next = warning;
     }
     const uint32_t settle = caller_keys_due_ticks();
@@ -301,24 +300,24 @@ void kernel_wait_at_most(uint32_t ticks)
 
 void door_kernel()
 {
-    if (kernel_busy)
+    if (kit.kernel_busy)
         return;
-    kernel_busy = 1;
+    kit.kernel_busy = 1;
     // One reading of the clock serves the whole poll.
     const uint32_t now = clock_ticks();
 
     fossil_line_status status{};
     if (s.baud_rate != 0) {
         status = fossil_status(s.port);
-        line_full = !status.room;
+        kit.line_full = !status.room;
         if (!status.carrier) {
-            doorkit::end_reason = "carrier lost";
+            doorkit::kit.end_reason = "carrier lost";
             door_shutdown(door_exit::carrier_lost, 0);
         }
     }
     // The system's request to end (the BBS's hang-up signal) ends a local session too.
     if (dos_end_requested()) {
-        doorkit::end_reason = "the system asked the door to end (hang-up signal)";
+        doorkit::kit.end_reason = "the system asked the door to end (hang-up signal)";
         door_shutdown(door_exit::carrier_lost, 0);
     }
     check_inactivity(now);
@@ -327,7 +326,7 @@ void door_kernel()
     bool refresh_now = false;
     if (console_key_waiting() != 0) {
         const uint16_t key = console_take_key();
-        last_activity_tick = now;
+        kit.last_activity_tick = now;
         refresh_now = local_key(key);
         // A hotkey may have run chat, a shell or the door's own code, which read the line.
         if (s.baud_rate != 0)
@@ -342,10 +341,10 @@ void door_kernel()
 
     if (s.status_minutes < 1 || s.time_left < 1) {
         door_send_string(text_time_up);
-        doorkit::end_reason = "time used up";
+        doorkit::kit.end_reason = "time used up";
         door_shutdown(door_exit::time_up, 0);
     }
-    kernel_busy = 0;
+    kit.kernel_busy = 0;
 }
 
 void door_kernel_wait() { kernel_wait_at_most(UINT32_MAX); }

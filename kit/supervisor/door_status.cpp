@@ -23,8 +23,6 @@ const char fixed_mode_row[] =
 // The last cell of the screen: written through the console it would scroll the screen.
 const uint8_t corner_cell[console_cell_bytes] = {' ', status_attribute};
 
-constexpr console_text_info& saved_window = kit.saved_window;
-
 door_session_record& s = door_session;
 
 void begin_drawing()
@@ -48,14 +46,16 @@ void put_alert_at(int column, int row, const char* text)
 
 } // namespace
 
-void door_save_window() { saved_window = console_read_text_info(); }
+void door_save_window() { kit.saved_window = console_read_text_info(); }
 
 void door_restore_window()
 {
-    const console_text_info& w = saved_window;
-    console_set_window(w.left, w.top, w.right, w.bottom);
-    console_set_attribute(w.attribute);
-    console_move_cursor(w.column, w.row);
+    console_set_window(kit.saved_window.left,
+                       kit.saved_window.top,
+                       kit.saved_window.right,
+                       kit.saved_window.bottom);
+    console_set_attribute(kit.saved_window.attribute);
+    console_move_cursor(kit.saved_window.column, kit.saved_window.row);
 }
 
 } // namespace doorkit

@@ -2,9 +2,9 @@
 // shell on the sysop's terminal, and the end of the program.
 //
 // The shell hotkey gives a shell on the BBS machine, and a console's terminal is not always
-// the sysop's: so the command processor is only named (and only run) where the sysop allowed
-// it with DOOR_SHELL=1 and the console is drawn. Everywhere else COMSPEC reads as unset and
-// the kit runs nothing.
+// the sysop's: so a command processor is only named where the sysop allowed it with
+// DOOR_SHELL=1 and the console is drawn. Everywhere else there is none and the kit runs
+// nothing.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,15 +23,6 @@
 namespace doorkit {
 
 namespace {
-
-bool shell_allowed()
-{
-    const char* allowed = std::getenv("DOOR_SHELL");
-    if (allowed == nullptr || std::strcmp(allowed, "1") != 0)
-        return false;
-    terminal_settle();
-    return terminal_drawn();
-}
 
 const char* set_value(const char* name)
 {
@@ -78,11 +69,16 @@ bool dos_set_directory(const char* path)
     return !found.empty() && chdir(found.c_str()) == 0;
 }
 
-const char* dos_getenv(const char* name)
+const char* dos_getenv(const char* name) { return std::getenv(name); }
+
+// COMSPEC, else SHELL, else /bin/sh.
+const char* dos_shell_program()
 {
-    if (std::strcmp(name, "COMSPEC") != 0)
-        return std::getenv(name);
-    if (!shell_allowed())
+    const char* allowed = std::getenv("DOOR_SHELL");
+    if (allowed == nullptr || std::strcmp(allowed, "1") != 0)
+        return nullptr;
+    terminal_settle();
+    if (!terminal_drawn())
         return nullptr;
     if (const char* comspec = set_value("COMSPEC"))
         return comspec;
@@ -91,17 +87,13 @@ const char* dos_getenv(const char* name)
     return "/bin/sh";
 }
 
-char dos_switch_character() { return '/'; }
-
-bool dos_desqview_running() { return false; }
-
 bool dos_end_requested() { return lines_end_signalled(); }
 
-// The DOS command tail ("/c COMSPEC") asks COMMAND.COM for an interactive copy of itself; a
-// POSIX shell started on a terminal is interactive already, so the tail is not passed.
-bool dos_run(const char* program, const char*)
+// A POSIX shell started on a terminal is interactive already: it needs no arguments.
+bool dos_run(const char* program)
 {
-    if (!shell_allowed())
+    // Without the sysop's terminal the program would inherit the caller's line.
+    if (!terminal_drawn())
         return false;
     lines_flush();
     std::fflush(nullptr);

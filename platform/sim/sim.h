@@ -97,7 +97,7 @@ struct sim_platform {
     uint32_t waits = 0;                    // calls of wait_for_input and wait_ticks
     std::vector<uint32_t> wait_requests;   // the ticks each wait_for_input was given
     uint32_t clock_reads_unwaited = 0;
-    uint32_t waits_unanswered = 0; // waits in a row that returned at once for input
+    uint32_t waits_unanswered = 0; // waits in a row that returned at once: input, or no time
 
     // Scripted events, in order of their tick; `next_event` is the first not yet applied.
     std::vector<sim_event> events;
@@ -107,9 +107,13 @@ struct sim_platform {
     std::map<std::string, sim_file> files;
     std::vector<std::string> files_opened;  // names as the program asked for them
     std::vector<std::string> files_written; // names, in the order they were closed
+    std::map<std::string, long> lines_read; // by name in upper case: line feeds read as text
+    // By name in upper case: bytes dos_read gave, or the end of the furthest view of the file.
+    std::map<std::string, uint64_t> bytes_read;
+    std::function<void(const std::string& name)> on_read; // after each read or view with bytes
     std::vector<std::string> locks; // "shared NAME", "exclusive NAME", "released ..." in order
     std::string directory = "C:\\DOOR";
-    std::vector<std::string> runs; // "program arguments"
+    std::vector<std::string> runs; // the programs run, in order
     std::function<void()> on_run;  // what a program run does, inside dos_run
     std::map<std::string, std::string> environment;
 

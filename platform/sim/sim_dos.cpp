@@ -195,7 +195,10 @@ size_t dos_read_line(int handle, char* buffer, size_t size)
     open_file* file = handle_file(handle);
     if (file == nullptr || !reading(*file))
         return 0;
-    return dos_reader_line(file->reader, source_of(*file), buffer, size);
+    const size_t n = dos_reader_line(file->reader, source_of(*file), buffer, size);
+    if (n > 0 && buffer[n - 1] == '\n')
+        ++sim().lines_read[file->key];
+    return n;
 }
 
 size_t dos_read(int handle, void* buffer, size_t count)
@@ -203,7 +206,13 @@ size_t dos_read(int handle, void* buffer, size_t count)
     open_file* file = handle_file(handle);
     if (file == nullptr || !reading(*file))
         return 0;
-    return dos_reader_read(file->reader, source_of(*file), buffer, count);
+    const size_t n = dos_reader_read(file->reader, source_of(*file), buffer, count);
+    if (n > 0) {
+        sim().bytes_read[file->key] += n;
+        if (sim().on_read)
+            sim().on_read(file->key);
+    }
+    return n;
 }
 
 bool dos_text_ends_at(int handle, uint64_t offset)
@@ -224,6 +233,12 @@ dos_view dos_view_at(int handle, uint64_t offset, size_t size)
     // Short of what was asked before the end: the read error the test asked for is met.
     if (length < size && file->readable < file->data.size())
         file->reader.failed = true;
+    if (length > 0) {
+        uint64_t& reached = sim().bytes_read[file->key];
+        reached = std::max(reached, offset + length);
+        if (sim().on_read)
+            sim().on_read(file->key);
+    }
     return dos_view{reinterpret_cast<const uint8_t*>(file->data.data()) + offset, length};
 }
 
@@ -377,15 +392,14 @@ void dos_unlock(int lock)
     sim().locks.push_back("released " + sim().locks[static_cast<size_t>(lock)]);
 }
 
-char dos_switch_character() { return '/'; }
-
-bool dos_desqview_running() { return false; }
+// The simulated machine lets COMSPEC name the shell whenever it is set.
+const char* dos_shell_program() { return dos_getenv("COMSPEC"); }
 
 bool dos_end_requested() { return sim().end_requested; }
 
-bool dos_run(const char* program, const char* arguments)
+bool dos_run(const char* program)
 {
-    sim().runs.push_back(std::string(program) + " " + arguments);
+    sim().runs.push_back(program);
     if (sim().on_run)
         sim().on_run();
     return true;

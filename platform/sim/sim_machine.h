@@ -6,7 +6,7 @@
 namespace doorkit {
 
 // A run that reads the clock this often without waiting, or waits as often with input it
-// never takes, is spinning.
+// never takes or for no time at all, is spinning.
 constexpr uint32_t sim_spin_limit = 10'000'000;
 
 // Ends the run with `code`, as the program's end does (sim.cpp).

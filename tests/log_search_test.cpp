@@ -1,3 +1,5 @@
+// The log search door on the simulated platform: whole sessions from the drop file to the
+// exit code, the rows and pages a search shows, and what an ignore list hides.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -34,18 +36,18 @@ struct board_files {
     std::vector<std::string> upload = {"04/01/1992 D:\\UPLOADS\\TEXT\\FAQ.TXT - SUE STORM"};
     std::vector<std::string> ignore; // no ignore.cfg when empty and `has_ignore` is false
     bool has_ignore = true;
-    std::string config = dos_lines({"DOWNLOAD.LOG", "UPLOAD.LOG"});
-    std::string dorinfo = dos_lines(dorinfo_lines()); // John Smith, ANSI, COM2 at 2400
+    std::string config = crlf({"DOWNLOAD.LOG", "UPLOAD.LOG"});
+    std::string dorinfo = crlf(dorinfo_lines()); // John Smith, ANSI, COM2 at 2400
 
     std::map<std::string, std::string> files() const
     {
         std::map<std::string, std::string> f = {{"DORINFO1.DEF", dorinfo},
-                                                {"DOWNLOAD.LOG", dos_lines(download)},
-                                                {"UPLOAD.LOG", dos_lines(upload)}};
+                                                {"DOWNLOAD.LOG", crlf(download)},
+                                                {"UPLOAD.LOG", crlf(upload)}};
         if (!config.empty())
             f["vok_door.cfg"] = config;
         if (has_ignore)
-            f["ignore.cfg"] = dos_lines(ignore);
+            f["ignore.cfg"] = crlf(ignore);
         return f;
     }
 };
@@ -93,7 +95,7 @@ bool has(const std::string& text, const std::string& what)
 
 } // namespace
 
-TEST(door, a_whole_remote_ansi_session)
+TEST(log_search, a_whole_remote_ansi_session)
 {
     const scenario_result r = run_door(board_files{}, {"D", "chess\r", " "});
     EXPECT_EQ(r.exit_code, 0);
@@ -128,7 +130,7 @@ TEST(door, a_whole_remote_ansi_session)
     EXPECT_EQ(terminal.row_text(11), " Press any key to continue...");
 }
 
-TEST(door, pages_hold_fifteen_rows)
+TEST(log_search, pages_hold_fifteen_rows)
 {
     board_files board;
     board.download.clear();
@@ -166,7 +168,7 @@ TEST(door, pages_hold_fifteen_rows)
     }
 }
 
-TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
+TEST(log_search, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_other)
 {
     board_files board;
     board.download.clear();
@@ -199,7 +201,7 @@ TEST(door, a_caller_whose_enter_is_cr_lf_or_del_for_backspace_searches_as_any_ot
     }
 }
 
-TEST(door, what_matches_and_what_is_hidden)
+TEST(log_search, what_matches_and_what_is_hidden)
 {
     board_files board;
     board.download = {
@@ -227,6 +229,32 @@ TEST(door, what_matches_and_what_is_hidden)
     r = run_door(board, {"d", "chess\r", " "});
     EXPECT_EQ(users_shown(r.line_output).size(), 4u);
     EXPECT_EQ(r.sysop_text, "\n *** SYSOP *** No IGNORE.CFG present.  Displaying all areas.\n");
+}
+
+TEST(log_search, only_the_callers_own_name_shows_an_ignored_entry)
+{
+    // John Smith calls: each entry is in an ignored area, by a user named as the row says.
+    const struct {
+        const char* user;
+        bool shown;
+    } cases[] = {
+        {"JOHN SMITH", true},
+        {"john smith", true}, // without regard to case
+        {"JOHN SMITHSON", false},
+        {"JOHN SMIT", false},
+        {"JOHN", false},
+        {"JOHN SMITH JR", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        board_files board;
+        board.download = {std::string("01/01/1993 D:\\FILES\\SYSOP\\CHESS.ZIP - ") + c.user};
+        board.ignore = {"D:\\FILES\\SYSOP\\"};
+        const scenario_result r = run_door(board, {"d", "chess\r", " "});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(users_shown(r.line_output).size(), c.shown ? 1u : 0u);
+    }
 }
 
 namespace {
@@ -268,7 +296,7 @@ std::string foreign_controls(const std::string& sent)
 
 } // namespace
 
-TEST(door, log_entries_cannot_drive_the_callers_terminal)
+TEST(log_search, log_entries_cannot_drive_the_callers_terminal)
 {
     board_files board;
     board.download = {
@@ -308,7 +336,7 @@ TEST(door, log_entries_cannot_drive_the_callers_terminal)
               " 03/04/1992       CHESS.[2J.ZIP        .]2;X.EVIL....JOHN");
 }
 
-TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
+TEST(log_search, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
 {
     board_files board;
     board.download = {
@@ -328,7 +356,7 @@ TEST(door, a_ctrl_z_in_a_log_line_hides_none_of_the_later_entries)
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m3"));
 }
 
-TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
+TEST(log_search, an_ignore_list_that_cannot_be_read_shows_nothing)
 {
     board_files board;
     board.ignore = {"D:\\UPLOADS\\"}; // hides SOME CALLER's CHESS.ZIP
@@ -388,7 +416,7 @@ TEST(door, an_ignore_list_that_cannot_be_read_shows_nothing)
               (std::vector<std::string>{"SOME CALLER", "JEAN-LUC PICARD"}));
 }
 
-TEST(door, answers_and_failures)
+TEST(log_search, answers_and_failures)
 {
     board_files board;
     struct answer_case {
@@ -418,7 +446,7 @@ TEST(door, answers_and_failures)
               std::vector<std::string>{"SUE STORM"});
 
     // A log that cannot be opened is named by its fixed name, whatever the path says.
-    board.config = dos_lines({"C:\\NOWHERE\\DL.LOG", "C:\\NOWHERE\\UL.LOG"});
+    board.config = crlf({"C:\\NOWHERE\\DL.LOG", "C:\\NOWHERE\\UL.LOG"});
     for (const auto& [key, panic] :
          {std::pair{"D", "\x1b[5;31m\n*** PANIC *** Error opening !DWNLOAD.LOG"},
           std::pair{"U", "\x1b[5;31m\n\r*** PANIC *** Error opening !UPOAD.LOG"}}) {
@@ -431,7 +459,7 @@ TEST(door, answers_and_failures)
     }
 
     board.config.clear();
-    board.dorinfo = dos_lines(dorinfo_lines());
+    board.dorinfo = crlf(dorinfo_lines());
     std::map<std::string, std::string> files = board.files();
     files["EXITINFO.BBS"] = exitinfo_bytes(1493);
     scenario scene = door_session_on(files);
@@ -442,7 +470,7 @@ TEST(door, answers_and_failures)
     EXPECT_TRUE(r.files_written.empty());
 }
 
-TEST(door, without_the_clear_bit_pages_follow_one_another)
+TEST(log_search, without_the_clear_bit_pages_follow_one_another)
 {
     board_files board;
     board.download.clear();
@@ -464,7 +492,7 @@ TEST(door, without_the_clear_bit_pages_follow_one_another)
     EXPECT_TRUE(has(r.line_output, "continue...\x1b[34m\n\r Date:"));
 }
 
-TEST(door, lines_that_do_not_fit_the_layout)
+TEST(log_search, lines_that_do_not_fit_the_layout)
 {
     const std::string long_user(60, 'W');
     const std::string long_path = "D:\\" + std::string(150, 'P') + "\\";
@@ -542,7 +570,7 @@ __attribute__((format(printf, 1, 2))) std::string printf_made(const char* format
 
 } // namespace
 
-TEST(door, row_parts_are_what_printf_made_of_them)
+TEST(log_search, row_parts_are_what_printf_made_of_them)
 {
     enum part { plain, right, left };
     struct part_case {
@@ -598,7 +626,7 @@ TEST(door, row_parts_are_what_printf_made_of_them)
     }
 }
 
-TEST(door, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
+TEST(log_search, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
 {
     struct row_case {
         const char* name;
@@ -687,7 +715,7 @@ TEST(door, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_screen)
     }
 }
 
-TEST(door, a_utf8_caller_sees_a_rows_letters_and_graphics_in_their_columns)
+TEST(log_search, a_utf8_caller_sees_a_rows_letters_and_graphics_in_their_columns)
 {
     board_files board;
     board.download = {"03/04/1992 D:\\FILES\\CAF\x90.ZIP - \xda\xc4\xc4 SOME CALLER"};
@@ -721,7 +749,7 @@ TEST(door, a_utf8_caller_sees_a_rows_letters_and_graphics_in_their_columns)
     }
 }
 
-TEST(door, a_line_shorter_than_the_date_shows_only_its_own_bytes)
+TEST(log_search, a_line_shorter_than_the_date_shows_only_its_own_bytes)
 {
     // The earlier, longer line left its bytes past the short one's end in the buffer.
     board_files board;
@@ -731,7 +759,7 @@ TEST(door, a_line_shorter_than_the_date_shows_only_its_own_bytes)
         << r.line_output;
 }
 
-TEST(door, empty_logs_short_configs_and_ignore_lists)
+TEST(log_search, empty_logs_short_configs_and_ignore_lists)
 {
     board_files board;
     board.download.clear();
@@ -742,7 +770,7 @@ TEST(door, empty_logs_short_configs_and_ignore_lists)
 
     // One configuration line: the upload log has no path and cannot be opened.
     board = board_files{};
-    board.config = dos_lines({"DOWNLOAD.LOG"});
+    board.config = crlf({"DOWNLOAD.LOG"});
     r = run_door(board, {"U", "faq\r"});
     EXPECT_TRUE(has(r.line_output, "Error opening !UPOAD.LOG"));
     EXPECT_EQ(users_shown(run_door(board, {"D", "chess\r", " "}).line_output).size(), 2u);
@@ -750,9 +778,9 @@ TEST(door, empty_logs_short_configs_and_ignore_lists)
     // A path longer than 33 characters is read whole.
     board = board_files{};
     const std::string long_name = "LOGS\\" + std::string(60, 'L') + ".LOG";
-    board.config = dos_lines({long_name, "UPLOAD.LOG"});
+    board.config = crlf({long_name, "UPLOAD.LOG"});
     std::map<std::string, std::string> files = board.files();
-    files[long_name] = dos_lines({"09/09/1999 D:\\F\\LONG.ZIP - LEN"});
+    files[long_name] = crlf({"09/09/1999 D:\\F\\LONG.ZIP - LEN"});
     scenario scene = door_session_on(files);
     scene.events = {caller_sends(18, "D"), caller_sends(36, "long\r"), caller_sends(54, " ")};
     EXPECT_EQ(users_shown(run_scenario(scene).line_output), std::vector<std::string>{"LEN"});
@@ -772,7 +800,46 @@ TEST(door, empty_logs_short_configs_and_ignore_lists)
     EXPECT_EQ(users_shown(r.line_output), (std::vector<std::string>{"ANNE", "BOB"}));
 }
 
-TEST(door, the_total_counts_past_32767)
+TEST(log_search, a_long_search_hears_a_lost_carrier_and_the_sysops_keys_within_a_mebibyte)
+{
+    // Sixteen mebibytes without a match; the caller or the sysop acts once two are read.
+    constexpr uint64_t mebibyte = 1024 * 1024;
+    std::string log;
+    while (log.size() < 16 * mebibyte)
+        log += "01/01/1993 D:\\FILES\\GAMES\\PACMAN.ZIP - SOME CALLER\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int exit_code;
+    } cases[] = {
+        {"the carrier drops", [] { sim().carrier = false; }, door_exit::carrier_lost},
+        {"Alt-H", [] { sim().keys.push_back(door_key::alt_h); }, door_exit::hang_up},
+        {"Alt-D", [] { sim().keys.push_back(door_key::alt_d); }, door_exit::drop_to_bbs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> files = board_files{}.files();
+        files["DOWNLOAD.LOG"] = log;
+        scenario scene = door_session_on(files);
+        scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r")};
+        const std::function<void()> act = c.act;
+        scene.before = [before = scene.before, act] {
+            before();
+            sim().on_read = [act, acted = false](const std::string& name) mutable {
+                if (!acted && name == "DOWNLOAD.LOG" && sim().bytes_read[name] >= 2 * mebibyte) {
+                    acted = true;
+                    act();
+                }
+            };
+        };
+        const scenario_result r = run_scenario(scene);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        // The poll comes at most a mebibyte later, with one more block read before it.
+        EXPECT_LE(sim().bytes_read["DOWNLOAD.LOG"], 3 * mebibyte + mebibyte / 4);
+    }
+}
+
+TEST(log_search, the_total_counts_past_32767)
 {
     scenario scene = door_session_on(board_files{}.files());
     scene.events = {caller_sends(18, "D"), caller_sends(36, "chess\r"), caller_sends(54, " ")};
@@ -785,7 +852,7 @@ TEST(door, the_total_counts_past_32767)
     EXPECT_TRUE(has(r.line_output, "Total matches found: \x1b[33m32769"));
 }
 
-TEST(door, the_sample_board_runs)
+TEST(log_search, the_sample_board_runs)
 {
     std::map<std::string, std::string> files;
     for (const char* name :
