@@ -41,7 +41,7 @@ protected:
     static std::string ring()
     {
         std::string bytes;
-        while (input_read != input_write)
+        while (kit.input_read != kit.input_write)
             bytes += static_cast<char>(door_pop_key());
         return bytes;
     }

@@ -43,7 +43,7 @@ scenario_result start_and_look(
         seen.ansi = door_session.ansi;
         seen.utf8 = door_session.utf8;
         seen.ring.clear();
-        while (input_read != input_write)
+        while (kit.input_read != kit.input_write)
             seen.ring += static_cast<char>(door_pop_key());
     });
     scene.before = [setup] {
@@ -61,7 +61,7 @@ std::string chain_txt_sized(const std::string& width, const std::string& length)
     std::vector<std::string> lines = chain_txt_lines();
     lines[8] = width;
     lines[9] = length;
-    return dos_lines(lines);
+    return crlf(lines);
 }
 
 void telnet_says(const char* type, uint16_t columns, uint16_t rows, bool open = false)

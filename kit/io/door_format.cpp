@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "doorkit/door.h"
+#include "kit/io/door_output.h"
 #include "kit/session/kit_state.h"
 
 using namespace doorkit;
@@ -39,6 +40,7 @@ struct directive {
 template <class T> void send_one(const directive& d, T value)
 {
     constexpr int widest = printf_buffer_size - 1;
+    char formatted[printf_buffer_size];
     char unpadded[directive_most];
     const char* text = d.text;
     if (d.width > widest - 1) {
@@ -51,15 +53,15 @@ template <class T> void send_one(const directive& d, T value)
     }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int n = std::snprintf(kit.printf_buffer, sizeof kit.printf_buffer, text, value);
+    const int n = std::snprintf(formatted, sizeof formatted, text, value);
 #pragma GCC diagnostic pop
     if (n < 0)
         return;
-    const auto length = static_cast<int>(std::strlen(kit.printf_buffer));
+    const auto length = static_cast<int>(std::strlen(formatted));
     const int pad = text == unpadded && d.width > length ? d.width - length : 0;
     if (!d.left)
         door_repeat(' ', pad);
-    door_send(kit.printf_buffer, static_cast<size_t>(length), true);
+    door_send(formatted, static_cast<size_t>(length), true);
     if (d.left)
         door_repeat(' ', pad);
 }

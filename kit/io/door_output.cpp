@@ -19,7 +19,6 @@ namespace doorkit {
 
 namespace {
 
-constexpr int printf_buffer_size = 255; // door_printf sends at most 254 characters
 
 constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
 
@@ -77,7 +76,7 @@ void door_send(const char* bytes, size_t count, bool local_echo)
 
 void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     door_kernel();
     // The local screen goes in step with the line: it shows what the line took, and the byte

@@ -9,6 +9,8 @@
 
 namespace doorkit {
 
+constexpr int printf_buffer_size = 255; // door_printf sends at most 254 characters
+
 // door_send without a change of character set: the bytes go to the line as they are.
 void door_send_as_is(const char* bytes, size_t count, bool local_echo);
 

@@ -227,10 +227,10 @@ bool read_report(uint32_t start, uint32_t ticks, cursor_report& report)
 // answers into the ring.
 void send_codes(const char* codes)
 {
-    const uint8_t busy = kernel_busy;
-    kernel_busy = 1;
+    const uint8_t busy = kit.kernel_busy;
+    kit.kernel_busy = 1;
     door_send_as_is(codes, std::strlen(codes), false);
-    kernel_busy = busy;
+    kit.kernel_busy = busy;
 }
 
 } // namespace
@@ -278,7 +278,7 @@ void terminal_before_write_back()
 
 void door_read_screen_size()
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     fossil_terminal_info info{};
     if (line_answers(info))
@@ -287,7 +287,7 @@ void door_read_screen_size()
 
 bool door_detect_terminal()
 {
-    if (!door_started)
+    if (!kit.door_started)
         door_start();
     door_session_record& s = door_session;
     if (s.baud_rate == 0)

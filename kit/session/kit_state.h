@@ -102,7 +102,6 @@ struct kit_state {
     int8_t terminal_columns_set = 0; // the size the kit last put in the session record
     int16_t terminal_rows_set = 0;
     char terminal_type[fossil_terminal_type_size]{}; // as a telnet client named it; "" none
-    char kernel_message[kernel_message_size]{};
 
     // The status line.
     console_text_info saved_window{}; // door_save_window's slot
