@@ -1,3 +1,5 @@
+// Reads a log through the platform's file windows, hands out the lines the needle may be in,
+// and lets the door poll between blocks so a long search still hears the line and the sysop.
 #include "app/log_reader.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Turns a matching log line into its row on the listing and pages the listing for the caller.
 #include <cstring>
 
 #include <doorkit/door.h>

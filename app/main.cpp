@@ -1,3 +1,4 @@
+// The log search door's entry: its own options beside the kit's, then the door.
 #include <doorkit/door.h>
 
 #include "app/vok_door.h"

@@ -1,3 +1,5 @@
+// Finds the search text in a block of the log fast: a rare byte (or pair) picked from a
+// sample of the log, tested a vector at a time where the machine has one.
 #include "app/needle_scan.h"
 
 #include <cstring>

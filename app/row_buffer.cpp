@@ -1,3 +1,4 @@
+// Builds a listing row in a fixed buffer; text past its end is cut, never overflowed.
 #include "app/row_buffer.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The log search door's session: its configuration and ignore list, the prompt, the search.
 #include <cstdio>
 #include <cstring>
 

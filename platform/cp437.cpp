@@ -1,3 +1,4 @@
+// Code page 437 to Unicode and back, shared by both platforms.
 #include "platform/cp437.h"
 
 namespace doorkit {

@@ -1,3 +1,4 @@
+// DOS-style file search (find first, find next) over a directory's names, matched without case.
 #include "platform/dos_find.h"
 
 #include <algorithm>

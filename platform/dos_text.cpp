@@ -1,3 +1,4 @@
+// Reads DOS text files a block at a time, with the Ctrl-Z that may end them.
 #include "platform/dos_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A caller's terminal for tests, on libvterm: what the door sent, as the caller would see it.
 #include "tests/caller_terminal.h"
 
 #include <vterm.h>

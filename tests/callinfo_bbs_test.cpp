@@ -1,3 +1,4 @@
+// CALLINFO.BBS: its fields read at start-up.
 #include <gtest/gtest.h>
 
 #include <string>

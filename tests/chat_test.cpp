@@ -1,3 +1,4 @@
+// Sysop chat: entering and leaving, the echo and word wrap, limits during chat.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The colour helpers' attribute bytes.
 #include <gtest/gtest.h>
 
 #include "doorkit/door.h"

@@ -1,3 +1,4 @@
+// DOOR32.SYS: its fields and the line it names.
 #include <gtest/gtest.h>
 
 #include <string>

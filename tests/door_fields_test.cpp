@@ -1,3 +1,4 @@
+// Editable input fields on ANSI, AVATAR and plain terminals.
 #include <string>
 
 #include "doorkit/door.h"

@@ -1,3 +1,4 @@
+// Screen calls as a caller's terminal shows them, checked through libvterm.
 #include <functional>
 #include <string>
 #include <vector>

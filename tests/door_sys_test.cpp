@@ -1,3 +1,4 @@
+// DOOR.SYS: its long and short forms.
 #include <gtest/gtest.h>
 
 #include <string>

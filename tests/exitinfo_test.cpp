@@ -1,3 +1,4 @@
+// EXITINFO.BBS: read beside DORINFO and written back with the session's changes.
 #include <gtest/gtest.h>
 
 #include <cstring>

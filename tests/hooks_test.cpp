@@ -1,3 +1,4 @@
+// The door's hooks: when the kit calls them and what their answers change.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The fixes start-up makes to any caller information file's fields.
 #include <gtest/gtest.h>
 
 #include <cstring>

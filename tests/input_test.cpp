@@ -1,3 +1,4 @@
+// Reading keys and lines from the caller and the sysop.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The poll: time and inactivity limits, carrier loss and the sysop's hotkeys.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The log reader: lines found across blocks and windows, Ctrl-Z ends, polls between blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The command-line options and how they change start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the door sends: bytes on the line, flow control, the local mirror.
 #include <climits>
 #include <cstdio>
 #include <cstring>

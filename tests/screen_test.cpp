@@ -1,3 +1,4 @@
+// The local screen model: writing, scrolling, windows and clears.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// SFDOORS.DAT: read at start-up and written back at the end.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The sysop's DOS shell: the screen handed over and given back, limits after it.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The session's end: the line released or hung up, the exit code.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Start-up: DORINFO's fields, the fatal errors, the line set up.
 #include <gtest/gtest.h>
 
 #include <string>

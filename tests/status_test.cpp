@@ -1,3 +1,4 @@
+// The sysop's status line and its help page.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Drop files written back at the end, and what happens when one cannot be replaced.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Start-up's reading of the caller information file: finding it, the shared field fixes,
+// and the fatal errors a missing or bad file ends with.
 #include "kit/formats/info_file.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Reads and writes line-per-field formats from their line tables, keeping lines the kit
+// does not understand so they are written back as the BBS wrote them.
 #include "kit/formats/line_table.h"
 
 #include <cstdio>

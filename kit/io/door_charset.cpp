@@ -1,3 +1,5 @@
+// Code page 437 on the line: sent as is, or turned to UTF-8 (and typed UTF-8 back to bytes)
+// for callers whose terminals speak it.
 #include "kit/io/door_charset.h"
 
 #include "kit/io/door_keys.h"

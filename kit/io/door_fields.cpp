@@ -1,3 +1,4 @@
+// Editable input fields: a line the caller types in place, redrawn a chunk at a time.
 #include "doorkit/door.h"
 
 #include <cstring>

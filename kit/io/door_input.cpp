@@ -1,3 +1,4 @@
+// The caller's and sysop's keys as the door reads them: one key, a line, a pause.
 #include "kit/io/door_input.h"
 
 #include "kit/io/door_charset.h"

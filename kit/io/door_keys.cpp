@@ -1,3 +1,5 @@
+// The input ring: keys from the line and the local keyboard, with escape sequences turned
+// into key codes before the door sees them.
 #include "kit/io/door_keys.h"
 
 #include <cstring>

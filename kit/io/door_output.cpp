@@ -1,3 +1,5 @@
+// Everything the door sends: to the line (flow-controlled, never blocking the poll for long)
+// and mirrored on the local screen, with colours as ANSI or AVATAR codes.
 #include "kit/io/door_output.h"
 
 #include <cstdarg>

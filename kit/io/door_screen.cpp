@@ -1,3 +1,5 @@
+// Screen calls (cursor, boxes, repeats, coded text, screen files) in the codes the caller's
+// terminal understands: ANSI, AVATAR or plain text.
 #include "doorkit/door.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Decodes the ANSI escape sequences a caller's terminal sends for keys without a character.
 #include "kit/io/key_sequences.h"
 
 #include "doorkit/door.h"

@@ -1,3 +1,4 @@
+// The sysop's log: what the session did, one dated line per event.
 #include "kit/session/door_log.h"
 
 #include <cstdarg>

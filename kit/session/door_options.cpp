@@ -1,3 +1,4 @@
+// The kit's command-line options, and the hook that lets a door add its own.
 #include "doorkit/door.h"
 
 #include <cstdint>

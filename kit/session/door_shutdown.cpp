@@ -1,3 +1,5 @@
+// Ends the session: the door's exit hook, the drop file written back, the line released
+// or hung up, the exit code handed to the BBS.
 #include "doorkit/door.h"
 #include "kit/formats/formats.h"
 #include "kit/io/door_terminal.h"

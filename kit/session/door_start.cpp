@@ -1,3 +1,5 @@
+// Starts the session: options, the caller information file, the line, the local screen,
+// and the defaults (hotkeys among them) the door may change afterwards.
 #include <cstdio>
 #include <cstring>
 

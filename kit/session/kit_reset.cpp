@@ -1,3 +1,4 @@
+// Puts the kit back as a fresh process has it, so one test process can run many sessions.
 #include "kit/session/kit_reset.h"
 
 #include "kit/session/kit_state.h"

@@ -1,3 +1,4 @@
+// The kit's one session and its internal state, defined once.
 #include "kit/session/kit_state.h"
 
 constinit door_session_record door_session{};

@@ -1,3 +1,4 @@
+// Sysop chat and the DOS shell: the screen saved and given back around each.
 #include "kit/supervisor/door_chat.h"
 
 #include "doorkit/door.h"

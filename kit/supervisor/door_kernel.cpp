@@ -1,3 +1,5 @@
+// The poll every kit call makes: carrier, time and inactivity limits, the sysop's hotkeys,
+// and the status line kept current.
 #include "kit/supervisor/door_kernel.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The sysop's status line on the local screen's last two rows, and its help page.
 #include "kit/supervisor/door_status.h"
 
 #include "doorkit/door.h"

@@ -1,3 +1,4 @@
+// Maps the DOS names the kit and BBS use onto the files that exist, whatever their case.
 #include "platform/posix/dos_names.h"
 
 #include <dirent.h>

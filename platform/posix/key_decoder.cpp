@@ -1,3 +1,4 @@
+// Decodes the local terminal's key sequences into BIOS key words for the sysop's keys.
 #include "platform/posix/key_decoder.h"
 
 #include <cstring>

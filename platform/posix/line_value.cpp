@@ -1,3 +1,5 @@
+// Parses DOOR_COM<n>: which transport the caller's line is (device, standard I/O, inherited
+// descriptor, TCP) and whether telnet runs on it.
 #include "platform/posix/line_value.h"
 
 #include <cstring>

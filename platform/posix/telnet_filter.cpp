@@ -1,3 +1,5 @@
+// Telnet on the caller's line through libtelnet: options agreed, commands kept out of the
+// door's input, IAC doubled on the way out.
 #include "platform/posix/telnet_filter.h"
 
 #include <libtelnet.h>

@@ -1,3 +1,4 @@
+// The local screen's cells: writing, scrolling, windows and clears, shared by both platforms.
 #include "platform/screen/screen.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Interprets the ANSI and AVATAR codes the door sends, so the local screen mirrors what the
+// caller sees.
 #include "platform/screen/screen_codes.h"
 
 #include "doorkit/door.h"
@@ -58,16 +60,16 @@ void put_shown(screen_model& s, screen_codes& c, uint8_t byte)
 bool put_plain(screen_model& s, screen_codes& c, uint8_t byte)
 {
     switch (byte) {
-    case 7:
+    case 7: // BEL
         screen_put_char(s, byte);
         return false;
-    case 8:
-    case 10:
-    case 13:
+    case 8: // BS, backspace
+    case 10: // LF, line feed
+    case 13: // CR, carriage return
         c.wrap_pending = false;
         screen_put_char(s, byte);
         return false;
-    case form_feed:
+    case form_feed: // FF, clear screen (AVATAR ^L also resets the colour)
         if (c.avatar)
             s.attribute = avatar_clear_colour;
         screen_clear_window(s);
@@ -150,41 +152,41 @@ void end_sequence(screen_model& s, screen_codes& c, uint8_t final_byte)
     const int n = first == 0 ? 1 : first; // a missing or zero count means one
     const int row = cursor_row(s), column = cursor_column(s);
     switch (final_byte) {
-    case 'A':
+    case 'A': // CUU, cursor up
         go_to(s, c, row - n, column);
         break;
-    case 'B':
+    case 'B': // CUD, cursor down
         go_to(s, c, row + n, column);
         break;
-    case 'C':
+    case 'C': // CUF, cursor forward
         go_to(s, c, row, column + n);
         break;
-    case 'D':
+    case 'D': // CUB, cursor back
         go_to(s, c, row, column - n);
         break;
-    case 'H':
-    case 'f': {
+    case 'H': // CUP, cursor position
+    case 'f': { // HVP, the same
         const int second = c.count > 1 ? c.numbers[1] : 0;
         go_to(s, c, first == 0 ? 1 : first, second == 0 ? 1 : second);
         break;
     }
-    case 'J':
+    case 'J': // ED, erase in display
         erase_display(s, c, first);
         break;
-    case 'K':
+    case 'K': // EL, erase in line
         erase_line(s, first);
         break;
-    case 'm':
+    case 'm': // SGR, select graphic rendition
         if (c.count == 0)
             s.attribute = sgr(s.attribute, 0);
         for (int i = 0; i < c.count; ++i)
             s.attribute = sgr(s.attribute, c.numbers[i]);
         break;
-    case 's':
+    case 's': // SCP, save cursor position
         c.saved_column = static_cast<uint8_t>(column);
         c.saved_row = static_cast<uint8_t>(row);
         break;
-    case 'u':
+    case 'u': // RCP, restore cursor position
         go_to(s, c, c.saved_row, c.saved_column);
         break;
     default:
@@ -229,28 +231,28 @@ void avatar_command(screen_model& s, screen_codes& c, uint8_t command)
     const int row = cursor_row(s), column = cursor_column(s);
     c.state = outside;
     switch (command) {
-    case 0x01:
+    case 0x01: // ^V ^A: set attribute
         c.state = avatar_colour;
         break;
-    case 0x02:
+    case 0x02: // ^V ^B: blink on
         s.attribute = static_cast<uint8_t>(s.attribute | door_colour::blink);
         break;
-    case 0x03:
+    case 0x03: // ^V ^C: cursor up
         go_to(s, c, row - 1, column);
         break;
-    case 0x04:
+    case 0x04: // ^V ^D: cursor down
         go_to(s, c, row + 1, column);
         break;
-    case 0x05:
+    case 0x05: // ^V ^E: cursor left
         go_to(s, c, row, column - 1);
         break;
-    case 0x06:
+    case 0x06: // ^V ^F: cursor right
         go_to(s, c, row, column + 1);
         break;
-    case 0x07:
+    case 0x07: // ^V ^G: clear to end of line
         erase_line(s, 0);
         break;
-    case 0x08:
+    case 0x08: // ^V ^H: set cursor position, row then column
         c.state = avatar_row;
         break;
     default:
@@ -299,7 +301,7 @@ bool screen_codes_put(screen_model& s, screen_codes& c, uint8_t byte)
         go_to(s, c, c.held[0], byte);
         c.state = outside;
         return false;
-    case repeat_char:
+    case repeat_char: // ^Y: repeat character, the character then the count
         c.held[0] = byte;
         c.state = repeat_count;
         return false;
@@ -311,15 +313,15 @@ bool screen_codes_put(screen_model& s, screen_codes& c, uint8_t byte)
     default:
         break;
     }
-    if (c.ansi && byte == esc) {
+    if (c.ansi && byte == esc) { // ESC, an ANSI sequence may begin
         c.state = after_esc;
         return false;
     }
-    if (c.avatar && byte == ctrl_v) {
+    if (c.avatar && byte == ctrl_v) { // ^V, an AVATAR command comes
         c.state = after_ctrl_v;
         return false;
     }
-    if (c.avatar && byte == ctrl_y) {
+    if (c.avatar && byte == ctrl_y) { // ^Y, AVATAR repeat character
         c.state = repeat_char;
         return false;
     }

@@ -1,3 +1,4 @@
+// Runs a door on the simulated machine from a scripted scenario and gathers what it did.
 #include "platform/sim/scenario.h"
 
 namespace doorkit {

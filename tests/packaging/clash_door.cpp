@@ -1,3 +1,4 @@
+// The clash door's own globals, named as the kit's internals are.
 #include "clash_door.h"
 
 #include <doorkit/door.h>

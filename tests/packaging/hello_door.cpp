@@ -1,3 +1,4 @@
+// The small door built against the installed kit.
 #include "hello_door.h"
 
 #include <doorkit/door.h>
