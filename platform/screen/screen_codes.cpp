@@ -63,7 +63,7 @@ bool put_plain(screen_model& s, screen_codes& c, uint8_t byte)
     case 7: // BEL
         screen_put_char(s, byte);
         return false;
-    case 8: // BS, backspace
+    case 8:  // BS, backspace
     case 10: // LF, line feed
     case 13: // CR, carriage return
         c.wrap_pending = false;
@@ -164,7 +164,7 @@ void end_sequence(screen_model& s, screen_codes& c, uint8_t final_byte)
     case 'D': // CUB, cursor back
         go_to(s, c, row, column - n);
         break;
-    case 'H': // CUP, cursor position
+    case 'H':   // CUP, cursor position
     case 'f': { // HVP, the same
         const int second = c.count > 1 ? c.numbers[1] : 0;
         go_to(s, c, first == 0 ? 1 : first, second == 0 ? 1 : second);
