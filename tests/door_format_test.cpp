@@ -37,7 +37,11 @@ TEST_F(door_format_test, a_formatted_text_of_any_length_is_what_printf_makes_of_
     EXPECT_AS_PRINTF("plain text, no directive");
     EXPECT_AS_PRINTF("%d%%: %i, %5d|%-5d|%05d, %+d % d", 50, -7, 42, 42, 42, 3, 3);
     EXPECT_AS_PRINTF("%u %o %x %X %#x %#o", 4000000000u, 8u, 255u, 255u, 255u, 8u);
-    EXPECT_AS_PRINTF("%hhd %hhu %hd %hu", 300, 300, 70000, 70000); // cut to their types
+    // Ints given for hh and h on purpose: printf cuts them to their types, and so must the kit.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+    EXPECT_AS_PRINTF("%hhd %hhu %hd %hu", 300, 300, 70000, 70000);
+#pragma GCC diagnostic pop
     EXPECT_AS_PRINTF(
         "%ld %lu %lld %llu", -1L, 2UL, -9000000000000000000LL, 18000000000000000000ULL);
     EXPECT_AS_PRINTF("%jd %zu %zd %td",
