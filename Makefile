@@ -1,7 +1,9 @@
 # make        build into build/
 # make test   build and run every test, then again under AddressSanitizer and UBSan, the
 #             line, kernel and end-to-end tests under ThreadSanitizer, build everything with
-#             Clang and run its fast suites, and every fuzz target for a few seconds
+#             Clang and run its fast suites, the Windows build's tests under wine, and every
+#             fuzz target for a few seconds
+# make windows  cross-build for Windows with mingw-w64 into build-windows/
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds
 # make door   build the door alone into build/
 # make demo   run the door in a local session on the sample board
@@ -16,7 +18,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build door build-sanitize build-tsan build-fuzz build-clang test test-tsan fuzz bench demo install clean
+.PHONY: all deps configure build door build-sanitize build-tsan build-fuzz build-clang windows test test-tsan fuzz bench demo install clean
 
 all: build
 
@@ -53,11 +55,22 @@ build-clang: deps
 	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang -j $(JOBS)
 
-test: build build-sanitize build-fuzz build-clang
+# vok_door.exe, the kit, the simulated platform and their tests for Windows, warnings as
+# errors; the tests run under wine (cmake/mingw-w64.cmake). For sysops it leaves
+# build-windows/vok_door-windows.zip: the door, its manual as text and the Windows recipes.
+windows: deps
+	@./scripts/install-deps windows
+	./scripts/fetch-sources build-windows/sources libvterm
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build build-windows -j $(JOBS)
+	./scripts/windows-zip build-windows
+
+test: build build-sanitize build-fuzz build-clang windows
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 	$(MAKE) test-tsan
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS) -L fast
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS)
 	./scripts/run-fuzz 3 20000
 
 # The line, kernel and end-to-end tests under ThreadSanitizer.
@@ -84,4 +97,4 @@ install: configure
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-sanitize build-tsan build-fuzz build-clang build-bench
+	rm -rf build build-sanitize build-tsan build-fuzz build-clang build-bench build-windows

@@ -43,8 +43,10 @@ function(doorkit_archive name)
   target_compile_features(${name} INTERFACE cxx_std_20)
 endfunction()
 
-doorkit_archive(doorkit door_kit door_posix)
-add_library(DoorKit::doorkit ALIAS doorkit)
+if(TARGET door_posix)
+  doorkit_archive(doorkit door_kit door_posix)
+  add_library(DoorKit::doorkit ALIAS doorkit)
+endif()
 
 doorkit_archive(doorkit_sim door_kit door_sim door_sim_harness)
 set_target_properties(doorkit_sim PROPERTIES EXPORT_NAME sim)

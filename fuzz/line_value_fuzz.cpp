@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/line_value.h"
+#include "platform/line_value.h"
 
 using namespace doorkit;
 

@@ -13,6 +13,18 @@ constexpr int64_t ticks_in_ms(uint32_t ticks)
     return int64_t{ticks} * 10'000'000 / ticks_per_10000_seconds;
 }
 
+// The tick count `seconds` past midnight, where the PC's would stand then; and the ticks in
+// `ms` milliseconds. Each platform's count starts at the first and counts on by the second,
+// without wrapping at midnight.
+constexpr uint32_t ticks_at_time_of_day(int64_t seconds)
+{
+    return static_cast<uint32_t>(seconds * ticks_per_10000_seconds / 10000);
+}
+constexpr uint32_t ticks_in(int64_t ms)
+{
+    return static_cast<uint32_t>(ms * ticks_per_10000_seconds / 10'000'000);
+}
+
 // The whole timer ticks that last at least `ms` milliseconds.
 constexpr uint32_t ms_in_ticks(int64_t ms)
 {

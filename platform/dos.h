@@ -56,9 +56,7 @@ bool dos_text_ends_at(int handle, uint64_t offset);
 //   that cannot be mapped (a pipe, a device, a filesystem that refuses) is read on into the
 //   platform's own buffer, which keeps the last window's bytes from `offset` on.
 // - A read that fails ends the file there, and the handle's dos_close answers false.
-// POSIX maps windows with mmap and reads with read where that fails. Windows maps with
-// CreateFileMapping and MapViewOfFile, whose offsets are multiples of its allocation
-// granularity (64 KiB): the mapping starts there and the window at `offset`.
+// POSIX maps windows with mmap and reads with read where that fails; Windows reads them.
 struct dos_view {
     const uint8_t* bytes;
     size_t length;

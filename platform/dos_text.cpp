@@ -44,12 +44,12 @@ bool tail_from(dos_reader& r, const dos_source& from, uint64_t offset)
         return false;
     static uint8_t ahead[look_ahead_size];
     for (;;) {
-        const long n = from.read_at(from.file, offset, ahead, sizeof ahead);
+        const int64_t n = from.read_at(from.file, offset, ahead, sizeof ahead);
         // The end of the file; or a file that cannot be looked ahead in, which ends at its
         // Ctrl-Z as DOS files always did.
         if (n <= 0)
             return true;
-        for (long i = 0; i < n; ++i)
+        for (int64_t i = 0; i < n; ++i)
             if (!tail_byte(ahead[i])) {
                 r.ordinary_until = offset + static_cast<uint64_t>(i);
                 return false;
@@ -98,7 +98,7 @@ size_t as_text(dos_reader& r, const dos_source& from, uint8_t* bytes, size_t len
 // 0 at the end or on an error, which the reader then remembers.
 size_t read_block(dos_reader& r, const dos_source& from, uint8_t* bytes, size_t size)
 {
-    const long n = from.read(from.file, bytes, size);
+    const int64_t n = from.read(from.file, bytes, size);
     if (n <= 0) {
         r.failed = r.failed || n < 0;
         r.at_end = true;

@@ -11,10 +11,10 @@ namespace doorkit {
 struct dos_source {
     // The next bytes of the file, on from where the last call ended: the count, 0 at the
     // end, below 0 on an error.
-    long (*read)(void* file, uint8_t* bytes, size_t size);
+    int64_t (*read)(void* file, uint8_t* bytes, size_t size);
     // Bytes from `offset` on, without moving on in the file: as read; below 0 also where the
     // file cannot be looked ahead in.
-    long (*read_at)(void* file, uint64_t offset, uint8_t* bytes, size_t size);
+    int64_t (*read_at)(void* file, uint64_t offset, uint8_t* bytes, size_t size);
     void* file;
 };
 

@@ -19,7 +19,7 @@ std::vector<std::string> written_lines(const scenario_result& r)
     return lines_of(r.files.at("CHAIN.TXT").data);
 }
 
-std::string str(long value) { return std::to_string(value); }
+std::string str(int64_t value) { return std::to_string(value); }
 
 // Every field CHAIN.TXT fills, as text, to compare two sessions.
 std::vector<std::string> chain_fields()

@@ -17,7 +17,7 @@ scenario_result start_with(const std::vector<std::string>& lines)
     return run_scenario(door_scenario({{"DOOR.SYS", crlf(lines)}}, [] { door_start(); }));
 }
 
-std::string str(long value) { return std::to_string(value); }
+std::string str(int64_t value) { return std::to_string(value); }
 
 } // namespace
 

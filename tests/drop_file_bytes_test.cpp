@@ -17,7 +17,7 @@ using namespace std::string_literals;
 
 const std::string byte_order_mark = "\xEF\xBB\xBF";
 
-std::string str(long value) { return std::to_string(value); }
+std::string str(int64_t value) { return std::to_string(value); }
 
 struct bom_case {
     const char* name;

@@ -88,7 +88,7 @@ TEST(info_file, leading_integer)
     struct number_case {
         const char* text;
         bool found;
-        long value;
+        int64_t value;
     };
     constexpr number_case cases[] = {
         {"2400 BAUD,N,8,1", true, 2400},
@@ -99,10 +99,10 @@ TEST(info_file, leading_integer)
         {"-", false, 0},
         {"\n", false, 0},
         {"007", true, 7},
-        {"99999999999999999999", true, 1L << 40},
+        {"99999999999999999999", true, int64_t{1} << 40},
     };
     for (const number_case& c : cases) {
-        long value = 0;
+        int64_t value = 0;
         EXPECT_EQ(info_leading_integer(c.text, value), c.found) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/posix/line_value.h"
+#include "platform/line_value.h"
 
 using namespace doorkit;
 

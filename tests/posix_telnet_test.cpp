@@ -6,7 +6,7 @@
 
 #include <libtelnet.h>
 
-#include "platform/posix/telnet_filter.h"
+#include "platform/telnet_filter.h"
 
 using namespace doorkit;
 

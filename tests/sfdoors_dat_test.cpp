@@ -12,7 +12,7 @@ using namespace doorkit;
 
 namespace {
 
-std::string str(long value) { return std::to_string(value); }
+std::string str(int64_t value) { return std::to_string(value); }
 
 std::vector<std::string> written_lines(const scenario_result& r)
 {

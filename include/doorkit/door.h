@@ -9,6 +9,14 @@
 #include <type_traits>
 #include <utility>
 
+// The printf checks the compiler makes of door_printf and its kin: the C99 forms, which the kit
+// formats on both platforms (on Windows too, where the compiler's plain printf means Microsoft's).
+#if defined(__MINGW32__)
+#define DOOR_PRINTF_LIKE(text, first) __attribute__((format(gnu_printf, text, first)))
+#else
+#define DOOR_PRINTF_LIKE(text, first) __attribute__((format(printf, text, first)))
+#endif
+
 // --- the session record ---
 
 // Texts are NUL-terminated within their field; a text field of N bytes holds N - 1 characters.
@@ -178,11 +186,11 @@ void door_send_string(const char* text);
 inline void door_send_string(std::string_view text) { door_send(text.data(), text.size(), true); }
 // Formats as printf does into the kit's buffer and sends the result: at most 254 characters,
 // a longer text is cut there. door_send_formatted sends a text of any length.
-void door_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void door_printf(const char* format, ...) DOOR_PRINTF_LIKE(1, 2);
 // Formats as printf does and sends all of it, however long, a piece at a time: the format's
 // text as it stands, then each directive's value (a %s's string whole, any other at most 254
 // characters before its padding). A %n is taken and written nowhere.
-void door_send_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void door_send_formatted(const char* format, ...) DOOR_PRINTF_LIKE(1, 2);
 // Clears the caller's screen and the local window, when the caller allows it.
 void door_clear_screen();
 // Sets a PC text attribute (door_colour) on both screens, sent as ANSI or AVATAR codes when
@@ -378,7 +386,7 @@ void door_status_line();
 
 // Appends one line to the sysop log: the date and time, the node, then the text formatted as
 // printf does. Nothing when no log is named.
-void door_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void door_log(const char* format, ...) DOOR_PRINTF_LIKE(1, 2);
 
 // --- the door's own data file, shared by every node ---
 
@@ -566,3 +574,5 @@ constexpr uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
 constexpr uint16_t home = 0x4700, end = 0x4F00, page_up = 0x4900;
 constexpr uint16_t page_down = 0x5100, insert = 0x5200, del = 0x5300;
 } // namespace door_key
+
+#undef DOOR_PRINTF_LIKE

@@ -28,7 +28,7 @@ void put_gender(char* out, size_t size)
 // Screen width and the ANSI flag are held as signed 8-bit numbers.
 template <class T> void take_small(T& field, char* line)
 {
-    long value;
+    int64_t value;
     if (info_leading_integer(line, value))
         field = static_cast<T>(info_small(value));
 }
@@ -45,16 +45,16 @@ template <class T> constexpr info_row small(uint8_t line, T& field)
 
 void put_remote(char* out, size_t size) { info_put_number(out, size, s.baud_rate != 0); }
 
-constexpr long minutes_min = -32768;
-constexpr long minutes_max = 32767;
+constexpr int64_t minutes_min = -32768;
+constexpr int64_t minutes_max = 32767;
 
 // Seconds left, as "    3600.00". Counted in 32 bits: 16 would end at 546 minutes.
 void take_seconds(char* line)
 {
-    long seconds;
+    int64_t seconds;
     if (!info_leading_integer(line, seconds))
         return;
-    const long minutes = seconds / 60;
+    const int64_t minutes = seconds / 60;
     s.time_left = static_cast<int16_t>(minutes < minutes_min   ? minutes_min
                                        : minutes > minutes_max ? minutes_max
                                                                : minutes);
@@ -62,7 +62,7 @@ void take_seconds(char* line)
 
 void put_seconds(char* out, size_t size)
 {
-    std::snprintf(out, size, "    %ld.00\n", long{s.time_left} * 60);
+    std::snprintf(out, size, "    %lld.00\n", static_cast<long long>(s.time_left) * 60);
 }
 
 // KB: the caller is at the keyboard.
@@ -85,7 +85,7 @@ void put_speed(const uint32_t& baud_rate, char* out, size_t size)
 // The COM port counted from 1, as a number.
 void take_port(int8_t& port, char* line)
 {
-    long com;
+    int64_t com;
     if (info_leading_integer(line, com))
         port = info_small(com - 1);
 }

@@ -14,8 +14,8 @@ namespace {
 
 constexpr door_session_record& s = door_session;
 
-enum : long { comm_local = 0, comm_serial = 1, comm_telnet = 2 };
-enum : long {
+enum : int64_t { comm_local = 0, comm_serial = 1, comm_telnet = 2 };
+enum : int64_t {
     emulation_ascii = 0,
     emulation_ansi,
     emulation_avatar,
@@ -23,12 +23,12 @@ enum : long {
     emulation_full
 };
 
-void take_long(long& field, char* line) { info_leading_integer(line, field); }
+void take_number(int64_t& field, char* line) { info_leading_integer(line, field); }
 
 // Only AVATAR gets the AVATAR codes: with both flags every colour would go out twice.
 void take_emulation(char* line)
 {
-    long emulation;
+    int64_t emulation;
     if (!info_leading_integer(line, emulation))
         return;
     s.avatar = emulation == emulation_avatar;
@@ -37,8 +37,8 @@ void take_emulation(char* line)
 }
 
 constexpr info_row rows[] = {
-    info_own<long, take_long>(1, kit.door32_comm_type),
-    info_own<long, take_long>(2, kit.door32_comm_handle),
+    info_own<int64_t, take_number>(1, kit.door32_comm_type),
+    info_own<int64_t, take_number>(2, kit.door32_comm_handle),
     info_speed(3, s.baud_rate),
     info_ignored(4), // the BBS software and its version
     info_signed(5, s.user_number),

@@ -29,9 +29,9 @@ void append_blank(char* field, size_t field_size)
     info_copy(field + used, field_size - used, " ");
 }
 
-long leading_integer_or(const char* line, long fallback)
+int64_t leading_integer_or(const char* line, int64_t fallback)
 {
-    long value = fallback;
+    int64_t value = fallback;
     info_leading_integer(line, value);
     return value;
 }
@@ -50,7 +50,7 @@ bool same_name(const char* text, const char* upper, size_t length)
 
 // Whether `name` is DORINFOx.DEF as a host writes it for a node: x a node number, or one
 // letter (hosts run out of digits at node 10). The node number, or 0 for a letter.
-bool dorinfo_name(const char* name, long& node)
+bool dorinfo_name(const char* name, int64_t& node)
 {
     constexpr size_t prefix = 7; // DORINFO
     const size_t length = std::strlen(name);
@@ -131,12 +131,12 @@ const char* door_lone_dorinfo_name()
     // A name longer than any DORINFOx.DEF is cut to this and is then none.
     char found[16];
     char lone[sizeof found];
-    long node = 0;
+    int64_t node = 0;
     int count = 0;
     bool more =
         dos_find_first(door_join_path(door_session.info_path, "DORINFO*.DEF"), found, sizeof found);
     for (; more; more = dos_find_next(found, sizeof found)) {
-        long found_node;
+        int64_t found_node;
         if (std::strlen(found) + 1 < sizeof found && dorinfo_name(found, found_node)) {
             info_copy(lone, sizeof lone, found);
             node = found_node;
@@ -154,7 +154,7 @@ void door_read_lone_dorinfo(int handle)
 {
     door_read_dorinfo(handle);
     // A number names the node outright; 0 and letters mean other nodes to different hosts.
-    const long node = kit.dorinfo_lone_node;
+    const int64_t node = kit.dorinfo_lone_node;
     if (node >= 1 && node <= 255)
         door_session.dorinfo_node = static_cast<uint8_t>(node);
 }

@@ -157,7 +157,7 @@ void info_read_line(int handle, char* buffer, size_t read_size)
         skip_rest_of_line(handle);
 }
 
-bool info_leading_integer(const char* text, long& value)
+bool info_leading_integer(const char* text, int64_t& value)
 {
     while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
            *text == '\f')
@@ -168,8 +168,8 @@ bool info_leading_integer(const char* text, long& value)
     if (*text < '0' || *text > '9')
         return false;
     // Any field keeps only the low bits; a longer number stops at the limit, never overflows.
-    constexpr long limit = 1L << 40;
-    long number = 0;
+    constexpr int64_t limit = int64_t{1} << 40;
+    int64_t number = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
         number = number < limit ? number * 10 + (*text - '0') : limit;
     if (number > limit)

@@ -41,7 +41,7 @@ int info_open(const char* file_name);
 void info_read_line(int handle, char* buffer, size_t read_size);
 // The line's leading decimal integer as a formatted scan takes it (white space, a sign,
 // digits); false, and `value` untouched, when the line does not begin with a number.
-bool info_leading_integer(const char* text, long& value);
+bool info_leading_integer(const char* text, int64_t& value);
 // Copies at most size - 1 characters of `src` and a NUL.
 void info_copy(char* dst, size_t size, const char* src);
 

@@ -40,8 +40,8 @@ size_t line_length(const char* line, size_t size)
 
 void info_take_node(char* line)
 {
-    constexpr long most = 65535; // door_session.node is 16 bits
-    long node;
+    constexpr int64_t most = 65535; // door_session.node is 16 bits
+    int64_t node;
     if (info_leading_integer(line, node) && node >= 1 && node <= most)
         kit.file_node = node;
 }
@@ -115,7 +115,7 @@ void info_take_port_at(int8_t& port, const char* line, size_t at_character)
         return;
     }
     // A port above 9 has two digits, and COM10 must not be COM1.
-    long number = 0;
+    int64_t number = 0;
     for (; is_digit(*at) && number < 1000; ++at)
         number = number * 10 + (*at - '0');
     port = info_small(number - 1);
@@ -123,14 +123,14 @@ void info_take_port_at(int8_t& port, const char* line, size_t at_character)
 
 void info_take_speed(uint32_t& speed, char* line)
 {
-    long value;
+    int64_t value;
     // A sign before the digits is no speed either: a line has none below 0.
     if (!info_leading_integer(line, value) || value < 0) {
         speed = 0;
         kit.speed_unreadable = 1;
         return;
     }
-    constexpr long fastest = 0xFFFFFFFFL;
+    constexpr int64_t fastest = 0xFFFFFFFF;
     speed = static_cast<uint32_t>(value > fastest ? fastest : value);
     kit.speed_unreadable = 0;
 }
@@ -141,7 +141,7 @@ bool info_line_is(const char* line, const char* text)
     return std::strlen(text) == length && std::strncmp(line, text, length) == 0;
 }
 
-int8_t info_small(long value)
+int8_t info_small(int64_t value)
 {
     return static_cast<int8_t>(value < -128 ? -128 : value > 127 ? 127 : value);
 }
@@ -160,14 +160,14 @@ void info_put_text(const info_row& row, char* out, size_t size)
     std::snprintf(out, size, "%s\n", row.field.text);
 }
 
-void info_put_number(char* out, size_t size, long value)
+void info_put_number(char* out, size_t size, int64_t value)
 {
-    std::snprintf(out, size, "%ld\n", value);
+    std::snprintf(out, size, "%lld\n", static_cast<long long>(value));
 }
 
 void info_put_speed(const uint32_t& speed, char* out, size_t size)
 {
-    info_put_number(out, size, long{speed});
+    info_put_number(out, size, int64_t{speed});
 }
 
 void info_put_port(const int8_t& port, char* out, size_t size)

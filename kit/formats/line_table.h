@@ -29,7 +29,7 @@ union info_target {
     constexpr info_target(int16_t* field) : number(field) {}
     constexpr info_target(uint16_t* field) : word(field) {}
     constexpr info_target(uint32_t* field) : speed(field) {}
-    constexpr info_target(long* field) : wide(field) {}
+    constexpr info_target(int64_t* field) : wide(field) {}
 
     std::nullptr_t none; // a line that fills no field, or fills several by its own reader
     char* text;          // a text of the row's `size` bytes, or a raw_lines slot
@@ -38,7 +38,7 @@ union info_target {
     int16_t* number;
     uint16_t* word;
     uint32_t* speed;
-    long* wide;
+    int64_t* wide;
 };
 
 struct info_row {
@@ -74,7 +74,7 @@ template <class T>
 concept info_number_type = std::same_as<T, int16_t> || std::same_as<T, uint16_t>;
 
 // Writes `value` and a line feed.
-void info_put_number(char* out, size_t size, long value);
+void info_put_number(char* out, size_t size, int64_t value);
 
 // Readers and writers of a field of type T, as a format writes its own.
 template <class T> using info_typed_reader = void (*)(T& field, char* line);
@@ -128,7 +128,7 @@ void info_put_port(const int8_t& port, char* out, size_t size);
 // The line's leading integer, its low 16 bits, into the field; no number leaves it as it was.
 template <info_number_type T> void info_take_number(T& field, char* line)
 {
-    long value;
+    int64_t value;
     if (info_leading_integer(line, value))
         field = static_cast<T>(value);
 }
@@ -148,7 +148,7 @@ template <info_number_type T> void info_put_signed(const T& field, char* out, si
 
 template <info_number_type T> void info_put_unsigned(const T& field, char* out, size_t size)
 {
-    info_put_number(out, size, long{static_cast<uint16_t>(field)});
+    info_put_number(out, size, int64_t{static_cast<uint16_t>(field)});
 }
 
 // Makers, one for each way a line is held.
@@ -238,6 +238,6 @@ template <size_t count> constexpr bool info_rows_in_order(const info_row (&rows)
 bool info_line_is(const char* line, const char* text);
 // A number held in a signed 8-bit field: one outside its range keeps its sign and is held
 // as the nearest it can hold, so 132 columns stay wide and 256 on a flag stays nonzero.
-int8_t info_small(long value);
+int8_t info_small(int64_t value);
 
 } // namespace doorkit

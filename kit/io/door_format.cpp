@@ -187,6 +187,8 @@ void send_string(const directive& d, const char* text)
 
 void send_directive(const directive& d, va_list* args)
 {
+    // Where wint_t is narrower than int (Windows), it comes promoted.
+    using wint_passed = std::conditional_t<(sizeof(wint_t) < sizeof(int)), int, wint_t>;
     switch (d.conversion) {
     case '%':
         door_send("%", 1, true);
@@ -199,7 +201,7 @@ void send_directive(const directive& d, va_list* args)
         return;
     case 'c':
         if (d.length == length_kind::l)
-            send_one(d, va_arg(*args, wint_t));
+            send_one(d, static_cast<wint_t>(va_arg(*args, wint_passed)));
         else
             send_one(d, va_arg(*args, int));
         return;

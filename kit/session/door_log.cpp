@@ -58,7 +58,11 @@ struct line_buffer {
     size_t length;
 };
 
+#if defined(__MINGW32__)
+void add(line_buffer& line, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+#else
 void add(line_buffer& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 void add(line_buffer& line, const char* format, ...)
 {
     if (line.length >= sizeof line.text - 1)

@@ -40,9 +40,9 @@ const info_format* format_named(const char* name)
 }
 
 // A whole decimal number from 1 to `most`, or 0.
-long small_number(const char* text, long most)
+int64_t small_number(const char* text, int64_t most)
 {
-    long value = 0;
+    int64_t value = 0;
     for (const char* c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9' || value > most)
             return 0;
@@ -52,7 +52,7 @@ long small_number(const char* text, long most)
 }
 
 // DORINFOn.DEF with n a node number: the node, else 0.
-long dorinfo_node_of(const char* name)
+int64_t dorinfo_node_of(const char* name)
 {
     const size_t length = std::strlen(name);
     constexpr size_t prefix = 7, suffix = 4; // DORINFO, .DEF
@@ -136,7 +136,7 @@ bool take_drop_path(const char* path)
         slash = backslash;
     const char* name = slash == nullptr ? path : slash + 1;
 
-    const long node = dorinfo_node_of(name);
+    const int64_t node = dorinfo_node_of(name);
     // DORINFOn.DEF is the first row's, whose name the node decides.
     const info_format* reader = node != 0 ? &info_formats[0] : format_named(name);
 
@@ -172,7 +172,7 @@ bool take_drop_path(const char* path)
 
 bool take_node(const char* text)
 {
-    const long node = small_number(text, node_most);
+    const int64_t node = small_number(text, node_most);
     if (node == 0)
         refuse("DoorKit: -n ", text, ": the node is a number from 1 to 255.\n");
     door_session.dorinfo_node = static_cast<uint8_t>(node);

@@ -49,8 +49,8 @@ struct kit_state {
 
     // The caller information formats.
     uint8_t dorinfo_node_named = 0; // the door named its node (1 to 9) before start-up
-    long dorinfo_lone_node = 0;     // the node of the one DORINFOx.DEF found; 0 for a letter
-    long file_node = 0;             // the node the drop file names; 0 where it names none
+    int64_t dorinfo_lone_node = 0; // the node of the one DORINFOx.DEF found; 0 for a letter
+    int64_t file_node = 0;         // the node the drop file names; 0 where it names none
     uint8_t exitinfo_image[exitinfo_record_size]{};        // the record exactly as read
     uint8_t exitinfo_ext_image[exitinfo_extension_size]{}; // the extension exactly as read
     int16_t chain_flag_12 = 0; // two CHAIN.TXT values kept for write-back
@@ -58,8 +58,8 @@ struct kit_state {
     // The caller information file's speed line held no number, so the line's speed is
     // unknown: start-up refuses it once the driver is there.
     uint8_t speed_unreadable = 0;
-    long door32_comm_type = 0;        // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
-    long door32_comm_handle = -1;     // its line 2: the descriptor; -1 none
+    int64_t door32_comm_type = 0;     // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+    int64_t door32_comm_handle = -1;  // its line 2: the descriptor; -1 none
     uint8_t line_named_for_local = 0; // the drop file said local; the sysop's DOOR_COM named a line
 
     // Door output.

@@ -23,8 +23,7 @@ tick_origin origin()
     tm local{};
     localtime_r(&now, &local);
     const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return tick_origin{coarse_ms(),
-                       static_cast<uint32_t>(seconds * ticks_per_10000_seconds / 10000)};
+    return tick_origin{coarse_ms(), ticks_at_time_of_day(seconds)};
 }
 
 } // namespace
@@ -58,9 +57,7 @@ int64_t monotonic_us()
 uint32_t clock_ticks()
 {
     static const tick_origin start = origin();
-    const int64_t elapsed_ms = coarse_ms() - start.start_ms;
-    return start.start_ticks +
-           static_cast<uint32_t>(elapsed_ms * ticks_per_10000_seconds / 10'000'000);
+    return start.start_ticks + ticks_in(coarse_ms() - start.start_ms);
 }
 
 int64_t clock_ms() { return monotonic_ms(); }

@@ -1,8 +1,8 @@
-// DOS files on POSIX: DOS text mode on every system (its rules are the platforms' shared
-// ones, platform/dos_text), DOS names, and text files replaced whole or not at all.
+// The native file calls on POSIX (platform/dos_files.h): DOS names resolved as DOS would
+// (dos_names), files opened without waiting, a replacement made beside its file with the
+// same permissions, synced, then renamed over it.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/dos_text.h"
+#include "platform/dos_files.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/posix.h"
 
@@ -21,51 +21,11 @@ namespace doorkit {
 
 namespace {
 
-constexpr int max_files = 16;             // open at once: the kit holds one, the door a few
-constexpr int max_locks = 4;              // held at once: the kit holds one at a time
-constexpr size_t file_buffer_size = 8192; // gathered before a write
-
-struct dos_file {
-    bool in_use;
-    dos_open_mode mode;
-    int fd;
-    bool failed;                      // a write went wrong: close answers false
-    std::string final_path;           // replacing: the file the temporary becomes at close
-    std::string temp_path;            // replacing: the temporary beside it
-    dos_reader reader;                // reading
-    uint8_t buffer[file_buffer_size]; // replacing: gathered
-    size_t length;                    // replacing: the bytes of buffer gathered
-    bool unmappable;                  // dos_view_at reads on into view_buffer instead
-};
-
-dos_file files[max_files];
+constexpr int max_locks = 4; // held at once: the kit holds one at a time
 int lock_fds[max_locks] = {-1, -1, -1, -1}; // a lock file's descriptor; -1 for a free slot
 
-// The window dos_view_at handed out last: mapped, or bytes read into view_buffer.
-struct file_view {
-    int handle = dos_no_handle; // whose window it is
-    bool mapped = false;
-    const uint8_t* bytes = nullptr;
-    uint64_t offset = 0; // where the window's first byte is in the file
-    size_t length = 0;   // the window's bytes
-};
-file_view view;
-uint8_t view_buffer[dos_view_size]; // the window of a file that cannot be mapped
-
-dos_error open_failure = dos_error::none;
-const char* failure_text = "no failure"; // what dos_failure_text answers
-
 // Keeps the system's words for `error` and hands back false, for the failing call to return.
-bool failed_with(int error)
-{
-    failure_text = error == 0 ? "it failed" : std::strerror(error);
-    return false;
-}
-bool failed_as(const char* text)
-{
-    failure_text = text;
-    return false;
-}
+bool failed_with(int error) { return dos_files_failed(error == 0 ? "it failed" : std::strerror(error)); }
 
 dos_error error_of(int error)
 {
@@ -86,144 +46,7 @@ dos_error error_of(int error)
     }
 }
 
-dos_file* file_of(int handle)
-{
-    if (handle < 0 || handle >= max_files || !files[handle].in_use)
-        return nullptr;
-    return &files[handle];
-}
-
-bool reading(const dos_file& f)
-{
-    return f.mode == dos_open_mode::read_text || f.mode == dos_open_mode::read_binary;
-}
-
-bool replacing(dos_open_mode mode)
-{
-    return mode == dos_open_mode::replace_text || mode == dos_open_mode::replace_binary;
-}
-
-bool write_all(int fd, const uint8_t* bytes, size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            return failed_as("nothing could be written");
-        if (n < 0)
-            return failed_with(errno);
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void flush(dos_file& f)
-{
-    if (f.length > 0 && !f.failed && !write_all(f.fd, f.buffer, f.length))
-        f.failed = true;
-    f.length = 0;
-}
-
-long read_next(void* file, uint8_t* bytes, size_t size)
-{
-    const int fd = static_cast<dos_file*>(file)->fd;
-    for (;;) {
-        const ssize_t n = read(fd, bytes, size);
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
-
-long read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
-{
-    const int fd = static_cast<dos_file*>(file)->fd;
-    for (;;) {
-        const ssize_t n = pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
-
-dos_source source_of(dos_file& f) { return dos_source{read_next, read_at, &f}; }
-
-void end_view()
-{
-    if (view.mapped)
-        file_unmap();
-    view = file_view{};
-}
-
-// The window of a file read on: the bytes kept from `offset` and one read more behind them.
-dos_view read_view(dos_file& f, int handle, uint64_t offset, size_t size)
-{
-    if (view.handle != handle || view.mapped || offset < view.offset ||
-        offset > view.offset + view.length) {
-        end_view();
-        view.handle = handle;
-        view.offset = offset;
-    }
-    const auto skip = static_cast<size_t>(offset - view.offset);
-    std::memmove(view_buffer, view_buffer + skip, view.length - skip);
-    view.offset = offset;
-    view.length -= skip;
-    if (view.length < size && !f.reader.at_end) {
-        const long n = read_next(&f, view_buffer + view.length, size - view.length);
-        if (n <= 0) {
-            f.reader.failed = f.reader.failed || n < 0;
-            f.reader.at_end = true;
-        } else {
-            view.length += static_cast<size_t>(n);
-        }
-    }
-    view.bytes = view_buffer;
-    return dos_view{view_buffer, view.length};
-}
-
-// The window mapped, or false where the system will not map the file.
-bool map_view(dos_file& f, int handle, uint64_t offset, size_t size, dos_view& window)
-{
-    if (view.mapped && view.handle == handle && file_map_lost()) {
-        // Cut short under the last window: the file ends there, and the bytes stay.
-        f.reader.failed = true;
-        const uint64_t end = view.offset + view.length;
-        const uint64_t from = std::min(std::max(offset, view.offset), end);
-        window = dos_view{view.bytes + (from - view.offset), static_cast<size_t>(end - from)};
-        return true;
-    }
-    struct stat st {};
-    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const auto file_size = static_cast<uint64_t>(st.st_size);
-    const size_t length =
-        offset >= file_size ? 0 : static_cast<size_t>(std::min<uint64_t>(size, file_size - offset));
-    // Where the size says the file ends, a file that holds more than its size says (the
-    // system's own, like /proc's) is read on instead.
-    uint8_t probe = 0;
-    if (length < size && read_at(&f, offset + length, &probe, 1) > 0) {
-        end_view();
-        return false;
-    }
-    const uint8_t* bytes = nullptr;
-    if (length > 0 && (bytes = file_map(f.fd, offset, length)) == nullptr) {
-        end_view();
-        return false;
-    }
-    if (length == 0 && view.mapped)
-        file_unmap();
-    view = file_view{handle, length > 0, bytes, offset, length};
-    window = dos_view{bytes, length};
-    return true;
-}
-
-int free_handle()
-{
-    for (int handle = 0; handle < max_files; ++handle)
-        if (!files[handle].in_use)
-            return handle;
-    return dos_no_handle;
-}
+int fd_of(native_file file) { return static_cast<int>(file); }
 
 mode_t new_file_mode()
 {
@@ -256,184 +79,137 @@ int open_beside(const std::string& path, std::string& temp_path)
     return fd;
 }
 
-bool open_file(dos_file& f, const char* name, dos_open_mode mode)
+} // namespace
+
+bool native_open_replacement(const char* name, native_file& file, std::string& target,
+                             std::string& temp)
 {
-    f.mode = mode;
-    if (replacing(mode)) {
-        f.final_path = dos_find_for_writing(name);
-        if (f.final_path.empty())
-            return failed_with(ENOENT);
-        struct stat st {};
-        if (lstat(f.final_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            // A link the BBS made stays a link: its target is what gets replaced.
-            char* target = realpath(f.final_path.c_str(), nullptr);
-            if (target == nullptr)
-                return failed_with(errno);
-            f.final_path = target;
-            std::free(target);
-        }
-        if (stat(f.final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return failed_as("not a regular file");
-        // A file the door may not write is read-only, as DOS's attribute made it, and so is
-        // one nobody may write even for root, who could replace it: the BBS keeps it as it is.
-        if (stat(f.final_path.c_str(), &st) == 0 &&
-            ((st.st_mode & 0222) == 0 || access(f.final_path.c_str(), W_OK) != 0))
-            return failed_as("the file is read-only");
-        f.fd = open_beside(f.final_path, f.temp_path);
-        return f.fd >= 0 || failed_with(errno);
+    target = dos_find_for_writing(name);
+    if (target.empty())
+        return failed_with(ENOENT);
+    struct stat st {};
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link the BBS made stays a link: its target is what gets replaced.
+        char* real = realpath(target.c_str(), nullptr);
+        if (real == nullptr)
+            return failed_with(errno);
+        target = real;
+        std::free(real);
     }
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return dos_files_failed("not a regular file");
+    // A file the door may not write is read-only, as DOS's attribute made it, and so is one
+    // nobody may write even for root, who could replace it: the BBS keeps it as it is.
+    if (stat(target.c_str(), &st) == 0 &&
+        ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
+        return dos_files_failed("the file is read-only");
+    const int fd = open_beside(target, temp);
+    file = fd;
+    return fd >= 0 || failed_with(errno);
+}
+
+bool native_open_existing(const char* name, bool for_writing, native_file& file,
+                          dos_error& failure)
+{
     int find_error = ENOENT;
     const std::string path = dos_find(name, &find_error);
     if (path.empty()) {
-        open_failure = error_of(find_error);
+        failure = error_of(find_error);
         return failed_with(find_error);
     }
-    // Written in place: never created, never cut short. Opened without waiting, since a
-    // fifo in a file's place would hold the open until somebody came to its other end.
-    const int flags = mode == dos_open_mode::write_binary ? O_WRONLY : O_RDONLY;
-    f.fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    if (f.fd < 0) {
-        open_failure = error_of(errno);
+    // Opened without waiting, since a fifo in a file's place would hold the open until
+    // somebody came to its other end.
+    const int fd = open(path.c_str(), (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        failure = error_of(errno);
         return failed_with(errno);
     }
     struct stat st {};
-    if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-        open_failure = dos_error::not_a_file;
-        close(f.fd);
-        return failed_as("not a regular file");
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        failure = dos_error::not_a_file;
+        close(fd);
+        return dos_files_failed("not a regular file");
     }
-    fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
-    dos_reader_start(f.reader, mode == dos_open_mode::read_text);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file = fd;
     return true;
 }
 
-} // namespace
-
-int dos_open(const char* name, dos_open_mode mode)
+int64_t native_read(native_file file, uint8_t* bytes, size_t size)
 {
-    const int handle = free_handle();
-    if (handle == dos_no_handle) {
-        open_failure = dos_error::too_many_open;
-        failed_with(EMFILE);
-        return dos_no_handle;
+    for (;;) {
+        const ssize_t n = read(fd_of(file), bytes, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
-    dos_file& f = files[handle];
-    f = dos_file{};
-    open_failure = dos_error::other;
-    if (!open_file(f, name, mode)) {
-        f = dos_file{};
-        return dos_no_handle;
+}
+
+int64_t native_read_at(native_file file, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    for (;;) {
+        const ssize_t n = pread(fd_of(file), bytes, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
-    f.in_use = true;
-    return handle;
 }
 
-dos_error dos_open_failure() { return open_failure; }
-
-size_t dos_read_line(int handle, char* buffer, size_t size)
+bool native_write(native_file file, const uint8_t* bytes, size_t count)
 {
-    dos_file* f = file_of(handle);
-    if (f == nullptr || !reading(*f))
-        return 0;
-    return dos_reader_line(f->reader, source_of(*f), buffer, size);
-}
-
-size_t dos_read(int handle, void* buffer, size_t count)
-{
-    dos_file* f = file_of(handle);
-    if (f == nullptr || !reading(*f))
-        return 0;
-    return dos_reader_read(f->reader, source_of(*f), buffer, count);
-}
-
-bool dos_text_ends_at(int handle, uint64_t offset)
-{
-    dos_file* f = file_of(handle);
-    if (f == nullptr || !reading(*f))
-        return true;
-    return dos_reader_ends_at(f->reader, source_of(*f), offset);
-}
-
-dos_view dos_view_at(int handle, uint64_t offset, size_t size)
-{
-    dos_file* f = file_of(handle);
-    if (f == nullptr || !reading(*f))
-        return dos_view{nullptr, 0};
-    size = std::min(size, dos_view_size);
-    dos_view window{};
-    if (!f->unmappable && map_view(*f, handle, offset, size, window))
-        return window;
-    if (!f->unmappable) {
-        // Read on from here: what was mapped was never read, so the descriptor is at `offset`
-        // when it can seek; a pipe or a device has handed out nothing yet.
-        f->unmappable = true;
-        if (lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0 && offset > 0) {
-            f->reader.failed = true;
-            f->reader.at_end = true;
-        }
-        end_view();
+    while (count > 0) {
+        const ssize_t n = write(fd_of(file), bytes, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            return dos_files_failed("nothing could be written");
+        if (n < 0)
+            return failed_with(errno);
+        bytes += n;
+        count -= static_cast<size_t>(n);
     }
-    return read_view(*f, handle, offset, size);
+    return true;
 }
 
-size_t dos_write(int handle, const void* data, size_t count)
-{
-    dos_file* f = file_of(handle);
-    if (f == nullptr || reading(*f) || f->failed)
-        return 0;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (f->mode == dos_open_mode::write_binary) {
-        if (!write_all(f->fd, bytes, count)) {
-            f->failed = true;
-            return 0;
-        }
-        return count;
-    }
-    for (size_t done = 0; done < count;) {
-        size_t taken = 0;
-        const size_t room = file_buffer_size - f->length;
-        if (f->mode == dos_open_mode::replace_binary) {
-            taken = count - done < room ? count - done : room;
-            std::memcpy(f->buffer + f->length, bytes + done, taken);
-            f->length += taken;
-        } else {
-            f->length +=
-                dos_text_out(bytes + done, count - done, f->buffer + f->length, room, taken);
-        }
-        done += taken;
-        if (done < count)
-            flush(*f);
-    }
-    return f->failed ? 0 : count;
-}
+bool native_close(native_file file) { return close(fd_of(file)) == 0 || failed_with(errno); }
 
-bool dos_close(int handle)
+bool native_map_size(native_file file, uint64_t& size)
 {
-    dos_file* f = file_of(handle);
-    if (f == nullptr)
+    struct stat st {};
+    if (fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    if (view.handle == handle)
-        end_view();
-    if (f->reader.failed)
-        failed_as("a read went wrong");
-    bool kept = !f->failed && !f->reader.failed;
-    if (replacing(f->mode)) {
-        flush(*f);
-        // On disk before the rename, or a crash could leave an empty caller information file.
-        kept = !f->failed && (fsync(f->fd) == 0 || failed_with(errno));
-        kept = (close(f->fd) == 0 || failed_with(errno)) && kept;
-        kept = kept &&
-               (rename(f->temp_path.c_str(), f->final_path.c_str()) == 0 || failed_with(errno));
-        if (!kept)
-            unlink(f->temp_path.c_str());
-    } else {
-        kept = (close(f->fd) == 0 || failed_with(errno)) && kept;
-    }
-    *f = dos_file{};
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+const uint8_t* native_map(native_file file, uint64_t offset, size_t length)
+{
+    return file_map(fd_of(file), offset, length);
+}
+
+void native_unmap() { file_unmap(); }
+
+bool native_map_lost() { return file_map_lost(); }
+
+bool native_seek(native_file file, uint64_t offset)
+{
+    return lseek(fd_of(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool native_replace(native_file file, const std::string& temp, const std::string& target)
+{
+    // On disk before the rename, or a crash could leave an empty caller information file.
+    bool kept = fsync(fd_of(file)) == 0 || failed_with(errno);
+    kept = native_close(file) && kept;
+    kept = kept && (rename(temp.c_str(), target.c_str()) == 0 || failed_with(errno));
+    if (!kept)
+        unlink(temp.c_str());
     return kept;
 }
 
-const char* dos_failure_text() { return failure_text; }
+void native_discard(native_file file, const std::string& temp)
+{
+    close(fd_of(file));
+    unlink(temp.c_str());
+}
 
 bool dos_append_line(const char* name, const char* line)
 {
@@ -454,7 +230,7 @@ bool dos_append_line(const char* name, const char* line)
     const int error = errno;
     close(fd);
     if (n != static_cast<ssize_t>(bytes.size()))
-        return n < 0 ? failed_with(error) : failed_as("the line was cut short");
+        return n < 0 ? failed_with(error) : dos_files_failed("the line was cut short");
     return true;
 }
 
@@ -499,16 +275,6 @@ void dos_unlock(int lock)
         return;
     close(lock_fds[lock]); // closing the one descriptor releases the lock
     lock_fds[lock] = -1;
-}
-
-void dos_files_abandon()
-{
-    for (dos_file& f : files)
-        if (f.in_use && replacing(f.mode)) {
-            close(f.fd);
-            unlink(f.temp_path.c_str());
-            f = dos_file{};
-        }
 }
 
 } // namespace doorkit

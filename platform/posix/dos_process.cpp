@@ -17,6 +17,8 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/dos_files.h"
+#include "platform/sysop_console.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/posix.h"
 
@@ -101,10 +103,7 @@ bool dos_run(const char* program)
     if (pipe2(report, O_CLOEXEC) != 0)
         return false;
     const int terminal_fd = terminal_suspend();
-    // The sysop's own terminal only: a bare prompt would not say how the door comes back.
-    static const char way_back[] =
-        "\r\nDoorKit: a shell for the sysop; type exit to come back to the door.\r\n";
-    if (terminal_fd >= 0 && write(terminal_fd, way_back, sizeof way_back - 1) < 0) {
+    if (terminal_fd >= 0 && write(terminal_fd, shell_way_back, sizeof shell_way_back - 1) < 0) {
         // The shell runs all the same.
     }
     struct sigaction ignore {

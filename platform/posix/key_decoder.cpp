@@ -5,6 +5,7 @@
 
 #include "doorkit/door.h"
 #include "platform/cp437.h"
+#include "platform/key_words.h"
 
 namespace doorkit {
 
@@ -42,37 +43,6 @@ constexpr sequence_key sequences[] = {
     {"\033[21~", door_key::f10},    {"\033[23~", door_key::f11},
     {"\033[24~", door_key::f12},    {"\033[Z", door_key::shift_tab},
 };
-
-// What a key typed with Alt gives: the key's scan code and no character. The top-row keys
-// have scan codes of their own under Alt.
-uint16_t alt_key(uint8_t byte)
-{
-    if (byte >= '1' && byte <= '9')
-        return static_cast<uint16_t>(door_key::alt_1 + ((byte - '1') << 8));
-    switch (byte) {
-    case '0':
-        return door_key::alt_0;
-    case '-':
-        return door_key::alt_minus;
-    case '=':
-        return door_key::alt_equals;
-    case '\r':
-        return door_key::alt_enter;
-    case 0x08:
-    case 0x7F:
-        return door_key::alt_backspace;
-    default:
-        return door_key::alt_of(static_cast<char>(byte));
-    }
-}
-
-// The key word of one ASCII byte. Terminals send DEL or Ctrl-H for Backspace.
-uint16_t ascii_key(uint8_t byte)
-{
-    if (byte == 0x7F)
-        return door_key::backspace;
-    return door_key::of(static_cast<char>(byte));
-}
 
 // Status as key_decode gives it, for the sequences of the table.
 int match_sequence(const uint8_t* bytes, size_t size, uint16_t& key, size_t& used)
@@ -135,7 +105,7 @@ int decode_escape(const uint8_t* bytes, size_t size, bool settled, uint16_t& key
         used = 1;
         return 0;
     }
-    key = alt_key(next);
+    key = key_with_alt(next);
     used = 2;
     return 0;
 }
@@ -171,7 +141,7 @@ int key_decode(const uint8_t* bytes, size_t size, bool settled, uint16_t& key, s
         return decode_escape(bytes, size, settled, key, used);
     if (bytes[0] >= 0x80)
         return decode_utf8(bytes, size, settled, key, used);
-    key = ascii_key(bytes[0]);
+    key = key_of_ascii(bytes[0]);
     used = 1;
     return 0;
 }

@@ -15,15 +15,12 @@
 #include <string>
 
 #include "platform/fossil.h"
-#include "platform/posix/line_value.h"
-#include "platform/posix/telnet_filter.h"
+#include "platform/line_limits.h"
+#include "platform/line_value.h"
+#include "platform/telnet_filter.h"
 
 namespace doorkit {
 
-constexpr size_t line_input_size = 4096; // bytes read from the line and not yet received
-// Bytes transmitted before they are written in one go; with this many waiting the driver
-// reports no room, and a telnet line reads no more negotiations until its answers have gone.
-constexpr size_t line_output_limit = 16384;
 
 struct line {
     bool open;
@@ -49,10 +46,6 @@ struct line {
     bool carrier_seen;       // what that look found
 };
 
-// A byte transmitted waits at most this long before it is written, whether or not the door
-// calls the driver meanwhile: the bytes and their order are the same, a listing just costs
-// few system calls.
-constexpr int64_t output_delay_us = 5000;
 // The sender writes what has waited this long: early enough that its wake-up and the write
 // still come within output_delay_us.
 constexpr int64_t sender_due_us = output_delay_us - 2000;

@@ -23,10 +23,6 @@ namespace {
 // computation, a wait for a key): what waits goes out then rather than when output_delay_us
 // is up. A listing's sends come between two polls, a search polls every megabyte of the log.
 constexpr uint8_t quiet_looks = 3;
-constexpr size_t purge_limit = 65536; // most bytes a purge reads away, so a flood cannot hold it
-// How long the line waits for a caller who takes no byte at all before it drops what waits
-// (at hang-up, release and the program's end): a caller who stops reading cannot hold it.
-constexpr int64_t drain_us = 2'000'000;
 
 bool is_socket(int fd)
 {
@@ -161,11 +157,11 @@ void line_fill(line& l, bool readable)
 }
 
 // Waits, while the far side takes bytes, until everything is written; a caller who took
-// nothing for drain_us loses the rest. True when nothing was lost.
+// nothing for line_drain_us loses the rest. True when nothing was lost.
 bool line_drain(line& l)
 {
     for (line_flush(l); !l.output.empty(); line_flush(l)) {
-        const int64_t left = l.progress_us + drain_us - monotonic_us();
+        const int64_t left = l.progress_us + line_drain_us - monotonic_us();
         if (left <= 0 || hangup_signalled() || l.broken)
             break;
         line_wait(l.out_fd, POLLOUT, static_cast<int>(left / 1000) + 1);
@@ -182,7 +178,7 @@ bool line_drain(line& l)
 // nothing does not hold it).
 void line_set_back(line& l)
 {
-    const int64_t until = monotonic_us() + drain_us;
+    const int64_t until = monotonic_us() + line_drain_us;
     int queued = 0;
     while (ioctl(l.out_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonic_us() < until)
         line_wait(-1, 0, 10);

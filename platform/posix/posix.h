@@ -49,10 +49,6 @@ void terminal_close();
 // what it allocated for a type it then refuses.
 bool terminfo_known(const char* type, int fd);
 
-// --- files and process (dos_files.cpp) ---
-
-void dos_files_abandon(); // temporary files of replacements never closed are removed
-
 // --- a file's window mapped (file_map.cpp) ---
 
 // Maps `length` bytes of `fd` from `offset` on, in place of the last window: their address,

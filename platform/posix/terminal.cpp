@@ -26,6 +26,7 @@
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix.h"
 #include "platform/screen/screen.h"
+#include "platform/sysop_console.h"
 
 // Last, and without its macros: `move` and the like would clash with the standard library.
 #define NCURSES_NOMACROS
@@ -38,12 +39,10 @@ namespace {
 enum class console_state : uint8_t { unsettled, headless, drawn };
 
 constexpr int64_t esc_pause_ms = 100;    // an Esc with nothing after it this long is the Esc key
-constexpr int64_t draw_interval_ms = 40; // quickest redraw: a listing's pages come faster
 // A busy door polls far more often than anyone types: its polls look for the sysop's keys
 // at most this often (a wait looks at once).
 constexpr int64_t key_look_us = 1000;
 constexpr size_t pending_size = 32; // bytes typed that are not yet a whole key
-constexpr size_t queue_size = 16;   // keys decoded and not yet taken
 constexpr size_t note_size = 160;   // a note for the sysop log
 constexpr int status_rows = 2;      // rows 24 and 25, which a short terminal keeps whole
 
@@ -81,7 +80,7 @@ struct terminal {
     uint8_t pending[pending_size];
     size_t pending_count = 0;
     int64_t pending_at_ms = 0; // when the last byte of `pending` arrived
-    uint16_t keys[queue_size];
+    uint16_t keys[console_key_queue_size];
     size_t key_start = 0, key_count = 0;
     char note[note_size] = {}; // for the sysop log, given once; "" none
     struct sigaction old_winch {};
@@ -338,13 +337,13 @@ bool start_drawing(const char* path)
 
 void push_key(uint16_t key)
 {
-    term.keys[(term.key_start + term.key_count) % queue_size] = key;
+    term.keys[(term.key_start + term.key_count) % console_key_queue_size] = key;
     ++term.key_count;
 }
 
 void decode(bool settled)
 {
-    while (term.pending_count > 0 && term.key_count < queue_size) {
+    while (term.pending_count > 0 && term.key_count < console_key_queue_size) {
         uint16_t key = 0;
         size_t used = 0;
         const int result = key_decode(term.pending, term.pending_count, settled, key, used);
@@ -412,7 +411,7 @@ int draw_due_ms(int64_t now_ms)
 {
     if (!drawing() || !model_changed())
         return -1;
-    const int64_t left = term.last_draw_ms + draw_interval_ms - now_ms;
+    const int64_t left = term.last_draw_ms + console_draw_interval_ms - now_ms;
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -428,7 +427,7 @@ int terminal_draw_ms() { return draw_due_ms(monotonic_ms()); }
 
 void terminal_draw() { draw_if_due(monotonic_ms()); }
 
-int terminal_poll_fd() { return drawing() && term.key_count < queue_size ? term.fd : -1; }
+int terminal_poll_fd() { return drawing() && term.key_count < console_key_queue_size ? term.fd : -1; }
 
 void terminal_after_poll() { read_keys(); }
 
@@ -507,7 +506,7 @@ uint16_t console_take_key()
     if (term.key_count == 0)
         return 0;
     const uint16_t key = term.keys[term.key_start];
-    term.key_start = (term.key_start + 1) % queue_size;
+    term.key_start = (term.key_start + 1) % console_key_queue_size;
     --term.key_count;
     return key;
 }

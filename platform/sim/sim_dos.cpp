@@ -82,25 +82,25 @@ bool replacing(dos_open_mode mode)
 }
 
 // The bytes of `file` from `offset` on, up to a read error the test asked for.
-long read_from(const open_file& file, uint64_t offset, uint8_t* bytes, size_t size)
+int64_t read_from(const open_file& file, uint64_t offset, uint8_t* bytes, size_t size)
 {
     if (offset >= file.readable)
         return file.readable < file.data.size() ? -1 : 0;
     const size_t n = std::min(size, file.readable - static_cast<size_t>(offset));
     std::memcpy(bytes, file.data.data() + offset, n);
-    return static_cast<long>(n);
+    return static_cast<int64_t>(n);
 }
 
-long read_next(void* file, uint8_t* bytes, size_t size)
+int64_t read_next(void* file, uint8_t* bytes, size_t size)
 {
     open_file& f = *static_cast<open_file*>(file);
-    const long n = read_from(f, f.position, bytes, size);
+    const int64_t n = read_from(f, f.position, bytes, size);
     if (n > 0)
         f.position += static_cast<size_t>(n);
     return n;
 }
 
-long read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
+int64_t read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
 {
     return read_from(*static_cast<const open_file*>(file), offset, bytes, size);
 }

@@ -1,13 +1,17 @@
 // The telnet layer of a line: what the caller sends is split into data for the door and
 // telnet commands, which are answered and never reach the door; what the door sends is
-// escaped. Pure: bytes in, bytes out; the line does the reading and writing.
+// escaped. Pure: bytes in, bytes out; the line does the reading and writing. The door echoes
+// and sends 8-bit text: it will echo, suppress go-ahead and send binary, lets the caller
+// suppress go-ahead and send binary, and refuses every other option.
+//
+// POSIX builds it on libtelnet (platform/posix/telnet_filter.cpp); Windows, where Debian has
+// no libtelnet, on a state machine of the project's own (platform/win32/telnet_filter.cpp).
+// Both pass the same tests.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-
-struct telnet_t;
-union telnet_event_t;
 
 namespace doorkit {
 
@@ -19,10 +23,12 @@ public:
     telnet_filter& operator=(const telnet_filter&) = delete;
 
     // Offers that the door echoes and suppresses go-ahead, so the client sends each key as
-    // it is typed; the offer is put with what is to be sent.
+    // it is typed; the offer is put with what is to be sent. A client that agrees, or asked
+    // first, gets no second offer.
     void offer_character_mode();
     // Asks the client for its terminal's type and window size; the answers come in with the
-    // caller's bytes and are kept in terminal().
+    // caller's bytes and are kept in terminal(). Windows's filter asks nothing yet: its
+    // answers stay empty and none is open.
     void ask_terminal();
     struct terminal_answers {
         std::string type;     // as the client named its terminal; "" when it did not
@@ -33,7 +39,8 @@ public:
     };
     const terminal_answers& terminal() const { return terminal_; }
     // Bytes from the caller, in any pieces: their data is appended to `data`. A command
-    // split across pieces is applied when its last byte arrives.
+    // split across pieces is applied when its last byte arrives. CR LF and CR NUL reach the
+    // door as they came: the kit folds them on every kind of line.
     void receive(const uint8_t* bytes, size_t size, std::string& data);
     // Bytes from the door: appended, escaped, to what is to be sent.
     void send(const uint8_t* bytes, size_t size);
@@ -41,19 +48,10 @@ public:
     std::string take_output();
 
 private:
-    telnet_t* telnet_;
-    std::string* data_ = nullptr; // where receive() puts data while libtelnet runs
+    struct state; // the implementation's own
+    std::unique_ptr<state> state_;
     std::string output_;
     terminal_answers terminal_;
-
-    static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
-    void take_data(const char* bytes, size_t size);
-    void take_negotiation(int type, unsigned char option);
-    void take_subnegotiation(unsigned char option, const char* bytes, size_t size);
-    void watch_refusal(uint8_t byte);
-    // Where the caller's byte stream is, for watch_refusal: commands outside subnegotiations.
-    enum class place : uint8_t { data, command, refusal, subnegotiation, subnegotiation_command };
-    place place_ = place::data;
 };
 
 } // namespace doorkit

@@ -1,14 +1,15 @@
 // Parses DOOR_COM<n>: which transport the caller's line is (device, standard I/O, inherited
 // descriptor, TCP) and whether telnet runs on it.
-#include "platform/posix/line_value.h"
+#include "platform/line_value.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace doorkit {
 
 namespace {
 
-constexpr long largest_descriptor = 1'000'000; // far beyond any open file limit
+constexpr int64_t largest_descriptor = 1'000'000; // far beyond any open file limit
 
 // Copies `size` bytes of `text` into `out` with its NUL; false when they do not fit.
 bool copy(char* out, size_t room, const char* text, size_t size)
@@ -24,7 +25,7 @@ int parse_descriptor(const char* text)
 {
     if (*text == '\0')
         return -1;
-    long value = 0;
+    int64_t value = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9' || value > largest_descriptor)
             return -1;
@@ -67,9 +68,10 @@ line_value parse_line_value(const char* text)
     if (std::strcmp(text, "stdio") == 0) {
         v.kind = line_kind::stdio;
         v.well_formed = true;
-    } else if (starts(text, "fd:")) {
+    } else if (starts(text, "fd:") || starts(text, "handle:")) {
+        // fd:N on POSIX; handle:N, its Windows name, on both.
         v.kind = line_kind::descriptor;
-        v.descriptor = parse_descriptor(text + 3);
+        v.descriptor = parse_descriptor(text + (text[0] == 'f' ? 3 : 7));
         v.well_formed = v.descriptor >= 0;
     } else if (starts(text, "tcp:")) {
         v.kind = line_kind::tcp;

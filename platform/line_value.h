@@ -7,9 +7,9 @@
 namespace doorkit {
 
 enum class line_kind : uint8_t {
-    device,     // a path: serial tty or pty
-    stdio,      // standard input and output
-    descriptor, // fd:N, inherited from the BBS
+    device,     // a path: serial tty or pty; on Windows a COM port's name
+    stdio,      // standard input and output (POSIX only)
+    descriptor, // fd:N or handle:N, inherited from the BBS
     tcp,        // tcp:HOST:PORT, connected by the door
 };
 
@@ -19,8 +19,10 @@ constexpr size_t line_port_size = 64;   // a port number or service name, with i
 struct line_value {
     line_kind kind;
     bool telnet;      // "telnet:" came first
-    bool well_formed; // false: fd: without a number, tcp: without HOST:PORT, a name too long
-    int descriptor;   // fd:N: N; -1 otherwise (a passed line keeps the handle as given)
+    bool well_formed; // false: fd: or handle: without a number, tcp: without HOST:PORT, a
+                      // name too long
+    int descriptor;   // fd:N and handle:N: N; -1 otherwise (a passed line keeps the handle as
+                      // given)
     char name[line_name_size]; // the device's path, or the host (an IPv6 one without brackets)
     char port[line_port_size]; // tcp: the port or service
 };

@@ -1,0 +1,252 @@
+// The FOSSIL driver on Windows: one line per COM port, chosen when the port is initialised by
+// the DOOR_COM<n> variable of the port, else by what the drop file passed, else the COM port
+// of its number; and what the waits ask of the lines.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/fossil.h"
+#include "platform/fossil_terminal.h"
+#include "platform/win32/line.h"
+#include "platform/win32/win32.h"
+
+namespace doorkit {
+
+namespace {
+
+constexpr int lowest_port = -1; // COM0
+constexpr int port_count = 10;  // COM0 to COM9
+
+line lines[port_count];
+char described[port_count][160]; // what fossil_describe_line tells of each port; "" nothing
+
+// What a caller information file passed for each port (DOOR32.SYS passes the handle of the
+// caller's socket or COM port): used when the sysop set no DOOR_COM variable for the port.
+struct offer {
+    bool made;
+    line_value value;
+};
+offer offered[port_count];
+
+line* port_line(int16_t port)
+{
+    const int index = port - lowest_port;
+    if (index < 0 || index >= port_count)
+        return nullptr;
+    return &lines[index];
+}
+
+// Opens `value` and keeps, for the sysop, what the line is and what chose it.
+bool open_described(line& l, int16_t port, const line_value& value, const char* shown,
+                    const char* chosen_by)
+{
+    char* description = described[port - lowest_port];
+    const size_t size = sizeof described[0];
+    char why[96];
+    if (line_open(l, value, why, sizeof why)) {
+        std::snprintf(description, size, "COM%d is %s (%s)", port + 1, shown, chosen_by);
+        return true;
+    }
+    if (why[0] == '\0')
+        std::snprintf(why, sizeof why, "not a line DOOR_COM can name");
+    std::snprintf(description, size, "COM%d is %s (%s): %s", port + 1, shown, chosen_by, why);
+    return false;
+}
+
+bool open_port(line& l, int16_t port)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "DOOR_COM%d", port + 1);
+    const char* setting = std::getenv(name);
+    if (setting != nullptr && *setting != '\0')
+        return open_described(l, port, parse_line_value(setting), setting, name);
+    const offer& o = offered[port - lowest_port];
+    if (o.made) {
+        char shown[40];
+        std::snprintf(shown, sizeof shown, "%shandle:%d", o.value.telnet ? "telnet:" : "",
+                      o.value.descriptor);
+        return open_described(l, port, o.value, shown, "the drop file");
+    }
+    char device[16];
+    std::snprintf(device, sizeof device, "COM%d", port + 1);
+    char no_setting[32];
+    std::snprintf(no_setting, sizeof no_setting, "no %s set", name);
+    return open_described(l, port, parse_line_value(device), device, no_setting);
+}
+
+line* open_line(int8_t port)
+{
+    line* l = port_line(port);
+    return l != nullptr && l->open ? l : nullptr;
+}
+
+} // namespace
+
+std::span<line> lines_all() { return lines; }
+
+bool fossil_describe_line(int8_t port, char* text, size_t size)
+{
+    if (port_line(port) == nullptr || size == 0 || described[port - lowest_port][0] == '\0')
+        return false;
+    std::snprintf(text, size, "%s", described[port - lowest_port]);
+    return true;
+}
+
+bool fossil_initialise(int8_t port)
+{
+    end_request_watch();
+    line* l = port_line(port);
+    if (l == nullptr)
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(lines_mutex);
+        if (l->open)
+            return true;
+    }
+    // Opened apart from the lines, since a TCP connection may take seconds to answer.
+    line opened;
+    if (!open_port(opened, port))
+        return false;
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    *l = std::move(opened);
+    if (!l->output.empty())
+        line_sender_wake();
+    return true;
+}
+
+void fossil_set_speed(int8_t port, uint32_t bits_per_second)
+{
+    std::unique_lock<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port)) {
+        line_sender_drain(lock, *l);
+        line_set_speed(*l, bits_per_second);
+    }
+}
+
+size_t fossil_transmit(int8_t port, const uint8_t* bytes, size_t count)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    return l != nullptr ? line_transmit(*l, bytes, count) : 0;
+}
+
+fossil_line_status fossil_status(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    return l != nullptr ? line_status(*l) : fossil_line_status{};
+}
+
+uint8_t fossil_receive(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = open_line(port);
+    return l != nullptr ? line_receive(*l) : 0;
+}
+
+void fossil_purge_input(int8_t port)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port))
+        line_purge(*l);
+}
+
+void fossil_lower_dtr(int8_t port)
+{
+    std::unique_lock<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port)) {
+        line_sender_drain(lock, *l);
+        line_hang_up(*l);
+    }
+}
+
+void fossil_deinitialise(int8_t port)
+{
+    std::unique_lock<std::mutex> lock(lines_mutex);
+    if (line* l = open_line(port)) {
+        line_sender_drain(lock, *l);
+        line_release(*l);
+    }
+}
+
+void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
+{
+    // A serial line that names no handle may well be the port's own COM port.
+    if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
+        return;
+    offered[port - lowest_port] = offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
+}
+
+void lines_flush()
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    for (line& l : lines)
+        if (l.open && !l.output.empty()) {
+            l.write_now = true;
+            line_sender_wake();
+        }
+}
+
+void lines_waiting(bool waiting)
+{
+    if (waiting)
+        lines_flush();
+}
+
+bool lines_ready()
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    for (line& l : lines)
+        if (l.open && (l.input_count > 0 || !line_carrier(l) || (l.held && line_has_room(l))))
+            return true;
+    return false;
+}
+
+size_t lines_wait_handles(HANDLE* handles, size_t room, bool& look_soon)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    size_t n = 0;
+    look_soon = false;
+    bool any_held = false;
+    for (line& l : lines) {
+        if (!l.open || l.broken || l.hung_up)
+            continue;
+        any_held = any_held || l.held;
+        line_fill(l); // a serial read is in flight before its event is waited on
+        if (l.input_count > 0)
+            look_soon = true;
+        if (l.transport == line_transport::serial && !l.overlapped)
+            look_soon = true; // a port the BBS opened gives no event to wait on
+        else if (l.input_event != nullptr && n < room)
+            handles[n++] = l.input_event;
+    }
+    if (any_held && n < room)
+        handles[n++] = line_room_event();
+    return n;
+}
+
+void lines_after_wait()
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    for (line& l : lines)
+        if (l.open)
+            line_fill(l);
+}
+
+void lines_close_all()
+{
+    {
+        std::unique_lock<std::mutex> lock(lines_mutex);
+        for (line& l : lines)
+            if (l.open)
+                line_sender_drain(lock, l);
+    }
+    line_sender_stop();
+}
+
+// Windows lines do not ask the caller's terminal about itself: the door goes by the drop
+// file and the sysop's settings there.
+bool fossil_terminal(int8_t, fossil_terminal_info&) { return false; }
+
+} // namespace doorkit

@@ -1,0 +1,283 @@
+// The sysop's console on Windows: the screen model drawn as cells on a Win32 console screen
+// buffer of its own, and the keys typed there as BIOS key words.
+//
+// On Windows the caller never reaches the console (the line is a socket or a COM port), so
+// the console is the sysop's wherever the door has one: it is drawn unless DOOR_CONSOLE=none.
+// The door draws on a screen buffer of its own and makes it the active one, so whatever the
+// BBS showed in that console is back when the door ends.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/sysop_console.h"
+#include "platform/cp437.h"
+#include "platform/screen/screen.h"
+#include "platform/win32/key_decoder.h"
+#include "platform/win32/win32.h"
+
+namespace doorkit {
+
+namespace {
+
+enum class console_state : uint8_t { unsettled, headless, drawn };
+
+constexpr size_t events_per_read = 32; // console input events taken at a time
+
+struct terminal {
+    console_state state = console_state::unsettled;
+    HANDLE input = INVALID_HANDLE_VALUE;  // CONIN$
+    HANDLE own = INVALID_HANDLE_VALUE;    // the door's screen buffer
+    HANDLE before = INVALID_HANDLE_VALUE; // the buffer that was active, given back at the end
+    DWORD input_mode = 0;                 // the input's mode before ours
+    bool stale = true;                    // the console does not show the model as it is
+    uint32_t drawn_generation = 0;
+    uint32_t bells_rung = 0;
+    uint8_t cursor_column = 0, cursor_row = 0;
+    int64_t last_draw_ms = 0;
+    int64_t keys_looked_ms = 0; // when the busy door's polls last looked for keys
+    uint16_t keys[console_key_queue_size];
+    size_t key_start = 0, key_count = 0;
+};
+
+terminal term;
+
+void draw_now()
+{
+    const screen_model& model = console_screen();
+    static CHAR_INFO cells[screen_rows * screen_columns];
+    for (int row = 0; row < screen_rows; ++row)
+        for (int column = 0; column < screen_columns; ++column) {
+            const screen_cell& cell = model.cells[row][column];
+            CHAR_INFO& out = cells[row * screen_columns + column];
+            out.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(cell.character));
+            // The console's attribute bits are the PC's: blue 1, green 2, red 4, bright 8,
+            // the same four for the background above them.
+            out.Attributes = cell.attribute;
+        }
+    SMALL_RECT area{0, 0, screen_columns - 1, screen_rows - 1};
+    WriteConsoleOutputW(term.own, cells, COORD{screen_columns, screen_rows}, COORD{0, 0}, &area);
+    for (; term.bells_rung != model.bells; ++term.bells_rung)
+        MessageBeep(MB_OK);
+    SetConsoleCursorPosition(term.own, COORD{static_cast<SHORT>(model.column - 1),
+                                             static_cast<SHORT>(model.row - 1)});
+    term.drawn_generation = model.generation;
+    term.cursor_column = model.column;
+    term.cursor_row = model.row;
+    term.stale = false;
+    term.last_draw_ms = monotonic_ms();
+}
+
+bool model_changed()
+{
+    const screen_model& model = console_screen();
+    return term.stale || model.generation != term.drawn_generation ||
+           model.bells != term.bells_rung || model.column != term.cursor_column ||
+           model.row != term.cursor_row;
+}
+
+void stop_drawing()
+{
+    if (term.before != INVALID_HANDLE_VALUE)
+        SetConsoleActiveScreenBuffer(term.before);
+    if (term.own != INVALID_HANDLE_VALUE)
+        CloseHandle(term.own);
+    if (term.input != INVALID_HANDLE_VALUE) {
+        SetConsoleMode(term.input, term.input_mode);
+        CloseHandle(term.input);
+    }
+    term.own = term.before = term.input = INVALID_HANDLE_VALUE;
+    term.key_count = 0;
+    term.state = console_state::headless;
+}
+
+bool start_drawing()
+{
+    term.input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    term.before = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (term.input == INVALID_HANDLE_VALUE || term.before == INVALID_HANDLE_VALUE ||
+        !GetConsoleMode(term.input, &term.input_mode)) {
+        stop_drawing();
+        return false;
+    }
+    term.own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (term.own == INVALID_HANDLE_VALUE) {
+        stop_drawing();
+        return false;
+    }
+    // 80 x 25 cells exactly: a window is shrunk to the buffer first, which may not be smaller.
+    SMALL_RECT window{0, 0, screen_columns - 1, screen_rows - 1};
+    SetConsoleWindowInfo(term.own, TRUE, &window);
+    SetConsoleScreenBufferSize(term.own, COORD{screen_columns, screen_rows});
+    SetConsoleWindowInfo(term.own, TRUE, &window);
+    SetConsoleActiveScreenBuffer(term.own);
+    // Every key is the door's, Ctrl-C too (the sysop has the hang-up hotkey); no echo, no
+    // line editing, no mouse.
+    SetConsoleMode(term.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    term.state = console_state::drawn;
+    term.stale = true;
+    draw_now();
+    return true;
+}
+
+void push_key(uint16_t key)
+{
+    term.keys[(term.key_start + term.key_count) % console_key_queue_size] = key;
+    ++term.key_count;
+}
+
+// Takes every event the console holds now, without waiting: keys are queued, a change of
+// the window's size redraws, the rest is dropped so that the input's handle is quiet again.
+void read_keys()
+{
+    if (term.state != console_state::drawn)
+        return;
+    while (term.key_count < console_key_queue_size) {
+        DWORD waiting = 0;
+        if (!GetNumberOfConsoleInputEvents(term.input, &waiting) || waiting == 0)
+            return;
+        INPUT_RECORD events[events_per_read];
+        DWORD n = 0;
+        if (!ReadConsoleInputW(term.input, events, events_per_read, &n))
+            return;
+        for (DWORD i = 0; i < n; ++i) {
+            if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT)
+                term.stale = true;
+            if (events[i].EventType != KEY_EVENT)
+                continue;
+            const uint16_t key = key_of_event(events[i].Event.KeyEvent);
+            for (WORD r = 0; key != 0 && r < events[i].Event.KeyEvent.wRepeatCount &&
+                             term.key_count < console_key_queue_size;
+                 ++r)
+                push_key(key);
+        }
+    }
+}
+
+int draw_due_ms(int64_t now_ms)
+{
+    if (term.state != console_state::drawn || !model_changed())
+        return -1;
+    const int64_t left = term.last_draw_ms + console_draw_interval_ms - now_ms;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void draw_if_due(int64_t now_ms)
+{
+    if (draw_due_ms(now_ms) == 0)
+        draw_now();
+}
+
+} // namespace
+
+void terminal_settle()
+{
+    if (term.state != console_state::unsettled)
+        return;
+    term.state = console_state::headless;
+    const char* choice = std::getenv("DOOR_CONSOLE");
+    if (choice == nullptr || std::strcmp(choice, "none") != 0)
+        start_drawing();
+}
+
+bool terminal_drawn() { return term.state == console_state::drawn; }
+
+int terminal_draw_ms() { return draw_due_ms(monotonic_ms()); }
+
+void terminal_draw() { draw_if_due(monotonic_ms()); }
+
+HANDLE terminal_wait_handle()
+{
+    return term.state == console_state::drawn && term.key_count < console_key_queue_size
+               ? term.input
+               : nullptr;
+}
+
+void terminal_after_wait() { read_keys(); }
+
+bool terminal_key_ready() { return term.state == console_state::drawn && term.key_count > 0; }
+
+void terminal_suspend()
+{
+    if (term.state != console_state::drawn)
+        return;
+    // The shell gets the console as the BBS left it, with line editing and echo.
+    SetConsoleActiveScreenBuffer(term.before);
+    SetConsoleMode(term.input, term.input_mode);
+}
+
+void terminal_resume()
+{
+    if (term.state != console_state::drawn)
+        return;
+    FlushConsoleInputBuffer(term.input);
+    SetConsoleMode(term.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    SetConsoleActiveScreenBuffer(term.own);
+    term.key_count = 0;
+    term.stale = true;
+    draw_now();
+}
+
+void terminal_close()
+{
+    if (term.state == console_state::drawn)
+        stop_drawing();
+}
+
+bool console_take_note(char*, size_t)
+{
+    terminal_settle();
+    return false;
+}
+
+// --- the console operations that come from the platform ---
+
+uint16_t console_key_waiting()
+{
+    terminal_settle();
+    if (term.state == console_state::drawn) {
+        const int64_t now = monotonic_ms();
+        draw_if_due(now);
+        // The tick count moves in steps of 10 to 16 ms: a busy door looks at each step.
+        if (now != term.keys_looked_ms) {
+            term.keys_looked_ms = now;
+            read_keys();
+        }
+    }
+    return term.key_count > 0 ? term.keys[term.key_start] : 0;
+}
+
+uint16_t console_take_key()
+{
+    terminal_settle();
+    read_keys();
+    if (term.key_count == 0)
+        return 0;
+    const uint16_t key = term.keys[term.key_start];
+    term.key_start = (term.key_start + 1) % console_key_queue_size;
+    --term.key_count;
+    return key;
+}
+
+void console_sysop_text(const char* text)
+{
+    if (term.state == console_state::drawn) {
+        screen_model& model = console_screen();
+        for (; *text != '\0'; ++text) {
+            // DOS wrote its standard output in text mode: a line feed began a new line.
+            if (*text == '\n')
+                screen_put_char(model, '\r');
+            screen_put_char(model, static_cast<uint8_t>(*text));
+        }
+        return;
+    }
+    // The line is never standard output on Windows: the BBS passes a socket or a COM port.
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+} // namespace doorkit
