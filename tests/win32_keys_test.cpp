@@ -37,6 +37,8 @@ TEST(win32_keys, events_give_the_bios_words_of_the_posix_terminal)
         {"Ctrl-A", event('A', 1, LEFT_CTRL_PRESSED), door_key::of('\x01')},
         {"Enter", event(VK_RETURN, L'\r'), door_key::enter},
         {"Esc", event(VK_ESCAPE, 0x1B), door_key::escape},
+        {"Esc as wine's console gives it, with no character", event(VK_ESCAPE, 0),
+         door_key::escape},
         {"Backspace", event(VK_BACK, 0x08), door_key::backspace},
         {"Ctrl-Backspace sends DEL", event(VK_BACK, 0x7F, LEFT_CTRL_PRESSED), door_key::backspace},
         {"Tab", event(VK_TAB, L'\t'), door_key::tab},

@@ -69,6 +69,9 @@ uint16_t key_of_event(const KEY_EVENT_RECORD& event)
         const uint8_t byte = byte_under_alt(event.wVirtualKeyCode);
         return byte == 0 ? 0 : key_with_alt(byte);
     }
+    // Wine's console on a terminal gives Esc with no character.
+    if (event.wVirtualKeyCode == VK_ESCAPE)
+        return door_key::escape;
     if (character == 0)
         return 0;
     if (character < 0x80)
