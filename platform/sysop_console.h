@@ -1,13 +1,34 @@
 // What both real platforms' sysop consoles share: how often they are drawn, how many keys
-// they hold, and what the sysop is told when the shell starts.
+// they hold, how the screen fits a console of another size, and what the sysop is told when
+// the shell starts.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+#include "platform/screen/screen.h"
 
 namespace doorkit {
 
 constexpr int64_t console_draw_interval_ms = 40; // quickest redraw: a listing's pages come faster
 constexpr size_t console_key_queue_size = 16;    // keys taken from the keyboard, not yet the kit's
+
+// The line a console of `columns` columns, narrower than the screen, shows alone: cut at the
+// right it would hide half the status line and every table's last columns.
+inline int console_too_narrow(char* text, size_t size, int columns)
+{
+    return std::snprintf(
+        text, size, "The console needs %d columns; this terminal has %d.", screen_columns, columns);
+}
+
+// The screen's top rows a console of `rows` rows leaves out: a short one keeps the two status
+// rows whole at its bottom, and the door's window gives up its top rows (24 rows, the usual
+// default, lose row 1). A taller one shows the screen at its top.
+constexpr int console_hidden_rows(int rows)
+{
+    constexpr int status_rows = 2;
+    return rows >= screen_rows ? 0 : screen_rows - (rows > status_rows ? rows : status_rows);
+}
 
 // The sysop's own console only: a bare prompt would not say how the door comes back.
 constexpr char shell_way_back[] =

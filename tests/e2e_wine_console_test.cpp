@@ -478,3 +478,34 @@ TEST_F(e2e_wine_console, the_status_line_hotkeys_chat_and_a_listing_show_the_sam
     EXPECT_EQ(without_negotiation(windows_->caller_bytes()),
               without_negotiation(posix_->caller_bytes()));
 }
+
+// A console of another size than the screen's: the door fits the screen into it as on POSIX
+// (the status rows kept whole on a short one, a line that says so on a narrow one).
+TEST_F(e2e_wine_console, a_console_of_another_size_shows_the_same_cells_as_on_posix)
+{
+    struct size_case {
+        int columns, rows;
+        size_t row;        // the pane's row that shows it, from 0
+        std::string shown; // what the first draw shows there
+    };
+    const size_case cases[] = {
+        {80, 24, 22, name_row},
+        {100, 30, 23, name_row},
+        {60, 25, 0, "The console needs 80 columns; this terminal has 60."},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        start(smith_downloads, c.columns, c.rows);
+        step(
+            "the first question",
+            [](console_door& d) { EXPECT_TRUE(d.caller_reads("(\"U\" or \"D\"): ")) << d.name(); },
+            c.shown);
+        EXPECT_EQ(text_of(windows_->cells()[c.row]), c.shown);
+        for (console_door* door : doors())
+            door->sysop_types("M-h");
+        EXPECT_EQ(posix_->exit_status(), "2\n");
+        EXPECT_EQ(windows_->exit_status(), "2\n");
+        posix_.reset();
+        windows_.reset();
+    }
+}

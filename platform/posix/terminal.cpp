@@ -44,7 +44,6 @@ constexpr int64_t esc_pause_ms = 100;    // an Esc with nothing after it this lo
 constexpr int64_t key_look_us = 1000;
 constexpr size_t pending_size = 32; // bytes typed that are not yet a whole key
 constexpr size_t note_size = 160;   // a note for the sysop log
-constexpr int status_rows = 2;      // rows 24 and 25, which a short terminal keeps whole
 
 // Terminal types tried, in order, when the sysop's own has no terminfo entry here: the
 // terminals that lack one (kitty, alacritty, foot, wezterm, ghostty) all speak xterm.
@@ -146,15 +145,10 @@ void take_new_size()
     clearok(curscr, TRUE);
 }
 
-// A screen cut at the right would hide half the status line and every table's last columns.
 void draw_too_narrow()
 {
     char text[80];
-    std::snprintf(text,
-                  sizeof text,
-                  "The console needs %d columns; this terminal has %d.",
-                  screen_columns,
-                  COLS);
+    console_too_narrow(text, sizeof text, COLS);
     erase();
     mvaddnstr(0, 0, text, COLS);
     refresh();
@@ -175,10 +169,7 @@ void draw_now()
         draw_too_narrow();
         return;
     }
-    // A terminal shorter than the screen keeps the status rows whole at its bottom; the
-    // door's window gives up its top rows (24 rows, the usual default, lose row 1).
-    const int hidden =
-        LINES < screen_rows ? screen_rows - (LINES > status_rows ? LINES : status_rows) : 0;
+    const int hidden = console_hidden_rows(LINES);
     const int rows = screen_rows - hidden;
     const int columns = screen_columns;
     for (int row = 0; row < rows && row < LINES; ++row)

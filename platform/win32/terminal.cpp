@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doorkit/door.h"
 #include "platform/console.h"
-#include "platform/sysop_console.h"
 #include "platform/cp437.h"
 #include "platform/screen/screen.h"
+#include "platform/sysop_console.h"
 #include "platform/win32/key_decoder.h"
 #include "platform/win32/win32.h"
 
@@ -34,6 +35,8 @@ struct terminal {
     uint32_t drawn_generation = 0;
     uint32_t bells_rung = 0;
     uint8_t cursor_column = 0, cursor_row = 0;
+    COORD size{screen_columns, screen_rows}; // the console's window, and the door's buffer
+    bool refit = true;                       // the window's size is to be read again
     int64_t last_draw_ms = 0;
     int64_t keys_looked_ms = 0; // when the busy door's polls last looked for keys
     uint16_t keys[console_key_queue_size];
@@ -42,30 +45,76 @@ struct terminal {
 
 terminal term;
 
+// The door's buffer takes the size of `window`'s window and is blanked: like a terminal, the
+// console keeps the size the sysop gave it, with nothing to scroll.
+void fit_to(HANDLE window)
+{
+    term.refit = false;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(window, &info)) {
+        const auto columns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+        const auto rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+        // A window is moved to the buffer's corner first, and a buffer never smaller than it.
+        SMALL_RECT corner{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        SetConsoleWindowInfo(term.own, TRUE, &corner);
+        SetConsoleScreenBufferSize(term.own, COORD{columns, rows});
+        term.size = COORD{columns, rows};
+    }
+    const auto cells = static_cast<DWORD>(term.size.X) * static_cast<DWORD>(term.size.Y);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(term.own, L' ', cells, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(term.own, door_colour::light_grey, cells, COORD{0, 0}, &done);
+}
+
+void draw_too_narrow()
+{
+    char text[80];
+    const int length = console_too_narrow(text, sizeof text, term.size.X);
+    const auto shown = static_cast<SHORT>(length < term.size.X ? length : term.size.X);
+    DWORD done = 0;
+    WriteConsoleOutputCharacterA(term.own, text, static_cast<DWORD>(shown), COORD{0, 0}, &done);
+    SetConsoleCursorPosition(term.own, COORD{static_cast<SHORT>(shown < term.size.X ? shown : 0), 0});
+}
+
 void draw_now()
 {
+    if (term.refit)
+        fit_to(term.own);
     const screen_model& model = console_screen();
-    static CHAR_INFO cells[screen_rows * screen_columns];
-    for (int row = 0; row < screen_rows; ++row)
-        for (int column = 0; column < screen_columns; ++column) {
-            const screen_cell& cell = model.cells[row][column];
-            CHAR_INFO& out = cells[row * screen_columns + column];
-            out.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(cell.character));
-            // The console's attribute bits are the PC's: blue 1, green 2, red 4, bright 8,
-            // the same four for the background above them.
-            out.Attributes = cell.attribute;
-        }
-    SMALL_RECT area{0, 0, screen_columns - 1, screen_rows - 1};
-    WriteConsoleOutputW(term.own, cells, COORD{screen_columns, screen_rows}, COORD{0, 0}, &area);
     for (; term.bells_rung != model.bells; ++term.bells_rung)
         MessageBeep(MB_OK);
-    SetConsoleCursorPosition(term.own, COORD{static_cast<SHORT>(model.column - 1),
-                                             static_cast<SHORT>(model.row - 1)});
     term.drawn_generation = model.generation;
     term.cursor_column = model.column;
     term.cursor_row = model.row;
     term.stale = false;
     term.last_draw_ms = monotonic_ms();
+    if (term.size.X < screen_columns) {
+        draw_too_narrow();
+        return;
+    }
+    const int hidden = console_hidden_rows(term.size.Y);
+    const int rows = screen_rows - hidden < term.size.Y ? screen_rows - hidden : term.size.Y;
+    static CHAR_INFO cells[screen_rows * screen_columns];
+    for (int row = hidden; row < hidden + rows; ++row)
+        for (int column = 0; column < screen_columns; ++column) {
+            const screen_cell& cell = model.cells[row][column];
+            CHAR_INFO& out = cells[row * screen_columns + column];
+            out.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(cell.character));
+            // The console's attribute bits are the PC's: blue 1, green 2, red 4, bright 8,
+            // the same four for the background above them. Bit 7 is a bright background
+            // here, as on a PC with blink turned off: a console cannot blink.
+            out.Attributes = cell.attribute;
+        }
+    SMALL_RECT area{0, 0, screen_columns - 1, static_cast<SHORT>(rows - 1)};
+    WriteConsoleOutputW(term.own,
+                        cells,
+                        COORD{screen_columns, screen_rows},
+                        COORD{0, static_cast<SHORT>(hidden)},
+                        &area);
+    if (model.row > hidden)
+        SetConsoleCursorPosition(term.own,
+                                 COORD{static_cast<SHORT>(model.column - 1),
+                                       static_cast<SHORT>(model.row - 1 - hidden)});
 }
 
 bool model_changed()
@@ -109,11 +158,7 @@ bool start_drawing()
         stop_drawing();
         return false;
     }
-    // 80 x 25 cells exactly: a window is shrunk to the buffer first, which may not be smaller.
-    SMALL_RECT window{0, 0, screen_columns - 1, screen_rows - 1};
-    SetConsoleWindowInfo(term.own, TRUE, &window);
-    SetConsoleScreenBufferSize(term.own, COORD{screen_columns, screen_rows});
-    SetConsoleWindowInfo(term.own, TRUE, &window);
+    fit_to(term.before);
     SetConsoleActiveScreenBuffer(term.own);
     // Every key is the door's, Ctrl-C too (the sysop has the hang-up hotkey); no echo, no
     // line editing, no mouse.
@@ -146,7 +191,7 @@ void read_keys()
             return;
         for (DWORD i = 0; i < n; ++i) {
             if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT)
-                term.stale = true;
+                term.refit = term.stale = true;
             if (events[i].EventType != KEY_EVENT)
                 continue;
             const uint16_t key = key_of_event(events[i].Event.KeyEvent);
