@@ -159,22 +159,6 @@ std::string differences(const grid& posix, const grid& windows)
     return out;
 }
 
-// The caller's bytes without the telnet options offered: which the door asks for is the line's
-// business, tested with the line.
-std::string without_negotiation(const std::string& bytes)
-{
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        const auto verb = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        if (byte == 0xFF && verb >= 0xFB && verb <= 0xFE && i + 2 < bytes.size())
-            i += 2;
-        else
-            out += bytes[i];
-    }
-    return out;
-}
-
 // One door in a tmux pane of its own, its caller on a telnet line the door connects to (as a
 // BBS that cannot pass a socket has it do), in a node directory of its own.
 class console_door {
@@ -475,8 +459,7 @@ TEST_F(e2e_wine_console, the_status_line_hotkeys_chat_and_a_listing_show_the_sam
         door->sysop_types("M-h");
     EXPECT_EQ(posix_->exit_status(), "2\n");
     EXPECT_EQ(windows_->exit_status(), "2\n");
-    EXPECT_EQ(without_negotiation(windows_->caller_bytes()),
-              without_negotiation(posix_->caller_bytes()));
+    EXPECT_EQ(windows_->caller_bytes(), posix_->caller_bytes());
 }
 
 // A console of another size than the screen's: the door fits the screen into it as on POSIX
