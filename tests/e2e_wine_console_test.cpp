@@ -19,6 +19,16 @@ namespace {
 
 const std::string windows_door = std::string(SOURCE_DIR) + "/build-windows/app/vok_door.exe";
 const std::string wine_prefix = std::string(SOURCE_DIR) + "/build-windows/wine";
+const std::string resizer =
+    std::string(SOURCE_DIR) + "/build-windows/tests/win32_console_resizer.exe";
+
+// A path of this machine as wine names it.
+std::string on_drive_z(const std::string& path)
+{
+    std::string name = "Z:" + path;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
 
 // A screen cell as the sysop sees it, the look taken back to a PC attribute: the two consoles
 // say the same look in other words (bold or a bright colour; blink, or on Windows, which has
@@ -160,11 +170,17 @@ std::string differences(const grid& posix, const grid& windows)
 }
 
 // One door in a tmux pane of its own, its caller on a telnet line the door connects to (as a
-// BBS that cannot pass a socket has it do), in a node directory of its own.
+// BBS that cannot pass a socket has it do), in a node directory of its own. The Windows door
+// that is to be resized runs under win32_console_resizer.
 class console_door {
 public:
-    console_door(bool windows, const std::vector<std::string>& downloads, int columns, int rows)
-        : windows_(windows), columns_(columns), rows_(rows)
+    console_door(bool windows,
+                 const std::vector<std::string>& downloads,
+                 int columns,
+                 int rows,
+                 bool resizable = false)
+        : windows_(windows), pane_columns_(columns), pane_rows_(rows), columns_(columns),
+          rows_(rows)
     {
         put_board(node_, downloads);
         node_.put("DORINFO1.DEF", dorinfo("COM1", "38400 BAUD,N,8,1"));
@@ -183,7 +199,9 @@ public:
             std::to_string(ntohs(address.sin_port)) +
             (windows ? " WINEPREFIX=" + shell_quoted(wine_prefix) + " " +
                            shell_quoted(std::string(SOURCE_DIR) + "/scripts/wine-run") + " " +
-                           shell_quoted(windows_door)
+                           (resizable ? shell_quoted(resizer) + " '..\\console.size' " +
+                                            shell_quoted(on_drive_z(windows_door))
+                                      : shell_quoted(windows_door))
                      : " DOOR_CONSOLE=/dev/tty " + shell_quoted(VOK_DOOR));
         const std::string door =
             "cd " + shell_quoted(node_.path()) +
@@ -237,12 +255,49 @@ public:
         tmux_.send(keys);
     }
     bool screen_shows(const std::string& text) const { return tmux_.wait_for_screen(text); }
+    // Waits until the console's row `row` (from 0) reads `text`.
+    bool row_shows(size_t row, const std::string& text) const
+    {
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            const grid now = cells();
+            if (row < now.size() && text_of(now[row]) == text)
+                return true;
+            poll(nullptr, 0, 20);
+        }
+        return false;
+    }
 
+    // The console's cells: on Windows the top left of the pane, which keeps its size.
     grid cells() const
     {
-        return cells_of(run_output(tmux_command() + "capture-pane -p -e -N 2>/dev/null"),
-                        static_cast<size_t>(columns_),
-                        static_cast<size_t>(rows_));
+        grid pane = cells_of(run_output(tmux_command() + "capture-pane -p -e -N 2>/dev/null"),
+                             static_cast<size_t>(pane_columns_),
+                             static_cast<size_t>(pane_rows_));
+        pane.resize(static_cast<size_t>(rows_));
+        for (auto& row : pane)
+            row.resize(static_cast<size_t>(columns_));
+        return pane;
+    }
+    // The sysop gives the console another size: the pane's on POSIX; on Windows the console's,
+    // through the resizer, as wine's console never takes its pane's; whether it was done.
+    bool resize(int columns, int rows)
+    {
+        columns_ = columns;
+        rows_ = rows;
+        if (!windows_) {
+            pane_columns_ = columns;
+            pane_rows_ = rows;
+            return tmux_.resize(columns, rows);
+        }
+        const std::string size = node_.root() + "/console.size";
+        std::ofstream(size + ".new") << columns << " " << rows << "\n";
+        fs::rename(size + ".new", size);
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            if (fs::exists(size + ".done"))
+                return fs::remove(size + ".done");
+            poll(nullptr, 0, 20);
+        }
+        return false;
     }
     // Column and row of the cursor, from 1.
     std::pair<int, int> cursor() const
@@ -279,7 +334,8 @@ private:
     }
 
     bool windows_;
-    int columns_, rows_;
+    int pane_columns_, pane_rows_;
+    int columns_, rows_; // the console's size
     node_dir node_;
     tmux_server tmux_{node_.root() + "/tmux"};
     int listener_ = -1, caller_ = -1;
@@ -297,10 +353,13 @@ protected:
             GTEST_SKIP() << "no Windows build: make windows";
     }
 
-    void start(const std::vector<std::string>& downloads, int columns = 80, int rows = 25)
+    void start(const std::vector<std::string>& downloads,
+               int columns = 80,
+               int rows = 25,
+               bool resizable = false)
     {
         posix_ = std::make_unique<console_door>(false, downloads, columns, rows);
-        windows_ = std::make_unique<console_door>(true, downloads, columns, rows);
+        windows_ = std::make_unique<console_door>(true, downloads, columns, rows, resizable);
         for (console_door* door : doors())
             ASSERT_TRUE(door->connected()) << door->name() << ": the door never connected";
     }
@@ -311,11 +370,17 @@ protected:
               const std::function<void(console_door&)>& act,
               const std::string& shown)
     {
+        step(what, act, [&](const console_door& d) { return d.screen_shows(shown); });
+    }
+    void step(const std::string& what,
+              const std::function<void(console_door&)>& act,
+              const std::function<bool(const console_door&)>& shown)
+    {
         SCOPED_TRACE(what);
         for (console_door* door : doors())
             act(*door);
         for (console_door* door : doors())
-            ASSERT_TRUE(door->screen_shows(shown)) << door->name() << ": " << text_of_screen(*door);
+            ASSERT_TRUE(shown(*door)) << door->name() << ": " << text_of_screen(*door);
         expect_same_screens();
     }
 
@@ -491,4 +556,41 @@ TEST_F(e2e_wine_console, a_console_of_another_size_shows_the_same_cells_as_on_po
         posix_.reset();
         windows_.reset();
     }
+}
+
+// The sysop resizes the console during the session: the door fits the screen into the new
+// size at once, as on POSIX, and comes back whole at 80 x 25.
+TEST_F(e2e_wine_console, a_resized_console_shows_the_same_cells_as_on_posix)
+{
+    if (!fs::exists(resizer))
+        GTEST_SKIP() << "no Windows build: make windows";
+    start(smith_downloads, 80, 25, true);
+    step(
+        "the first question",
+        [](console_door& d) { EXPECT_TRUE(d.caller_reads("(\"U\" or \"D\"): ")) << d.name(); },
+        "[F9]=Help");
+    struct size_case {
+        int columns, rows;
+        size_t row;        // the console's row that shows it, from 0
+        std::string shown; // what the console shows there
+    };
+    const size_case cases[] = {
+        {80, 24, 22, name_row},
+        {60, 25, 0, "The console needs 80 columns; this terminal has 60."},
+        {80, 25, 23, name_row},
+        {80, 20, 18, name_row},
+    };
+    for (const size_case& c : cases) {
+        const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+        step(
+            size,
+            [&](console_door& d) { EXPECT_TRUE(d.resize(c.columns, c.rows)) << d.name(); },
+            [&](const console_door& d) { return d.row_shows(c.row, c.shown); });
+    }
+    step(
+        "F9 on the short console", [](console_door& d) { d.sysop_types("F9"); }, help_row);
+    for (console_door* door : doors())
+        door->sysop_types("M-h");
+    EXPECT_EQ(posix_->exit_status(), "2\n");
+    EXPECT_EQ(windows_->exit_status(), "2\n");
 }

@@ -111,10 +111,12 @@ void draw_now()
                         COORD{screen_columns, screen_rows},
                         COORD{0, static_cast<SHORT>(hidden)},
                         &area);
-    if (model.row > hidden)
-        SetConsoleCursorPosition(term.own,
-                                 COORD{static_cast<SHORT>(model.column - 1),
-                                       static_cast<SHORT>(model.row - 1 - hidden)});
+    // A cursor in a row not shown waits on the last cell drawn, where the POSIX terminal's
+    // does.
+    const bool shown = model.row > hidden;
+    SetConsoleCursorPosition(term.own,
+                             COORD{static_cast<SHORT>(shown ? model.column - 1 : screen_columns - 1),
+                                   static_cast<SHORT>(shown ? model.row - 1 - hidden : rows - 1)});
 }
 
 bool model_changed()
