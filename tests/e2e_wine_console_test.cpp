@@ -454,6 +454,10 @@ TEST_F(e2e_wine_console, the_status_line_hotkeys_chat_and_a_listing_show_the_sam
         [](console_door& d) { d.sysop_types("F1 Up"); },
         "Time: 46 mins");
     step(
+        "Down twice", [](console_door& d) { d.sysop_types("Down Down"); }, "Time: 44 mins");
+    step(
+        "Alt-N: the SN flag", [](console_door& d) { d.sysop_types("M-n"); }, "[SN] [ANSI]");
+    step(
         "Alt-K: the caller's keyboard off, the alert blinking",
         [](console_door& d) { d.sysop_types("M-k"); },
         "[Keyboard]");
@@ -488,6 +492,22 @@ TEST_F(e2e_wine_console, the_status_line_hotkeys_chat_and_a_listing_show_the_sam
         EXPECT_EQ(screen[5][0].attribute, 0x0C);
         EXPECT_EQ(text_of(screen[6]), "hello sysop");
         EXPECT_EQ(screen[6][0].attribute, 0x0F);
+    }
+    step(
+        "the caller's lines scroll the door's window above the status line",
+        [](console_door& d) {
+            // A line at a time: chat takes a key a pass, and a full input ring drops the rest.
+            for (int i = 1; i <= 20; ++i) {
+                d.caller_types("\rline " + std::to_string(i));
+                EXPECT_TRUE(d.caller_reads("line " + std::to_string(i))) << d.name();
+            }
+        },
+        "line 20");
+    {
+        const grid screen = windows_->cells();
+        EXPECT_EQ(text_of(screen[1]), "hi there"); // four rows up
+        EXPECT_EQ(text_of(screen[22]), "line 20");
+        EXPECT_EQ(text_of(screen[23]), name_row);
     }
     step(
         "Esc ends chat",
