@@ -73,7 +73,8 @@ void draw_too_narrow()
     const auto shown = static_cast<SHORT>(length < term.size.X ? length : term.size.X);
     DWORD done = 0;
     WriteConsoleOutputCharacterA(term.own, text, static_cast<DWORD>(shown), COORD{0, 0}, &done);
-    SetConsoleCursorPosition(term.own, COORD{static_cast<SHORT>(shown < term.size.X ? shown : 0), 0});
+    SetConsoleCursorPosition(term.own,
+                             COORD{static_cast<SHORT>(shown < term.size.X ? shown : 0), 0});
 }
 
 void draw_now()
@@ -114,9 +115,10 @@ void draw_now()
     // A cursor in a row not shown waits on the last cell drawn, where the POSIX terminal's
     // does.
     const bool shown = model.row > hidden;
-    SetConsoleCursorPosition(term.own,
-                             COORD{static_cast<SHORT>(shown ? model.column - 1 : screen_columns - 1),
-                                   static_cast<SHORT>(shown ? model.row - 1 - hidden : rows - 1)});
+    SetConsoleCursorPosition(
+        term.own,
+        COORD{static_cast<SHORT>(shown ? model.column - 1 : screen_columns - 1),
+              static_cast<SHORT>(shown ? model.row - 1 - hidden : rows - 1)});
 }
 
 bool model_changed()
@@ -263,6 +265,8 @@ void terminal_resume()
         return;
     FlushConsoleInputBuffer(term.input);
     SetConsoleMode(term.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    // The sysop may have resized the window in the shell; its size events are gone.
+    fit_to(term.before);
     SetConsoleActiveScreenBuffer(term.own);
     term.key_count = 0;
     term.stale = true;
