@@ -42,53 +42,35 @@ class e2e_console : public testing::Test {
 protected:
     node_dir node;
     tmux_server tmux{node.root() + "/tmux"};
+    pane_door door{node};
 
     void TearDown() override
     {
         tmux.kill_server();
-        // A door whose test failed before it ended is not left behind.
-        const std::string pid = slurp(pid_file());
-        if (!pid.empty() && slurp(status_file()).empty() && kill(std::stoi(pid), 0) == 0)
-            kill(std::stoi(pid), SIGKILL);
+        door.kill_if_running();
         // The pane's last words (its status file) may still be on their way.
-        for (int waited = 0; waited < settle_timeout_ms && fs::exists(pid_file()); waited += 20) {
+        for (int waited = 0; waited < settle_timeout_ms && fs::exists(door.pid_file());
+             waited += 20) {
             std::error_code ignored;
             fs::remove_all(node.root(), ignored);
             poll(nullptr, 0, 20);
         }
     }
 
-    std::string pid_file() const { return node.root() + "/pid"; }
-    std::string status_file() const { return node.root() + "/status"; }
-
-    // Runs vok_door in the pane with `settings` (shell words) and none of the test's own
-    // DOOR_ variables; its exit status lands in the status file.
+    // Runs vok_door in the pane with `settings` (shell words); its exit status lands in the
+    // status file.
     void start(const std::string& settings,
                const std::string& arguments = "",
                int columns = 80,
                int rows = 25)
     {
-        const std::string door =
-            "cd " + shell_quoted(node.path()) +
-            " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
-            " && echo $$ > " +
-            shell_quoted(pid_file()) + " && exec env LANG=C.UTF-8 " + settings + " " +
-            shell_quoted(VOK_DOOR) + " " + arguments;
         ASSERT_TRUE(
-            tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " + shell_quoted(status_file()),
+            door.start(tmux,
+                       "LANG=C.UTF-8 " + settings + " " + shell_quoted(VOK_DOOR) + " " + arguments,
                        columns,
                        rows));
     }
-    std::string exit_status() const
-    {
-        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            const std::string status = slurp(status_file());
-            if (!status.empty())
-                return status;
-            poll(nullptr, 0, 20);
-        }
-        return "";
-    }
+    std::string exit_status() const { return door.exit_status(); }
     // Black on light grey, rows 24 and 25 alike: the pane names a colour only where it
     // changes, so the two rows follow the one code.
     void expect_status_in_its_colours(const std::string& name_line, int minutes) const

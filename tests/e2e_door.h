@@ -226,6 +226,46 @@ inline door_process start_door(const node_dir& node,
     return door;
 }
 
+// A door in a pane of a tmux server, run from the node directory with none of the test's own
+// DOOR_ variables; beside the node, its pid and the exit status the pane's shell saw.
+struct pane_door {
+    const node_dir& node;
+
+    std::string pid_file() const { return node.root() + "/pid"; }
+    std::string status_file() const { return node.root() + "/status"; }
+    // Runs `command` (settings and the program, shell words) under env in a new pane.
+    bool start(tmux_server& tmux, const std::string& command, int columns, int rows) const
+    {
+        const std::string door =
+            "cd " + shell_quoted(node.path()) +
+            " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
+            " && echo $$ > " +
+            shell_quoted(pid_file()) + " && exec env " + command;
+        return tmux.start("sh -c " + shell_quoted(door) + "; echo $? > " +
+                              shell_quoted(status_file()),
+                          columns,
+                          rows);
+    }
+    // The exit status as the shell printed it ("2\n"); "" when none came in time.
+    std::string exit_status() const
+    {
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            const std::string status = slurp(status_file());
+            if (!status.empty())
+                return status;
+            poll(nullptr, 0, 20);
+        }
+        return "";
+    }
+    // A door whose test failed before it ended is not left behind.
+    void kill_if_running() const
+    {
+        const std::string pid = slurp(pid_file());
+        if (!pid.empty() && slurp(status_file()).empty() && kill(std::stoi(pid), 0) == 0)
+            kill(std::stoi(pid), SIGKILL);
+    }
+};
+
 // --- what the caller receives, as the door's scenario tests spell it ---
 
 inline const std::string ansi_reset = "\x1b[0;0;37;40m";

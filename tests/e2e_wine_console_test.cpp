@@ -203,15 +203,7 @@ public:
                                             shell_quoted(on_drive_z(windows_door))
                                       : shell_quoted(windows_door))
                      : " DOOR_CONSOLE=/dev/tty " + shell_quoted(VOK_DOOR));
-        const std::string door =
-            "cd " + shell_quoted(node_.path()) +
-            " && for v in $(env | sed -n 's/^\\(DOOR_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset $v; done"
-            " && echo $$ > " +
-            shell_quoted(pid_file()) + " && exec env " + settings;
-        started_ = tmux_.start("sh -c " + shell_quoted(door) + "; echo $? > " +
-                                   shell_quoted(status_file()),
-                               columns,
-                               rows);
+        started_ = door_.start(tmux_, settings, columns, rows);
     }
     ~console_door()
     {
@@ -219,11 +211,9 @@ public:
             close(caller_);
         close(listener_);
         tmux_.kill_server();
-        // A door whose test failed before it ended is not left behind; wine goes with its
-        // pane's hang-up, and its wineserver a few seconds after its last program.
-        const std::string pid = slurp(pid_file());
-        if (!pid.empty() && slurp(status_file()).empty() && kill(std::stoi(pid), 0) == 0)
-            kill(std::stoi(pid), SIGKILL);
+        // Wine goes with its pane's hang-up, and its wineserver a few seconds after its last
+        // program.
+        door_.kill_if_running();
     }
     console_door(const console_door&) = delete;
     console_door& operator=(const console_door&) = delete;
@@ -270,14 +260,14 @@ public:
     // The console's cells: on Windows the top left of the pane, which keeps its size.
     grid cells() const
     {
-        grid pane = cells_of(run_output(tmux_command() + "capture-pane -p -e -N 2>/dev/null"),
-                             static_cast<size_t>(pane_columns_),
-                             static_cast<size_t>(pane_rows_));
+        grid pane = cells_of(
+            tmux_.cells(), static_cast<size_t>(pane_columns_), static_cast<size_t>(pane_rows_));
         pane.resize(static_cast<size_t>(rows_));
         for (auto& row : pane)
             row.resize(static_cast<size_t>(columns_));
         return pane;
     }
+    std::pair<int, int> cursor() const { return tmux_.cursor(); }
     // The sysop gives the console another size: the pane's on POSIX; on Windows the console's,
     // through the resizer, as wine's console never takes its pane's; whether it was done.
     bool resize(int columns, int rows)
@@ -299,25 +289,7 @@ public:
         }
         return false;
     }
-    // Column and row of the cursor, from 1.
-    std::pair<int, int> cursor() const
-    {
-        std::istringstream at(
-            run_output(tmux_command() + "display-message -p '#{cursor_x} #{cursor_y}'"));
-        int column = -1, row = -1;
-        at >> column >> row;
-        return {column + 1, row + 1};
-    }
-    std::string exit_status() const
-    {
-        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            const std::string status = slurp(status_file());
-            if (!status.empty())
-                return status;
-            poll(nullptr, 0, 20);
-        }
-        return "";
-    }
+    std::string exit_status() const { return door_.exit_status(); }
     // Everything the caller got, once the door has let the line go.
     std::string caller_bytes()
     {
@@ -326,18 +298,12 @@ public:
     }
 
 private:
-    std::string pid_file() const { return node_.root() + "/pid"; }
-    std::string status_file() const { return node_.root() + "/status"; }
-    std::string tmux_command() const
-    {
-        return "tmux -S " + shell_quoted(node_.root() + "/tmux") + " -f /dev/null ";
-    }
-
     bool windows_;
     int pane_columns_, pane_rows_;
     int columns_, rows_; // the console's size
     node_dir node_;
     tmux_server tmux_{node_.root() + "/tmux"};
+    pane_door door_{node_};
     int listener_ = -1, caller_ = -1;
     bool started_ = false;
     std::string caller_bytes_;

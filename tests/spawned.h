@@ -280,6 +280,16 @@ public:
     {
         return run_output(tmux_ + "capture-pane -p " + (colours ? "-e " : "") + "2>/dev/null");
     }
+    // Every cell of the pane, one line a row, with the SGR sequences of their looks.
+    std::string cells() const { return run_output(tmux_ + "capture-pane -p -e -N 2>/dev/null"); }
+    // The cursor's column and row, from 1.
+    std::pair<int, int> cursor() const
+    {
+        std::istringstream at(run_output(tmux_ + "display-message -p '#{cursor_x} #{cursor_y}'"));
+        int column = -1, row = -1;
+        at >> column >> row;
+        return {column + 1, row + 1};
+    }
     // Row `number` (from 1) as capture-pane gives it, trailing blanks dropped.
     std::string row(int number, bool colours = false) const
     {
