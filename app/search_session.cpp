@@ -98,8 +98,7 @@ door_option_result take_door_option(const char* option, const char* next)
     if (next == nullptr)
         return door_option_result::needs("a file name");
     if (std::strlen(next) >= sizeof config_file)
-        return door_option_result::refused(
-            "vok_door: -c: the path is longer than 255 characters.");
+        return door_option_result::refused("vok_door: -c: the path is longer than 255 characters.");
     std::memcpy(config_file, next, std::strlen(next) + 1);
     return door_option_result::with_value;
 }

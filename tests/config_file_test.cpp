@@ -85,7 +85,9 @@ TEST(config_file, c_on_the_command_line_names_it_and_needs_a_value)
         {{"-c", "VOK\\VOK_DOOR.CFG"}, "VOK\\VOK_DOOR.CFG", ""},
         {{"-c", std::string(255, 'c')}, std::string(255, 'c'), ""},
         {{"-c"}, "", "DoorKit: -c needs a file name.\n"},
-        {{"-c", std::string(256, 'c')}, "", "vok_door: -c: the path is longer than 255 characters.\n"},
+        {{"-c", std::string(256, 'c')},
+         "",
+         "vok_door: -c: the path is longer than 255 characters.\n"},
         {{"-x", "VOK\\VOK_DOOR.CFG"}, "", "DoorKit: unknown option -x.\n"},
         {{"--config", "VOK\\VOK_DOOR.CFG"}, "", "DoorKit: unknown option --config.\n"},
     };

@@ -18,7 +18,8 @@ protected:
         namespace fs = std::filesystem;
         std::random_device random;
         for (int tries = 0; tries < 100 && root_.empty(); ++tries) {
-            const fs::path name = fs::temp_directory_path() / ("dos_dir_" + std::to_string(random()));
+            const fs::path name =
+                fs::temp_directory_path() / ("dos_dir_" + std::to_string(random()));
             std::error_code error;
             if (!fs::create_directory(name, error))
                 continue;

@@ -481,9 +481,9 @@ TEST_F(tmux_console, a_remote_session_outlives_the_console_terminal_and_does_not
     const std::string console = pane_tty();
     ASSERT_FALSE(console.empty());
     pty_pair line;
-    const pid_t pid = spawn_probe({{"console", keys_file()},
-                                   {"LANG=C.UTF-8", "DOOR_COM1=" + line.slave,
-                                    "DOOR_CONSOLE=" + console, "DOOR_SHELL"}});
+    const pid_t pid = spawn_probe(
+        {{"console", keys_file()},
+         {"LANG=C.UTF-8", "DOOR_COM1=" + line.slave, "DOOR_CONSOLE=" + console, "DOOR_SHELL"}});
     ASSERT_EQ(read_some(line.master, 17), "remote\r\nsettled\r\n");
     ASSERT_TRUE(wait_for_screen("READY row one"));
     kill_server();

@@ -300,7 +300,10 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[0], 0); // the end of file comes when every copy of the other end is closed
-            setsid();        // a signal to the test's process group leaves it to clean up
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1); // nor does it hold the test's output open for ctest
+            dup2(null, 2);
+            setsid(); // a signal to the test's process group leaves it to clean up
             execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
