@@ -202,25 +202,17 @@ protected:
         char name[] = "/tmp/posix_tmux_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
-        use_server(0);
-        cleanup_.emplace("for s in " + shell_quoted(dir_) +
-                         "/socket*; do tmux -S \"$s\" -f /dev/null kill-server; done 2>/dev/null");
-    }
-    void use_server(int number)
-    {
-        tmux_ =
-            "tmux -S " + shell_quoted(dir_ + "/socket" + std::to_string(number)) + " -f /dev/null ";
+        tmux_.emplace(dir_ + "/socket0");
     }
     void TearDown() override
     {
-        kill_server();
+        tmux_.reset();
         // A probe whose test failed before it ended is not left behind, whichever server ran it.
         for (int number = 0; number <= servers_; ++number) {
             const std::string pid = slurp(pid_file(number));
             if (!pid.empty())
                 kill_if_running(std::stoi(pid), POSIX_PROBE);
         }
-        cleanup_.reset();
         // The pane's last words (its status file) may still be on their way.
         std::error_code error;
         for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
@@ -239,34 +231,14 @@ protected:
                                   " && exec env LANG=C.UTF-8 " + settings + " " +
                                   shell_quoted(POSIX_PROBE) + " " + mode + " " +
                                   shell_quoted(keys_file());
-        const std::string command =
-            "sh -c " + shell_quoted(probe) + "; echo $? > " + shell_quoted(status_file());
-        ASSERT_EQ(
-            std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()),
-            0);
+        ASSERT_TRUE(tmux_->start("sh -c " + shell_quoted(probe) + "; echo $? > " +
+                                 shell_quoted(status_file())));
     }
-    std::string screen(bool colours = false)
-    {
-        return run_output(tmux_ + "capture-pane -p " + (colours ? "-e " : "") + "2>/dev/null");
-    }
-    std::string row(int number)
-    {
-        std::istringstream lines(screen());
-        std::string line;
-        for (int i = 0; i < number && std::getline(lines, line); ++i) {
-        }
-        return line;
-    }
-    void send(const std::string& keys) { std::system((tmux_ + "send-keys " + keys).c_str()); }
-    bool wait_for_screen(const std::string& text)
-    {
-        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            poll(nullptr, 0, 20);
-        }
-        return false;
-    }
+    std::string screen(bool colours = false) { return tmux_->screen(colours); }
+    std::string row(int number) { return tmux_->row(number); }
+    void send(const std::string& keys) { tmux_->send(keys); }
+    bool wait_for_screen(const std::string& text) { return tmux_->wait_for_screen(text); }
+    void kill_server() { tmux_->kill_server(); }
     // The key words the probe has taken, one a line, once there are `count` of them.
     std::vector<std::string> wait_for_keys(size_t count)
     {
@@ -307,26 +279,13 @@ protected:
         }
         return 0;
     }
-    // The pane's terminal, for a probe started outside it.
-    std::string pane_tty()
-    {
-        std::string tty = run_output(tmux_ + "display-message -p '#{pane_tty}'");
-        while (!tty.empty() && tty.back() == '\n')
-            tty.pop_back();
-        return tty;
-    }
-    void kill_server() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
     // A fresh server for the next case of a test: on a socket of its own, since the old
     // server may still be on its way out.
-    void restart()
-    {
-        kill_server();
-        use_server(++servers_);
-    }
+    void restart() { tmux_.emplace(dir_ + "/socket" + std::to_string(++servers_)); }
 
-    std::string dir_, tmux_;
+    std::string dir_;
+    std::optional<tmux_server> tmux_;
     int servers_ = 0;
-    std::optional<cleanup_on_exit> cleanup_; // every server's, should the test process die
 };
 
 } // namespace
@@ -477,8 +436,8 @@ TEST_F(tmux_console, a_local_session_ends_when_its_terminal_hangs_up)
 TEST_F(tmux_console, a_remote_session_outlives_the_console_terminal_and_does_not_spin)
 {
     // The console on another window's terminal: when that window goes, the caller stays.
-    ASSERT_TRUE(std::system((tmux_ + "new-session -d -x 80 -y 25 'sleep 600'").c_str()) == 0);
-    const std::string console = pane_tty();
+    ASSERT_TRUE(tmux_->start("sleep 600"));
+    const std::string console = tmux_->pane_tty();
     ASSERT_FALSE(console.empty());
     pty_pair line;
     const pid_t pid = spawn_probe(

@@ -352,6 +352,14 @@ public:
                                .c_str()) == 0;
     }
     void kill_server() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+    // The pane's terminal device, for a program started outside it that draws there.
+    std::string pane_tty() const
+    {
+        std::string tty = run_output(tmux_ + "display-message -p '#{pane_tty}'");
+        while (!tty.empty() && tty.back() == '\n')
+            tty.pop_back();
+        return tty;
+    }
     // The pane's text, one line a row; with `colours`, the SGR sequences of its cells too.
     std::string screen(bool colours = false) const
     {
