@@ -1,10 +1,12 @@
 // What both real platforms' sysop consoles share: how often they are drawn, how many keys
-// they hold, how the screen fits a console of another size, and what the sysop is told when
-// the shell starts.
+// they hold, how the screen fits a console of another size, who may have the shell and what
+// the sysop is told when it starts.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/screen/screen.h"
 
@@ -28,6 +30,14 @@ constexpr int console_hidden_rows(int rows)
 {
     constexpr int status_rows = 2;
     return rows >= screen_rows ? 0 : screen_rows - (rows > status_rows ? rows : status_rows);
+}
+
+// The shell hotkey gives a shell on the BBS machine, so only where the sysop said so with
+// DOOR_SHELL=1 (and, each platform sees to it, on a console that is drawn).
+inline bool shell_allowed()
+{
+    const char* allowed = std::getenv("DOOR_SHELL");
+    return allowed != nullptr && std::strcmp(allowed, "1") == 0;
 }
 
 // The sysop's own console only: a bare prompt would not say how the door comes back.
