@@ -27,8 +27,7 @@ public:
     // first, gets no second offer.
     void offer_character_mode();
     // Asks the client for its terminal's type and window size; the answers come in with the
-    // caller's bytes and are kept in terminal(). Windows's filter asks nothing yet: its
-    // answers stay empty and none is open.
+    // caller's bytes and are kept in terminal().
     void ask_terminal();
     struct terminal_answers {
         std::string type;     // as the client named its terminal; "" when it did not

@@ -1,23 +1,35 @@
 // The telnet layer on Windows, where Debian has no libtelnet to build with: a small state
 // machine of the project's own with the same contract and the same answers as the POSIX
-// side's libtelnet (platform/posix/telnet_filter.cpp), tested with the same cases. Options
-// are negotiated by the Q method of RFC 1143, so no loop of answers can start.
+// side's libtelnet (platform/posix/telnet_filter.cpp), tested with the same cases
+// (tests/telnet_filter_test.cpp). Options are negotiated by the Q method of RFC 1143, so no
+// loop of answers can start.
 #include "platform/telnet_filter.h"
+
+#include <cstdint>
 
 namespace doorkit {
 
 namespace {
 
 constexpr uint8_t iac = 255, dont = 254, do_ = 253, wont = 252, will = 251, sb = 250, se = 240;
-constexpr uint8_t opt_binary = 0, opt_echo = 1, opt_sga = 3;
+constexpr uint8_t opt_binary = 0, opt_echo = 1, opt_sga = 3, opt_ttype = 24, opt_naws = 31;
+constexpr uint8_t ttype_is = 0, ttype_send = 1;
+constexpr size_t terminal_type_most = 40; // longer names are cut
+// A subnegotiation's bytes kept: a window size, or IS and a name longer than is kept. Longer
+// ones are counted, not kept.
+constexpr size_t sub_kept = 64;
 
 enum class parse : uint8_t { data, command, option, sub_option, sub_data, sub_data_iac };
 enum class q : uint8_t { no, yes, want_no, want_yes };
 
 // A door echoes and sends 8-bit text: it will echo, suppress go-ahead and send binary, and
-// lets the caller suppress go-ahead and send binary. Anything else is refused.
+// lets the caller suppress go-ahead, send binary, its terminal type and its window size.
+// Anything else is refused.
 bool we_may(uint8_t option) { return option == opt_echo || option == opt_sga || option == opt_binary; }
-bool caller_may(uint8_t option) { return option == opt_sga || option == opt_binary; }
+bool caller_may(uint8_t option)
+{
+    return option == opt_sga || option == opt_binary || option == opt_ttype || option == opt_naws;
+}
 
 } // namespace
 
@@ -26,6 +38,17 @@ struct telnet_filter::state {
     uint8_t verb = 0; // WILL, WONT, DO or DONT awaiting its option
     q us[256] = {};   // our side of each option
     q him[256] = {};  // the caller's side
+    uint8_t sub_option = 0;
+    uint8_t sub[sub_kept] = {};
+    size_t sub_size = 0; // the subnegotiation's length so far, beyond what is kept too
+
+    void keep(uint8_t byte)
+    {
+        if (sub_size < sub_kept)
+            sub[sub_size] = byte;
+        if (sub_size < SIZE_MAX)
+            ++sub_size;
+    }
 };
 
 telnet_filter::telnet_filter() : state_(std::make_unique<state>()) {}
@@ -41,8 +64,18 @@ void say(std::string& out, uint8_t verb, uint8_t option)
     out += static_cast<char>(option);
 }
 
+// The caller will now send its terminal's type: the name comes when asked for.
+void caller_agreed(uint8_t option, std::string& out)
+{
+    if (option != opt_ttype)
+        return;
+    for (uint8_t byte : {iac, sb, opt_ttype, ttype_send, iac, se})
+        out += static_cast<char>(byte);
+}
+
 // One negotiation from the caller, answered as RFC 1143 says.
-void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::string& out)
+void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::string& out,
+               telnet_filter::terminal_answers& terminal)
 {
     q& mine = us[option];
     q& theirs = him[option];
@@ -71,6 +104,7 @@ void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::s
             if (caller_may(option)) {
                 theirs = q::yes;
                 say(out, do_, option);
+                caller_agreed(option, out);
             } else {
                 say(out, dont, option);
             }
@@ -78,13 +112,40 @@ void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::s
             theirs = q::no;
         } else if (theirs == q::want_yes) {
             theirs = q::yes;
+            caller_agreed(option, out);
         }
         break;
     default: // wont
         if (theirs == q::yes)
             say(out, dont, option);
         theirs = q::no;
+        // A refusal is the answer to what was asked.
+        if (option == opt_ttype)
+            terminal.type_open = false;
+        else if (option == opt_naws)
+            terminal.size_open = false;
         break;
+    }
+}
+
+// A whole subnegotiation: the window size (width and height, two bytes each, high first;
+// sent again whenever the window changes) or the terminal's name.
+// `size` counts the bytes beyond the `sub_kept` that `sub` holds.
+void take_subnegotiation(uint8_t option, const uint8_t* sub, size_t size,
+                         telnet_filter::terminal_answers& terminal)
+{
+    if (option == opt_naws && size == 4) {
+        terminal.columns = static_cast<uint16_t>(sub[0] << 8 | sub[1]);
+        terminal.rows = static_cast<uint16_t>(sub[2] << 8 | sub[3]);
+        terminal.size_open = false;
+    } else if (option == opt_ttype && size > 0 && sub[0] == ttype_is) {
+        // Kept to a name's length, up to a NUL: what a client sends here is not checked by anyone.
+        const size_t kept = size < sub_kept ? size : sub_kept;
+        size_t n = 0;
+        while (1 + n < kept && n < terminal_type_most && sub[1 + n] != 0)
+            ++n;
+        terminal.type.assign(reinterpret_cast<const char*>(sub + 1), n);
+        terminal.type_open = false;
     }
 }
 
@@ -100,9 +161,17 @@ void telnet_filter::offer_character_mode()
     }
 }
 
-// The terminal's type and size are not asked for here: the door then goes by what the drop
-// file and the sysop say, and no answer is awaited.
-void telnet_filter::ask_terminal() {}
+void telnet_filter::ask_terminal()
+{
+    terminal_.type_open = true;
+    terminal_.size_open = true;
+    for (uint8_t option : {opt_ttype, opt_naws}) {
+        if (state_->him[option] == q::no) {
+            state_->him[option] = q::want_yes;
+            say(output_, do_, option);
+        }
+    }
+}
 
 void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data)
 {
@@ -130,18 +199,29 @@ void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data
             }
             break;
         case parse::option:
-            negotiate(s.us, s.him, s.verb, byte, output_);
+            negotiate(s.us, s.him, s.verb, byte, output_, terminal_);
             s.at = parse::data;
             break;
         case parse::sub_option:
+            s.sub_option = byte;
+            s.sub_size = 0;
+            s.at = parse::sub_data;
+            break;
         case parse::sub_data:
-            s.at = byte == iac ? parse::sub_data_iac : parse::sub_data;
+            if (byte == iac)
+                s.at = parse::sub_data_iac;
+            else
+                s.keep(byte);
             break;
         case parse::sub_data_iac:
+            if (byte == iac) {
+                s.keep(iac);
+                s.at = parse::sub_data;
+                break;
+            }
+            take_subnegotiation(s.sub_option, s.sub, s.sub_size, terminal_);
             if (byte == se) {
                 s.at = parse::data;
-            } else if (byte == iac) {
-                s.at = parse::sub_data;
             } else {
                 // A broken client's IAC inside a subnegotiation: it ends there, and the byte
                 // is read as the command after that IAC.
