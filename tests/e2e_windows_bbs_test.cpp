@@ -1,12 +1,14 @@
 // The Windows build's vok_door.exe under wine, started as a Windows BBS starts it
-// (win32_launcher: DOOR32.SYS and the caller's socket handle inherited); the caller's bytes
-// beside the POSIX door's for the same session.
+// (win32_launcher: DOOR32.SYS and the caller's socket handle inherited), and on a COM port
+// that wine maps to a pty; the caller's bytes beside the POSIX door's for the same session.
 // Skipped where the Windows build is not there (make test builds it first).
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
+
+#include <functional>
 
 #include "tests/e2e_door.h"
 
@@ -309,3 +311,145 @@ TEST(e2e_windows_bbs, a_caller_with_no_time_left_is_told_and_ends_with_3_as_on_p
     EXPECT_EQ(windows.bytes, posix.bytes);
 }
 
+// --- a COM port ---
+
+namespace {
+
+// A pty pair joined by socat, as a null-modem cable: the door's end is COM`number` in the
+// wine prefix, the caller holds the other. Wine's serial ports report no modem status, so
+// the door's carrier is the line itself there.
+class com_port {
+public:
+    com_port(const node_dir& node, int number)
+        : device_(wine_prefix + "/dosdevices/com" + std::to_string(number))
+    {
+        const std::string door_end = node.root() + "/com-door";
+        const std::string caller_end = node.root() + "/com-caller";
+        spawn_options o;
+        o.program = "/usr/bin/socat";
+        o.args = {"pty,raw,echo=0,link=" + door_end, "pty,raw,echo=0,link=" + caller_end};
+        socat_ = spawn(o);
+        for (int waited = 0; waited < settle_timeout_ms; waited += 10) {
+            if (fs::exists(door_end) && fs::exists(caller_end))
+                break;
+            poll(nullptr, 0, 10);
+        }
+        std::error_code ignored;
+        fs::remove(device_, ignored);
+        fs::create_symlink(door_end, device_, ignored);
+        caller_ = open(caller_end.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~com_port()
+    {
+        if (caller_ >= 0)
+            close(caller_);
+        std::error_code ignored;
+        fs::remove(device_, ignored);
+        kill(socat_, SIGTERM);
+        waitpid(socat_, nullptr, 0);
+    }
+    com_port(const com_port&) = delete;
+    com_port& operator=(const com_port&) = delete;
+    int caller() const { return caller_; }
+
+private:
+    std::string device_;
+    pid_t socat_ = -1;
+    int caller_ = -1;
+};
+
+// The wine prefix exists, with its dosdevices, before a COM port is put there.
+void make_wine_prefix()
+{
+    if (fs::exists(wine_prefix + "/dosdevices"))
+        return;
+    spawn_options o;
+    o.program = wine_run;
+    o.args = {launcher};
+    o.env = {"WINEPREFIX=" + wine_prefix};
+    wait_exit(spawn(o), first_wine_start_ms);
+}
+
+// What the caller got on a COM port, once `wait` says the door ended, and its exit code. The
+// cable's far end never closes: what came before the end is all there is.
+session play_on_com_port(int fd, const std::vector<typed>& answers, const std::function<int()>& wait)
+{
+    session s{"", -1};
+    play_answers(fd, answers, s.bytes);
+    s.exit_code = wait();
+    constexpr int quiet_ms = 300; // socat has passed on every byte the door wrote
+    for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, quiet_ms) == 1;) {
+        char bytes[4096];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        s.bytes.append(bytes, static_cast<size_t>(n));
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(e2e_windows_com, a_paged_search_on_a_com_port_gives_the_caller_the_posix_bytes)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    make_wine_prefix();
+    const struct {
+        const char* name;
+        bool passed; // the BBS opened the port and passed its handle (DOOR32.SYS comm type 1);
+                     // else the drop file names COM5 and the door opens it
+    } ways[] = {{"the door opens the COM port its drop file names", false},
+                {"the BBS passes the COM port's handle", true}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        node_dir node;
+        put_board(node, games(40));
+        if (!w.passed)
+            node.put("DORINFO1.DEF", dorinfo("COM5", "38400 BAUD,N,8,1"));
+        const auto before = node.snapshot();
+
+        std::string posix;
+        int posix_code;
+        {
+            pty_pair pty;
+            door_process door;
+            if (w.passed) {
+                node.put("DOOR32.SYS", door32_sys(1, "5"));
+                const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+                door = start_door(node, {}, {{slave, 5}});
+                close(slave);
+            } else {
+                door = start_door(node, {"DOOR_COM5=" + pty.slave});
+            }
+            posix = play_caller(pty.master, paged_search);
+            posix_code = door.wait();
+            EXPECT_EQ(door.out(), "");
+            std::remove(node.file("DOOR32.SYS").c_str());
+        }
+        EXPECT_EQ(node.snapshot(), before);
+
+        session windows;
+        if (w.passed) {
+            com_port com(node, 6);
+            windows_bbs bbs(node, {"--serial", "COM6"});
+            windows = play_on_com_port(com.caller(), paged_search, [&] { return bbs.exit_code(); });
+            EXPECT_EQ(bbs.said, "exit " + std::to_string(windows.exit_code) + "\n");
+            EXPECT_EQ(node.get("DOOR32.SYS"), door32_sys(1, handle_written(node)));
+        } else {
+            com_port com(node, 5);
+            spawn_options o;
+            o.program = wine_run;
+            o.args = {windows_door};
+            o.clean_door_env = true;
+            o.env = {"WINEPREFIX=" + wine_prefix, "COMSPEC"};
+            o.directory = node.path();
+            const pid_t door = spawn(o);
+            windows = play_on_com_port(com.caller(), paged_search, [&] { return wait_exit(door); });
+            EXPECT_EQ(node.snapshot(), before); // DORINFO1.DEF is left as it was
+        }
+        EXPECT_EQ(posix_code, 0);
+        EXPECT_EQ(windows.exit_code, 0);
+        EXPECT_NE(posix.find("Total matches found: \x1b[33m40"), std::string::npos);
+        EXPECT_EQ(windows.bytes, posix);
+    }
+}
