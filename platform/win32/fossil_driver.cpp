@@ -1,7 +1,6 @@
 // The FOSSIL driver on Windows: one line per COM port, chosen when the port is initialised by
 // the DOOR_COM<n> variable of the port, else by what the drop file passed, else the COM port
 // of its number; and what the waits ask of the lines.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,21 +245,16 @@ void lines_close_all()
     line_sender_stop();
 }
 
-// A telnet line knows what the client said of its terminal; no other Windows line can tell.
+// A telnet line tells what the client answered about its terminal; a console has no size of
+// the caller's to tell, and a COM port or a raw socket nothing at all.
 bool fossil_terminal(int8_t port, fossil_terminal_info& info)
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    if (l == nullptr || l->telnet == nullptr)
+    line* l = port_line(port);
+    if (l == nullptr || !l->open || l->telnet == nullptr)
         return false;
-    line_fill(*l); // what the answers asked for (the name of the terminal) goes out with it
-    const telnet_filter::terminal_answers& answers = l->telnet->terminal();
-    const size_t n = std::min(answers.type.size(), sizeof info.type - 1);
-    answers.type.copy(info.type, n);
-    info.type[n] = '\0';
-    info.columns = answers.columns;
-    info.rows = answers.rows;
-    info.answers_open = answers.type_open || answers.size_open;
+    line_fill(*l); // the answers, and what they ask for goes out with the sender
+    terminal_info_of(l->telnet->terminal(), info);
     return true;
 }
 

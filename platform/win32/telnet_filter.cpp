@@ -1,11 +1,8 @@
 // The telnet layer on Windows, where Debian has no libtelnet to build with: a small state
 // machine of the project's own with the same contract and the same answers as the POSIX
-// side's libtelnet (platform/posix/telnet_filter.cpp), tested with the same cases
-// (tests/telnet_filter_test.cpp). Options are negotiated by the Q method of RFC 1143, so no
-// loop of answers can start.
+// side's libtelnet (platform/posix/telnet_filter.cpp), tested with the same cases. Options
+// are negotiated by the Q method of RFC 1143, so no loop of answers can start.
 #include "platform/telnet_filter.h"
-
-#include <cstdint>
 
 namespace doorkit {
 
@@ -15,9 +12,8 @@ constexpr uint8_t iac = 255, dont = 254, do_ = 253, wont = 252, will = 251, sb =
 constexpr uint8_t opt_binary = 0, opt_echo = 1, opt_sga = 3, opt_ttype = 24, opt_naws = 31;
 constexpr uint8_t ttype_is = 0, ttype_send = 1;
 constexpr size_t terminal_type_most = 40; // longer names are cut
-// A subnegotiation's bytes kept: a window size, or IS and a name longer than is kept. Longer
-// ones are counted, not kept.
-constexpr size_t sub_kept = 64;
+// Of a subnegotiation only this much is kept: a size is 4 bytes, a type's name is cut anyway.
+constexpr size_t sub_kept = terminal_type_most + 1;
 
 enum class parse : uint8_t { data, command, option, sub_option, sub_data, sub_data_iac };
 enum class q : uint8_t { no, yes, want_no, want_yes };
@@ -40,15 +36,7 @@ struct telnet_filter::state {
     q him[256] = {};  // the caller's side
     uint8_t sub_option = 0;
     uint8_t sub[sub_kept] = {};
-    size_t sub_size = 0; // the subnegotiation's length so far, beyond what is kept too
-
-    void keep(uint8_t byte)
-    {
-        if (sub_size < sub_kept)
-            sub[sub_size] = byte;
-        if (sub_size < SIZE_MAX)
-            ++sub_size;
-    }
+    size_t sub_size = 0; // of the whole subnegotiation; past sub_kept only counted
 };
 
 telnet_filter::telnet_filter() : state_(std::make_unique<state>()) {}
@@ -64,18 +52,9 @@ void say(std::string& out, uint8_t verb, uint8_t option)
     out += static_cast<char>(option);
 }
 
-// The caller will now send its terminal's type: the name comes when asked for.
-void caller_agreed(uint8_t option, std::string& out)
-{
-    if (option != opt_ttype)
-        return;
-    for (uint8_t byte : {iac, sb, opt_ttype, ttype_send, iac, se})
-        out += static_cast<char>(byte);
-}
-
-// One negotiation from the caller, answered as RFC 1143 says.
-void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::string& out,
-               telnet_filter::terminal_answers& terminal)
+// One negotiation from the caller, answered as RFC 1143 says. True when the caller's side of
+// the option has just been agreed.
+bool negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::string& out)
 {
     q& mine = us[option];
     q& theirs = him[option];
@@ -104,49 +83,31 @@ void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::s
             if (caller_may(option)) {
                 theirs = q::yes;
                 say(out, do_, option);
-                caller_agreed(option, out);
-            } else {
-                say(out, dont, option);
+                return true;
             }
+            say(out, dont, option);
         } else if (theirs == q::want_no) {
             theirs = q::no;
         } else if (theirs == q::want_yes) {
             theirs = q::yes;
-            caller_agreed(option, out);
+            return true;
         }
         break;
     default: // wont
         if (theirs == q::yes)
             say(out, dont, option);
         theirs = q::no;
-        // A refusal is the answer to what was asked.
-        if (option == opt_ttype)
-            terminal.type_open = false;
-        else if (option == opt_naws)
-            terminal.size_open = false;
         break;
     }
+    return false;
 }
 
-// A whole subnegotiation: the window size (width and height, two bytes each, high first;
-// sent again whenever the window changes) or the terminal's name.
-// `size` counts the bytes beyond the `sub_kept` that `sub` holds.
-void take_subnegotiation(uint8_t option, const uint8_t* sub, size_t size,
-                         telnet_filter::terminal_answers& terminal)
+void ask_type(std::string& out)
 {
-    if (option == opt_naws && size == 4) {
-        terminal.columns = static_cast<uint16_t>(sub[0] << 8 | sub[1]);
-        terminal.rows = static_cast<uint16_t>(sub[2] << 8 | sub[3]);
-        terminal.size_open = false;
-    } else if (option == opt_ttype && size > 0 && sub[0] == ttype_is) {
-        // Kept to a name's length, up to a NUL: what a client sends here is not checked by anyone.
-        const size_t kept = size < sub_kept ? size : sub_kept;
-        size_t n = 0;
-        while (1 + n < kept && n < terminal_type_most && sub[1 + n] != 0)
-            ++n;
-        terminal.type.assign(reinterpret_cast<const char*>(sub + 1), n);
-        terminal.type_open = false;
-    }
+    say(out, sb, opt_ttype);
+    out += static_cast<char>(ttype_send);
+    out += static_cast<char>(iac);
+    out += static_cast<char>(se);
 }
 
 } // namespace
@@ -172,6 +133,29 @@ void telnet_filter::ask_terminal()
         }
     }
 }
+
+namespace {
+
+// A whole subnegotiation from the caller: NAWS is the width and the height, two bytes each,
+// high first, sent again whenever the window changes; TTYPE IS names the terminal.
+void take_subnegotiation(uint8_t option, const uint8_t* bytes, size_t size,
+                         telnet_filter::terminal_answers& terminal)
+{
+    if (option == opt_naws && size == 4) {
+        terminal.columns = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+        terminal.rows = static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
+        terminal.size_open = false;
+    } else if (option == opt_ttype && size >= 1 && bytes[0] == ttype_is) {
+        // Kept to a name's length, and to its first NUL: what a client sends is not checked.
+        size_t n = 0;
+        while (1 + n < size && 1 + n < sub_kept && n < terminal_type_most && bytes[1 + n] != 0)
+            ++n;
+        terminal.type.assign(reinterpret_cast<const char*>(bytes + 1), n);
+        terminal.type_open = false;
+    }
+}
+
+} // namespace
 
 void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data)
 {
@@ -199,29 +183,37 @@ void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data
             }
             break;
         case parse::option:
-            negotiate(s.us, s.him, s.verb, byte, output_, terminal_);
+            if (negotiate(s.us, s.him, s.verb, byte, output_) && byte == opt_ttype)
+                ask_type(output_); // the name comes in a subnegotiation
+            if (s.verb == wont && byte == opt_ttype)
+                terminal_.type_open = false;
+            if (s.verb == wont && byte == opt_naws)
+                terminal_.size_open = false;
             s.at = parse::data;
             break;
         case parse::sub_option:
             s.sub_option = byte;
             s.sub_size = 0;
-            s.at = parse::sub_data;
+            s.at = byte == iac ? parse::sub_data_iac : parse::sub_data;
             break;
         case parse::sub_data:
-            if (byte == iac)
+            if (byte == iac) {
                 s.at = parse::sub_data_iac;
-            else
-                s.keep(byte);
+            } else {
+                if (s.sub_size < sub_kept)
+                    s.sub[s.sub_size] = byte;
+                ++s.sub_size;
+            }
             break;
         case parse::sub_data_iac:
-            if (byte == iac) {
-                s.keep(iac);
-                s.at = parse::sub_data;
-                break;
-            }
-            take_subnegotiation(s.sub_option, s.sub, s.sub_size, terminal_);
             if (byte == se) {
+                take_subnegotiation(s.sub_option, s.sub, s.sub_size, terminal_);
                 s.at = parse::data;
+            } else if (byte == iac) {
+                if (s.sub_size < sub_kept)
+                    s.sub[s.sub_size] = iac;
+                ++s.sub_size;
+                s.at = parse::sub_data;
             } else {
                 // A broken client's IAC inside a subnegotiation: it ends there, and the byte
                 // is read as the command after that IAC.
