@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/stat.h>
 
 #include <functional>
 
@@ -80,6 +79,9 @@ const std::vector<typed> paged_search = {
     {page_end, " "},
     {"Press any key to continue...", " "},
 };
+
+// What the launcher sends a caller the door left on the line, as a BBS takes its caller back.
+const std::string back_at_the_bbs = "\r\nBack at the BBS.\r\n";
 
 // DOOR32.SYS as the launcher writes it, with `handle` on line 2.
 std::string door32_sys(int comm_type, const std::string& handle, int minutes = 45)
@@ -244,7 +246,8 @@ TEST(e2e_windows_bbs, a_paged_search_over_the_inherited_socket_gives_the_caller_
     for (int i = 1; i <= 40; ++i)
         EXPECT_NE(posix.bytes.find("GAME" + std::to_string(i) + ".ZIP "), std::string::npos) << i;
     EXPECT_NE(posix.bytes.find("Total matches found: \x1b[33m40"), std::string::npos);
-    EXPECT_EQ(windows.bytes, posix.bytes);
+    // The door let go of its handle alone: the BBS still has the caller.
+    EXPECT_EQ(windows.bytes, posix.bytes + back_at_the_bbs);
     // Only DOOR32.SYS is new, and the door left it as the BBS wrote it.
     auto after = before;
     after["DOOR32.SYS"] = node.snapshot()["DOOR32.SYS"];
@@ -289,7 +292,8 @@ TEST(e2e_windows_bbs, a_caller_gone_in_the_middle_of_a_listing_ends_with_1_and_t
             if (typed_ahead)
                 poll(nullptr, 0, 200); // the door goes on sending until the line is full
             close(caller);
-            EXPECT_EQ(bbs.exit_code(), 1) << bbs.said;
+            EXPECT_EQ(bbs.exit_code(), 1);
+            EXPECT_EQ(bbs.said, "port " + std::to_string(bbs.listening) + "\nexit 1\n");
             expected["DOOR32.SYS"] = node.snapshot()["DOOR32.SYS"];
             EXPECT_EQ(node.snapshot(), expected);
             EXPECT_EQ(node.get("DOOR32.SYS"), door32_sys(2, handle_written(node)));
@@ -308,7 +312,7 @@ TEST(e2e_windows_bbs, a_caller_with_no_time_left_is_told_and_ends_with_3_as_on_p
     EXPECT_EQ(windows.exit_code, 3);
     EXPECT_NE(posix.bytes.find("Sorry, you have used up your time for today...\n\r"),
               std::string::npos);
-    EXPECT_EQ(windows.bytes, posix.bytes);
+    EXPECT_EQ(windows.bytes, posix.bytes + back_at_the_bbs);
 }
 
 // --- a COM port ---
@@ -443,9 +447,13 @@ TEST(e2e_windows_com, a_paged_search_on_a_com_port_gives_the_caller_the_posix_by
             o.clean_door_env = true;
             o.env = {"WINEPREFIX=" + wine_prefix, "COMSPEC"};
             o.directory = node.path();
+            const std::string out_path = node.root() + "/stdout-windows";
+            o.out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             const pid_t door = spawn(o);
+            close(o.out);
             windows = play_on_com_port(com.caller(), paged_search, [&] { return wait_exit(door); });
             EXPECT_EQ(node.snapshot(), before); // DORINFO1.DEF is left as it was
+            EXPECT_EQ(slurp(out_path), "");
         }
         EXPECT_EQ(posix_code, 0);
         EXPECT_EQ(windows.exit_code, 0);

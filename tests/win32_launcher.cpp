@@ -8,8 +8,9 @@
 // writes "port N" on standard output, and the first caller to connect is the door's, as a
 // telnet socket (comm type 2). With --serial it opens that COM port instead and passes it
 // (comm type 1). %H in an argument or a --env value is the handle, as BBSes expand it. When
-// the door has ended, the caller is let go and "exit N" is written; N is the launcher's own
-// exit code too. 125 and a line on standard error: the launcher itself failed.
+// the door has ended, a socket caller gets "Back at the BBS." and is let go, and "exit N" is
+// written; N is the launcher's own exit code too. 125 and a line on standard error: the
+// launcher itself failed.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int failed = 125;
 constexpr DWORD caller_wait_ms = 60'000; // a test that never connects does not hold us
+constexpr char back_at_the_bbs[] = "\r\nBack at the BBS.\r\n";
 
 struct options {
     int port = 0;
@@ -232,8 +234,10 @@ int main(int argc, char** argv)
     GetExitCodeProcess(door.hProcess, &code);
     CloseHandle(door.hProcess);
 
-    // The BBS takes the caller back; here the call ends.
+    // The BBS takes the caller back, which it can only where the door left the line open;
+    // here the call ends after that.
     if (caller != INVALID_SOCKET) {
+        send(caller, back_at_the_bbs, sizeof back_at_the_bbs - 1, 0);
         shutdown(caller, SD_BOTH);
         closesocket(caller);
     } else {
