@@ -166,15 +166,9 @@ int connect_to(int port)
 // A connected TCP socket pair on 127.0.0.1: the door's end and the caller's.
 std::pair<int, int> tcp_pair()
 {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int caller = connect_to(ntohs(address.sin_port));
+    int port = 0;
+    const int listener = loopback_listener(port);
+    const int caller = connect_to(port);
     const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     close(listener);
     return {door, caller};
