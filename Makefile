@@ -43,7 +43,7 @@ build-sanitize: deps
 # What runs beside the door's thread (the line's sender) and the tests that drive it.
 build-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DDOOR_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target posix_tests posix_probe kit_tests e2e_tests vok_door
+	cmake --build build-tsan -j $(JOBS) --target posix_tests posix_probe kit_tests e2e_tests e2e_windows_tests vok_door
 
 build-fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++

@@ -350,20 +350,29 @@ inline const std::vector<typed> chess_search = {
     {"continue...", " "},
 };
 
-// Plays the caller on `fd` and reads until the door lets go of the line.
-inline std::string play_caller(int fd, const std::vector<typed>& answers)
+// Plays the caller on `fd`, each answer once the door has asked for it, reading into `got`;
+// false when a question never came.
+inline bool play_answers(int fd, const std::vector<typed>& answers, std::string& got)
 {
-    std::string got;
     size_t from = 0;
     for (const typed& answer : answers) {
         if (!read_until(fd, answer.after, got, from)) {
             ADD_FAILURE() << "never came: " << answer.after << "\ngot: " << got;
-            return got;
+            return false;
         }
         from = got.find(answer.after, from) + answer.after.size();
         EXPECT_TRUE(put(fd, answer.keys));
     }
-    EXPECT_TRUE(read_until_closed(fd, got));
+    return true;
+}
+
+// Plays the caller on `fd` and reads until the door lets go of the line.
+inline std::string play_caller(int fd, const std::vector<typed>& answers)
+{
+    std::string got;
+    if (play_answers(fd, answers, got)) {
+        EXPECT_TRUE(read_until_closed(fd, got));
+    }
     return got;
 }
 

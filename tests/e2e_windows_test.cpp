@@ -3,9 +3,6 @@
 // not there (make test builds it first).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <filesystem>
 #include <string>
 
@@ -42,15 +39,9 @@ session run_search(const std::string& program, const std::vector<std::string>& a
                const std::string& name)
 {
     const fs::path board = remote_board(name);
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string where = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    int port = 0;
+    const int listener = spawned::loopback_listener(port);
+    const std::string where = "127.0.0.1:" + std::to_string(port);
 
     spawned::spawn_options o;
     o.program = program;

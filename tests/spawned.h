@@ -1,7 +1,9 @@
 // Programs the tests start from outside, the lines they hold as the caller (a pty, a socket
 // pair), and a tmux server of their own for the sysop's terminal.
 #pragma once
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -257,6 +259,21 @@ struct socket_pair {
         far = -1;
     }
 };
+
+// A socket listening on 127.0.0.1 at a port of the system's choice, which goes into `port`.
+inline int loopback_listener(int& port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
 
 inline std::string shell_quoted(const std::string& text)
 {

@@ -98,6 +98,7 @@ TEST(telnet_filter, a_broken_subnegotiation_gives_the_same_data_however_it_is_cu
 
 TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
 {
+    constexpr char ttype = 24, send = 1;
     const struct {
         std::string in;
         std::string answer;
@@ -106,6 +107,8 @@ TEST(telnet_filter, negotiations_are_answered_for_a_door_that_echoes)
         {bytes({iac, do_, sga}), bytes({iac, will, sga})},
         {bytes({iac, will, naws}), bytes({iac, do_, naws})}, // the window size is taken
         {bytes({iac, do_, naws}), bytes({iac, wont, naws})},
+        // Offered unasked, the terminal's type is taken, and its name asked for at once.
+        {bytes({iac, will, ttype}), bytes({iac, do_, ttype, iac, sb, ttype, send, iac, se})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in));
@@ -286,6 +289,13 @@ TEST(telnet_filter, the_terminals_type_and_window_size_are_asked_for_and_kept)
          "",
          132,
          43,
+         true},
+        {"a size in a subnegotiation far longer than is kept is no size",
+         {bytes({iac, will, naws, iac, sb, naws}) + std::string(70, '\x50') + bytes({iac, se})},
+         "",
+         "",
+         0,
+         0,
          true},
         {"a size of the wrong length is no size",
          {bytes({iac, will, naws, iac, sb, naws, 0, 80, 0, iac, se})},

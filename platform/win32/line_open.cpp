@@ -26,6 +26,13 @@ bool sockets_started()
 
 void say_why(char* why, size_t size, const char* text) { std::snprintf(why, size, "%s", text); }
 
+// Wine's ntdll has calls of its own that Windows's has not.
+bool under_wine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // A COM port: 8N1 as it is set, reads that return as soon as a byte has come, DTR raised.
 bool open_serial(line& l, bool overlapped)
 {
@@ -37,8 +44,10 @@ bool open_serial(line& l, bool overlapped)
     l.overlapped = overlapped;
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    if (overlapped) {
-        // With these three a read waits for its first byte, then returns what has come.
+    if (overlapped && !under_wine()) {
+        // With these three a read waits for its first byte, then returns what has come. Wine's
+        // serial driver never ends such a read, even when bytes come; with the first alone,
+        // which on Windows returns at once, its read does what these do.
         timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
         timeouts.ReadTotalTimeoutConstant = MAXDWORD - 1;
     }
