@@ -533,6 +533,15 @@ TEST_F(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
     fossil_deinitialise(3);
 }
 
+namespace {
+bool in_forked_child = false;
+} // namespace
+
+// LeakSanitizer's check at a forked child's end would wait for an allocator lock that another
+// thread of the parent held at the fork; what the child leaks is the parent's anyway.
+extern "C" int __lsan_is_turned_off();
+extern "C" int __lsan_is_turned_off() { return in_forked_child ? 1 : 0; }
+
 TEST_F(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
 {
     socket_pair pair;
@@ -545,8 +554,10 @@ TEST_F(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
         // neither the sender nor anyone to unlock them.
         const std::lock_guard<std::mutex> locked(lines_mutex);
         child = fork();
-        if (child == 0)
+        if (child == 0) {
+            in_forked_child = true;
             std::exit(7); // the program's end stops the sender it does not have
+        }
     }
     EXPECT_EQ(spawned::wait_exit(child), 7);
     fossil_deinitialise(3);
