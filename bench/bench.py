@@ -7,8 +7,8 @@ Each row prints the door's figure, the anchor's, their ratio and the target. Med
 several runs, the door's and the anchor's taken in turn. --quick uses smaller logs and fewer
 runs, to try the script itself. BENCH_ONLY picks groups of rows, by name, separated by commas:
 scan (the scan against its anchors, and the log's fuzz rate), listing (the 1% and 10% listings
-against their replays), line (the line's thread and the system calls per page); the rest run
-only when it is unset. BENCH_RUNS sets the rounds of each row.
+against their replays), line (the line's thread and the system calls per page), long (the 20,000 rows
+over a pty, with the console drawn and for a UTF-8 caller); the rest run only when it is unset. BENCH_RUNS sets the rounds of each row.
 """
 import os
 import pty
@@ -704,7 +704,7 @@ def main():
         sys.exit("no %s: build first" % DOOR)
     os.makedirs(WORK, exist_ok=True)
     only = set(filter(None, os.environ.get("BENCH_ONLY", "").split(",")))
-    unknown = only - {"scan", "listing", "line"}
+    unknown = only - {"scan", "listing", "line", "long"}
     if unknown:
         sys.exit("BENCH_ONLY: no rows named %s" % ", ".join(sorted(unknown)))
     peak = 0
@@ -716,6 +716,9 @@ def main():
         peak = max(peak, bench_share(10, "at most 2 x grep"))
     if not only or "line" in only:
         bench_line_thread()
+    if only and "long" in only:
+        peak = max(peak, bench_long_listing())
+        bench_utf8_listing()
     if only:
         if "scan" in only:
             bench_fuzz_log()
