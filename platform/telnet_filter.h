@@ -6,12 +6,14 @@
 //
 // POSIX builds it on libtelnet (platform/posix/telnet_filter.cpp); Windows, where Debian has
 // no libtelnet, on a state machine of the project's own (platform/win32/telnet_filter.cpp).
-// Both pass the same tests.
+// Both pass the same tests (tests/telnet_filter_test.cpp, run against each on POSIX).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/fossil_terminal.h"
 
 namespace doorkit {
 
@@ -27,8 +29,7 @@ public:
     // first, gets no second offer.
     void offer_character_mode();
     // Asks the client for its terminal's type and window size; the answers come in with the
-    // caller's bytes and are kept in terminal(). Windows's filter asks nothing yet: its
-    // answers stay empty and none is open.
+    // caller's bytes and are kept in terminal().
     void ask_terminal();
     struct terminal_answers {
         std::string type;     // as the client named its terminal; "" when it did not
@@ -53,5 +54,19 @@ private:
     std::string output_;
     terminal_answers terminal_;
 };
+
+// What a telnet line's answers so far tell fossil_terminal, on either platform.
+inline void terminal_info_of(const telnet_filter::terminal_answers& answers,
+                             fossil_terminal_info& info)
+{
+    info = fossil_terminal_info{};
+    const size_t n =
+        answers.type.size() < sizeof info.type ? answers.type.size() : sizeof info.type - 1;
+    answers.type.copy(info.type, n);
+    info.type[n] = '\0';
+    info.columns = answers.columns;
+    info.rows = answers.rows;
+    info.answers_open = answers.type_open || answers.size_open;
+}
 
 } // namespace doorkit

@@ -21,9 +21,10 @@ std::vector<char*> word_pointers;
 // Runs door_parse_options on `arguments` (after the program's name), then start-up.
 scenario_result parse_and_start(std::map<std::string, std::string> files,
                                 const std::vector<std::string>& arguments,
-                                std::vector<sim_event> events = {})
+                                std::vector<sim_event> events = {},
+                                const std::string& program = "/bbs/doors/mydoor")
 {
-    words = {"/bbs/doors/mydoor"};
+    words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     word_pointers.clear();
     for (std::string& word : words)
@@ -222,6 +223,16 @@ TEST(options, help_and_options_nobody_knows_show_the_usage_and_end_with_nothing_
         if (c.arguments.size() < 3) {
             EXPECT_STREQ(door_session.info_path, ""); // a refused path is not cut into place
         }
+    }
+}
+
+TEST(options, the_usage_names_the_program_without_its_directory_in_either_slash)
+{
+    for (const char* program :
+         {"mydoor", "/bbs/doors/mydoor", "C:\\BBS\\DOORS\\mydoor", "C:/BBS\\doors/mydoor"}) {
+        SCOPED_TRACE(program);
+        const scenario_result r = parse_and_start({}, {"-h"}, {}, program);
+        EXPECT_EQ(r.sysop_text.substr(0, usage_head.size()), usage_head);
     }
 }
 

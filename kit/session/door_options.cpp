@@ -334,8 +334,12 @@ void set_program_name(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return;
-    const char* slash = std::strrchr(path, '/');
-    info_copy(kit.program_name, sizeof kit.program_name, slash == nullptr ? path : slash + 1);
+    // Windows takes either slash in a path; POSIX only its own.
+    const char* name = path;
+    for (const char* at = path; *at != '\0'; ++at)
+        if (*at == '/' || *at == dos_path_separator())
+            name = at + 1;
+    info_copy(kit.program_name, sizeof kit.program_name, name);
 }
 
 } // namespace

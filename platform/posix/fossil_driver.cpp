@@ -410,14 +410,7 @@ bool fossil_terminal(int8_t port, fossil_terminal_info& info)
     }
     line_fill(*l);
     line_flush(*l); // what the answers asked for (the name of the terminal) goes out
-    const telnet_filter::terminal_answers& answers = l->telnet->terminal();
-    const size_t n =
-        answers.type.size() < sizeof info.type ? answers.type.size() : sizeof info.type - 1;
-    answers.type.copy(info.type, n);
-    info.type[n] = '\0';
-    info.columns = answers.columns;
-    info.rows = answers.rows;
-    info.answers_open = answers.type_open || answers.size_open;
+    terminal_info_of(l->telnet->terminal(), info);
     return true;
 }
 

@@ -245,8 +245,17 @@ void lines_close_all()
     line_sender_stop();
 }
 
-// Windows lines do not ask the caller's terminal about itself: the door goes by the drop
-// file and the sysop's settings there.
-bool fossil_terminal(int8_t, fossil_terminal_info&) { return false; }
+// A telnet line tells what the client answered about its terminal; a console has no size of
+// the caller's to tell, and a COM port or a raw socket nothing at all.
+bool fossil_terminal(int8_t port, fossil_terminal_info& info)
+{
+    const std::lock_guard<std::mutex> lock(lines_mutex);
+    line* l = port_line(port);
+    if (l == nullptr || !l->open || l->telnet == nullptr)
+        return false;
+    line_fill(*l); // the answers, and what they ask for goes out with the sender
+    terminal_info_of(l->telnet->terminal(), info);
+    return true;
+}
 
 } // namespace doorkit

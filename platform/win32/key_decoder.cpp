@@ -1,3 +1,4 @@
+// The Win32 console's key events as BIOS key words (see key_decoder.h).
 #include "platform/win32/key_decoder.h"
 
 #include "doorkit/door.h"

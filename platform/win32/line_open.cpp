@@ -163,6 +163,7 @@ bool line_open(line& l, const line_value& value, char* why, size_t size)
     if (value.telnet) {
         l.telnet = std::make_unique<telnet_filter>();
         l.telnet->offer_character_mode();
+        l.telnet->ask_terminal();
         l.output = l.telnet->take_output();
         l.output_since_us = line_clock_us();
     }

@@ -9,15 +9,23 @@ namespace doorkit {
 namespace {
 
 constexpr uint8_t iac = 255, dont = 254, do_ = 253, wont = 252, will = 251, sb = 250, se = 240;
-constexpr uint8_t opt_binary = 0, opt_echo = 1, opt_sga = 3;
+constexpr uint8_t opt_binary = 0, opt_echo = 1, opt_sga = 3, opt_ttype = 24, opt_naws = 31;
+constexpr uint8_t ttype_is = 0, ttype_send = 1;
+constexpr size_t terminal_type_most = 40; // longer names are cut
+// Of a subnegotiation only this much is kept: a size is 4 bytes, a type's name is cut anyway.
+constexpr size_t sub_kept = terminal_type_most + 1;
 
 enum class parse : uint8_t { data, command, option, sub_option, sub_data, sub_data_iac };
 enum class q : uint8_t { no, yes, want_no, want_yes };
 
 // A door echoes and sends 8-bit text: it will echo, suppress go-ahead and send binary, and
-// lets the caller suppress go-ahead and send binary. Anything else is refused.
+// lets the caller suppress go-ahead, send binary, its terminal type and its window size.
+// Anything else is refused.
 bool we_may(uint8_t option) { return option == opt_echo || option == opt_sga || option == opt_binary; }
-bool caller_may(uint8_t option) { return option == opt_sga || option == opt_binary; }
+bool caller_may(uint8_t option)
+{
+    return option == opt_sga || option == opt_binary || option == opt_ttype || option == opt_naws;
+}
 
 } // namespace
 
@@ -26,6 +34,9 @@ struct telnet_filter::state {
     uint8_t verb = 0; // WILL, WONT, DO or DONT awaiting its option
     q us[256] = {};   // our side of each option
     q him[256] = {};  // the caller's side
+    uint8_t sub_option = 0;
+    uint8_t sub[sub_kept] = {};
+    size_t sub_size = 0; // of the whole subnegotiation; past sub_kept only counted
 };
 
 telnet_filter::telnet_filter() : state_(std::make_unique<state>()) {}
@@ -41,8 +52,9 @@ void say(std::string& out, uint8_t verb, uint8_t option)
     out += static_cast<char>(option);
 }
 
-// One negotiation from the caller, answered as RFC 1143 says.
-void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::string& out)
+// One negotiation from the caller, answered as RFC 1143 says. True when the caller's side of
+// the option has just been agreed.
+bool negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::string& out)
 {
     q& mine = us[option];
     q& theirs = him[option];
@@ -71,13 +83,14 @@ void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::s
             if (caller_may(option)) {
                 theirs = q::yes;
                 say(out, do_, option);
-            } else {
-                say(out, dont, option);
+                return true;
             }
+            say(out, dont, option);
         } else if (theirs == q::want_no) {
             theirs = q::no;
         } else if (theirs == q::want_yes) {
             theirs = q::yes;
+            return true;
         }
         break;
     default: // wont
@@ -86,6 +99,15 @@ void negotiate(q (&us)[256], q (&him)[256], uint8_t verb, uint8_t option, std::s
         theirs = q::no;
         break;
     }
+    return false;
+}
+
+void ask_type(std::string& out)
+{
+    say(out, sb, opt_ttype);
+    out += static_cast<char>(ttype_send);
+    out += static_cast<char>(iac);
+    out += static_cast<char>(se);
 }
 
 } // namespace
@@ -100,9 +122,40 @@ void telnet_filter::offer_character_mode()
     }
 }
 
-// The terminal's type and size are not asked for here: the door then goes by what the drop
-// file and the sysop say, and no answer is awaited.
-void telnet_filter::ask_terminal() {}
+void telnet_filter::ask_terminal()
+{
+    terminal_.type_open = true;
+    terminal_.size_open = true;
+    for (uint8_t option : {opt_ttype, opt_naws}) {
+        if (state_->him[option] == q::no) {
+            state_->him[option] = q::want_yes;
+            say(output_, do_, option);
+        }
+    }
+}
+
+namespace {
+
+// A whole subnegotiation from the caller: NAWS is the width and the height, two bytes each,
+// high first, sent again whenever the window changes; TTYPE IS names the terminal.
+void take_subnegotiation(uint8_t option, const uint8_t* bytes, size_t size,
+                         telnet_filter::terminal_answers& terminal)
+{
+    if (option == opt_naws && size == 4) {
+        terminal.columns = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+        terminal.rows = static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
+        terminal.size_open = false;
+    } else if (option == opt_ttype && size >= 1 && bytes[0] == ttype_is) {
+        // Kept to a name's length, and to its first NUL: what a client sends is not checked.
+        size_t n = 0;
+        while (1 + n < size && 1 + n < sub_kept && n < terminal_type_most && bytes[1 + n] != 0)
+            ++n;
+        terminal.type.assign(reinterpret_cast<const char*>(bytes + 1), n);
+        terminal.type_open = false;
+    }
+}
+
+} // namespace
 
 void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data)
 {
@@ -130,17 +183,36 @@ void telnet_filter::receive(const uint8_t* bytes, size_t size, std::string& data
             }
             break;
         case parse::option:
-            negotiate(s.us, s.him, s.verb, byte, output_);
+            if (negotiate(s.us, s.him, s.verb, byte, output_) && byte == opt_ttype)
+                ask_type(output_); // the name comes in a subnegotiation
+            if (s.verb == wont && byte == opt_ttype)
+                terminal_.type_open = false;
+            if (s.verb == wont && byte == opt_naws)
+                terminal_.size_open = false;
             s.at = parse::data;
             break;
         case parse::sub_option:
-        case parse::sub_data:
+            s.sub_option = byte;
+            s.sub_size = 0;
             s.at = byte == iac ? parse::sub_data_iac : parse::sub_data;
+            break;
+        case parse::sub_data:
+            if (byte == iac) {
+                s.at = parse::sub_data_iac;
+            } else {
+                if (s.sub_size < sub_kept)
+                    s.sub[s.sub_size] = byte;
+                ++s.sub_size;
+            }
             break;
         case parse::sub_data_iac:
             if (byte == se) {
+                take_subnegotiation(s.sub_option, s.sub, s.sub_size, terminal_);
                 s.at = parse::data;
             } else if (byte == iac) {
+                if (s.sub_size < sub_kept)
+                    s.sub[s.sub_size] = iac;
+                ++s.sub_size;
                 s.at = parse::sub_data;
             } else {
                 // A broken client's IAC inside a subnegotiation: it ends there, and the byte

@@ -1,4 +1,5 @@
-// The telnet filter: what the caller's telnet client sends, and what the door sends out.
+// The telnet filter: what the caller's telnet client sends, and what the door sends out. The
+// same cases run against both platforms' filters; libtelnet plays the client.
 #include <gtest/gtest.h>
 
 #include <string>

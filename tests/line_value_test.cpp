@@ -7,7 +7,7 @@
 
 using namespace doorkit;
 
-TEST(posix_line_value, each_kind_of_value_and_its_malformed_forms)
+TEST(line_value, each_kind_of_value_and_its_malformed_forms)
 {
     const struct {
         std::string text;
@@ -37,6 +37,12 @@ TEST(posix_line_value, each_kind_of_value_and_its_malformed_forms)
         {"tcp:host:" + std::string(line_port_size, '9'), line_kind::tcp, false, false, -1, "", ""},
         {"/dev/" + std::string(line_name_size, 'x'), line_kind::device, false, false, -1, "", ""},
         {"telnet:telnet:stdio", line_kind::device, true, true, -1, "telnet:stdio", ""},
+        // Windows's names: a COM port is a device's name, a passed handle a descriptor.
+        {"COM3", line_kind::device, false, true, -1, "COM3", ""},
+        {"telnet:\\\\.\\COM12", line_kind::device, true, true, -1, "\\\\.\\COM12", ""},
+        {"handle:1234", line_kind::descriptor, false, true, 1234, "", ""},
+        {"telnet:handle:8", line_kind::descriptor, true, true, 8, "", ""},
+        {"handle:", line_kind::descriptor, false, false, -1, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -50,7 +56,7 @@ TEST(posix_line_value, each_kind_of_value_and_its_malformed_forms)
     }
 }
 
-TEST(posix_line_value, a_passed_descriptor_is_the_value_its_setting_parses_to)
+TEST(line_value, a_passed_descriptor_is_the_value_its_setting_parses_to)
 {
     const struct {
         int handle;
