@@ -7,8 +7,9 @@ Each row prints the door's figure, the anchor's, their ratio and the target. Med
 several runs, the door's and the anchor's taken in turn. --quick uses smaller logs and fewer
 runs, to try the script itself. BENCH_ONLY picks groups of rows, by name, separated by commas:
 scan (the scan against its anchors, and the log's fuzz rate), listing (the 1% and 10% listings
-against their replays), line (the line's thread and the system calls per page), long (the 20,000 rows
-over a pty, with the console drawn and for a UTF-8 caller); the rest run only when it is unset. BENCH_RUNS sets the rounds of each row.
+against their replays), line (the line's thread and the system calls per page), long (the
+20,000 rows over a pty, with the console drawn and for a UTF-8 caller); the rest run only when
+it is unset. BENCH_RUNS sets the rounds of each row.
 """
 import os
 import pty
