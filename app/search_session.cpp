@@ -91,16 +91,16 @@ void upper_case(char* text, size_t length)
 const char door_option_usage[] = "  -c FILE        vok_door.cfg; its relative log paths and "
                                  "ignore.cfg are taken from its directory\n";
 
-int take_door_option(const char* option, const char* next)
+door_option_result take_door_option(const char* option, const char* next)
 {
-    if (std::strcmp(option, "-c") != 0 || next == nullptr)
-        return 0;
-    if (std::strlen(next) >= sizeof config_file) {
-        doorkit::console_sysop_text("vok_door: -c: the path is longer than 255 characters.\n");
-        return 0;
-    }
+    if (std::strcmp(option, "-c") != 0)
+        return door_option_result::unknown;
+    if (next == nullptr)
+        return door_option_result::needs("a file name");
+    if (std::strlen(next) >= sizeof config_file)
+        return door_option_result::refused("vok_door: -c: the path is longer than 255 characters.");
     std::memcpy(config_file, next, std::strlen(next) + 1);
-    return 2;
+    return door_option_result::with_value;
 }
 
 bool beside_config(const char* path, char* joined)

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <doorkit/door.h>
+
 namespace vok {
 
 constexpr int config_line_size = 256; // one vok_door.cfg line: a path of up to 254 characters
@@ -28,9 +30,8 @@ extern char config_file[config_line_size];
 // The whole session; it never returns.
 [[noreturn]] void door_main();
 
-// The door's own option beside the kit's: -c FILE names vok_door.cfg. As door_on_option
-// answers: 2 when it took the option and its value, else 0.
-int take_door_option(const char* option, const char* next);
+// The door's own option beside the kit's, for door_on_option: -c FILE names vok_door.cfg.
+door_option_result take_door_option(const char* option, const char* next);
 extern const char door_option_usage[];
 // `path` joined to the configuration file's directory unless it is absolute, into `joined`
 // (config_line_size bytes); false when the whole of it would not fit.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/vok_door.h"
 #include "kit/session/kit_reset.h"
@@ -71,25 +72,55 @@ TEST(config_file, a_board_in_another_directory_is_searched_whole)
     EXPECT_EQ(r.sysop_text, "");
 }
 
+// The door's own option, through the kit's parser: taken, or refused in the door's words or
+// the kit's, never as an option nobody knows.
 TEST(config_file, c_on_the_command_line_names_it_and_needs_a_value)
 {
-    const struct {
-        const char* option;
-        const char* next;
-        int took;
-        const char* named;
-    } cases[] = {
-        {"-c", "VOK\\VOK_DOOR.CFG", 2, "VOK\\VOK_DOOR.CFG"},
-        {"-c", nullptr, 0, ""},
-        {"-x", "VOK\\VOK_DOOR.CFG", 0, ""},
-        {"--config", "VOK\\VOK_DOOR.CFG", 0, ""},
+    struct c_case {
+        std::vector<std::string> arguments;
+        std::string named; // config_file afterwards
+        std::string said;  // before the usage text; "" when the door runs on
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.option);
+    const c_case cases[] = {
+        {{"-c", "VOK\\VOK_DOOR.CFG"}, "VOK\\VOK_DOOR.CFG", ""},
+        {{"-c", std::string(255, 'c')}, std::string(255, 'c'), ""},
+        {{"-c"}, "", "DoorKit: -c needs a file name.\n"},
+        {{"-c", std::string(256, 'c')},
+         "",
+         "vok_door: -c: the path is longer than 255 characters.\n"},
+        {{"-x", "VOK\\VOK_DOOR.CFG"}, "", "DoorKit: unknown option -x.\n"},
+        {{"--config", "VOK\\VOK_DOOR.CFG"}, "", "DoorKit: unknown option --config.\n"},
+    };
+    // The command line lives outside the run, which ends inside the kit.
+    static std::vector<std::string> words;
+    static std::vector<char*> pointers;
+    for (const c_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        words = {"vok_door"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        pointers.clear();
+        for (std::string& word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
         config_file[0] = '\0';
-        EXPECT_EQ(take_door_option(c.option, c.next), c.took);
-        EXPECT_STREQ(config_file, c.named);
+        const scenario_result r = run_scenario(door_scenario({}, [] {
+            door_on_option = take_door_option;
+            door_options_usage = door_option_usage;
+            door_parse_options(static_cast<int>(words.size()), pointers.data());
+        }));
+        EXPECT_EQ(config_file, c.named);
+        if (c.said.empty()) {
+            EXPECT_EQ(r.exit_code, sim_returned);
+            EXPECT_EQ(r.sysop_text, "");
+        } else {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.sysop_text.find(c.said + "Usage: vok_door [options] [N | PATH]\n"), 0u)
+                << r.sysop_text;
+            EXPECT_NE(r.sysop_text.find(door_option_usage), std::string::npos);
+        }
+        if (c.arguments[0] == "-c") {
+            EXPECT_EQ(r.sysop_text.find("unknown option"), std::string::npos);
+        }
     }
-    EXPECT_EQ(take_door_option("-c", std::string(256, 'c').c_str()), 0);
-    EXPECT_STREQ(config_file, "");
+    config_file[0] = '\0';
 }

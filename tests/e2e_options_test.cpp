@@ -68,21 +68,33 @@ TEST(e2e_options, n_reads_that_nodes_dorinfo)
 
 TEST(e2e_options, an_unknown_option_shows_the_usage_and_ends_with_nothing_written)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-x"}, std::vector<std::string>{"--help"}}) {
-        SCOPED_TRACE(args[0]);
+    const struct {
+        std::vector<std::string> args;
+        std::string said; // before the usage text
+    } cases[] = {
+        {{"-x"}, "DoorKit: unknown option -x.\n"},
+        {{"--help"}, ""},
+        // The door's own option refused says why in its words or the kit's, and only that.
+        {{"-c"}, "DoorKit: -c needs a file name.\n"},
+        {{"-c", std::string(256, 'c')}, "vok_door: -c: the path is longer than 255 characters.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         node_dir node;
         put_board(node, chess_downloads);
         node.put("DOOR.SYS", short_door_sys());
         const auto before = node.snapshot();
         pty_pair pty;
-        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", args);
+        door_process door = start_door(node, {"DOOR_COM2=" + pty.slave}, {}, "", c.args);
         EXPECT_EQ(door.wait(), 0);
-        const std::string said = args[0] == "-x" ? "DoorKit: unknown option -x.\n" : "";
-        EXPECT_TRUE(door.out().starts_with(said + "Usage: vok_door [options] [N | PATH]\n"))
+        EXPECT_TRUE(door.out().starts_with(c.said + "Usage: vok_door [options] [N | PATH]\n"))
             << door.out();
         EXPECT_NE(door.out().find("  -L             a local session with no drop file\n"),
                   std::string::npos);
+        EXPECT_NE(door.out().find("  -c FILE        vok_door.cfg;"), std::string::npos);
+        if (c.args[0] == "-c") {
+            EXPECT_EQ(door.out().find("unknown option"), std::string::npos) << door.out();
+        }
         EXPECT_EQ(node.snapshot(), before);
         std::string got;
         EXPECT_FALSE(read_until(pty.master, "\x1b", got, 0, 300)); // nothing reached the caller

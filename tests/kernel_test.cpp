@@ -553,7 +553,9 @@ TEST(kernel, the_local_screen_stays_live_while_the_line_is_full)
     // the warning that the caller could not be sent shows on the local screen.
     EXPECT_NE(text(sim().snapshots[0], 25).find("2 mins"), std::string::npos)
         << text(sim().snapshots[0], 25);
-    EXPECT_EQ(text(sim().snapshots[1], 1).substr(0, 40), "h" + time_warning(1).substr(0, 39));
+    const std::string first_row = text(sim().snapshots[1], 1);
+    EXPECT_EQ(first_row.substr(0, 1), "h");
+    EXPECT_EQ(first_row.substr(1, 39), time_warning(1).substr(0, 39));
     EXPECT_NE(text(sim().snapshots[1], 25).find("1 mins"), std::string::npos)
         << text(sim().snapshots[1], 25);
 }

@@ -17,61 +17,14 @@
 
 #include "platform/dos.h"
 #include "platform/posix/dos_names.h"
+#include "tests/dos_directory.h"
 #include "tests/dos_text_cases.h"
 
 using namespace doorkit;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A fresh directory, current while the test runs.
-class dos_dir : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/posix_dos_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
-        old_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(root_);
-    }
-
-    static void put(const std::string& name, const std::string& data)
-    {
-        fs::create_directories(fs::path(name).parent_path().empty() ? "."
-                                                                    : fs::path(name).parent_path());
-        std::ofstream(name, std::ios::binary) << data;
-    }
-    static std::string get(const std::string& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // The entries of the directory, sorted: shows a stray temporary or a second file.
-    static std::string listing(const std::string& directory = ".")
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        std::string all;
-        for (const auto& name : names)
-            all += name + " ";
-        return all;
-    }
-
-    fs::path root_, old_;
-};
-
-} // namespace
+using dos_dir = dos_directory;
 
 TEST_F(dos_dir, names_resolve_as_dos_would)
 {

@@ -22,6 +22,7 @@
 #include "platform/fossil_terminal.h"
 #include "platform/posix/line.h"
 #include "platform/wait.h"
+#include "tests/saved_environment.h"
 #include "tests/spawned.h"
 
 using namespace doorkit;
@@ -111,9 +112,14 @@ struct pty_pair {
     }
 };
 
+// Each test names its ports in DOOR_COMn; none of them is left for the tests after it.
+class posix_line : public testing::Test {
+    saved_environment environment_;
+};
+
 } // namespace
 
-TEST(posix_line, a_passed_socket_carries_bytes_both_ways_until_the_far_side_closes)
+TEST_F(posix_line, a_passed_socket_carries_bytes_both_ways_until_the_far_side_closes)
 {
     socket_pair pair;
     set_port(2, "fd:" + std::to_string(pair.door));
@@ -131,7 +137,7 @@ TEST(posix_line, a_passed_socket_carries_bytes_both_ways_until_the_far_side_clos
     fossil_deinitialise(2);
 }
 
-TEST(posix_line, release_closes_only_the_doors_descriptor)
+TEST_F(posix_line, release_closes_only_the_doors_descriptor)
 {
     socket_pair pair;
     const int bbs_copy = dup(pair.door);
@@ -146,7 +152,7 @@ TEST(posix_line, release_closes_only_the_doors_descriptor)
     close(bbs_copy);
 }
 
-TEST(posix_line, hanging_up_a_socket_shuts_the_connection_down)
+TEST_F(posix_line, hanging_up_a_socket_shuts_the_connection_down)
 {
     socket_pair pair;
     set_port(4, "fd:" + std::to_string(pair.door));
@@ -158,7 +164,7 @@ TEST(posix_line, hanging_up_a_socket_shuts_the_connection_down)
     fossil_deinitialise(4);
 }
 
-TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
+TEST_F(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
 {
     socket_pair pair;
     set_port(5, "telnet:fd:" + std::to_string(pair.door));
@@ -188,7 +194,7 @@ TEST(posix_line, a_telnet_line_filters_the_callers_commands_and_doubles_0xff)
     fossil_deinitialise(5);
 }
 
-TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_the_far_side_closes)
+TEST_F(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_the_far_side_closes)
 {
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());
@@ -228,7 +234,7 @@ TEST(posix_line, a_pty_device_is_raw_at_the_line_speed_and_loses_carrier_when_th
     fossil_deinitialise(1);
 }
 
-TEST(posix_line, a_tcp_line_connects_to_a_bbs_that_waits)
+TEST_F(posix_line, a_tcp_line_connects_to_a_bbs_that_waits)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -253,7 +259,7 @@ TEST(posix_line, a_tcp_line_connects_to_a_bbs_that_waits)
     close(listener);
 }
 
-TEST(posix_line, a_line_that_cannot_be_opened_fails_the_initialise_call)
+TEST_F(posix_line, a_line_that_cannot_be_opened_fails_the_initialise_call)
 {
     char file_name[] = "/tmp/posix_line_XXXXXX";
     const int file = mkstemp(file_name);
@@ -285,7 +291,7 @@ TEST(posix_line, a_line_that_cannot_be_opened_fails_the_initialise_call)
     unlink(file_name);
 }
 
-TEST(posix_line, port_minus_one_is_com0)
+TEST_F(posix_line, port_minus_one_is_com0)
 {
     socket_pair pair;
     unsetenv("DOOR_COM1");
@@ -297,7 +303,7 @@ TEST(posix_line, port_minus_one_is_com0)
     fossil_deinitialise(-1);
 }
 
-TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
+TEST_F(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
 {
     socket_pair pair;
     set_port(8, "fd:" + std::to_string(pair.door));
@@ -323,7 +329,7 @@ TEST(posix_line, the_wait_ends_when_a_byte_arrives_and_leaves_it_for_the_poll)
     fossil_deinitialise(8);
 }
 
-TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_the_port)
+TEST_F(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_the_port)
 {
     socket_pair offered, configured;
     // Port 8 (COM9): nothing set, so the offered telnet socket is the line.
@@ -347,7 +353,7 @@ TEST(posix_line, a_line_offered_by_the_drop_file_is_used_unless_the_sysop_set_th
     fossil_deinitialise(7);
 }
 
-TEST(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
+TEST_F(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
 {
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());
@@ -380,7 +386,7 @@ TEST(posix_line, a_pty_device_takes_any_speed_as_the_nearest_it_has)
     fossil_deinitialise(2);
 }
 
-TEST(posix_line, a_socket_line_keeps_going_whatever_speed_is_set)
+TEST_F(posix_line, a_socket_line_keeps_going_whatever_speed_is_set)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
@@ -393,7 +399,7 @@ TEST(posix_line, a_socket_line_keeps_going_whatever_speed_is_set)
     fossil_deinitialise(3);
 }
 
-TEST(posix_line, an_offered_socket_that_names_no_descriptor_is_no_line_unless_the_sysop_set_one)
+TEST_F(posix_line, an_offered_socket_that_names_no_descriptor_is_no_line_unless_the_sysop_set_one)
 {
     // COM7 and COM6: nothing set; the offer names no open descriptor, and /dev/ttyS6 is never
     // tried in its place.
@@ -414,7 +420,7 @@ TEST(posix_line, an_offered_socket_that_names_no_descriptor_is_no_line_unless_th
     fossil_deinitialise(6);
 }
 
-TEST(posix_line, a_far_side_that_takes_nothing_gets_no_room_and_never_holds_the_door)
+TEST_F(posix_line, a_far_side_that_takes_nothing_gets_no_room_and_never_holds_the_door)
 {
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());
@@ -439,7 +445,7 @@ TEST(posix_line, a_far_side_that_takes_nothing_gets_no_room_and_never_holds_the_
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
 }
 
-TEST(posix_line, a_line_without_room_has_room_again_once_the_far_side_reads)
+TEST_F(posix_line, a_line_without_room_has_room_again_once_the_far_side_reads)
 {
     socket_pair pair;
     set_port(2, "fd:" + std::to_string(pair.door));
@@ -461,7 +467,7 @@ TEST(posix_line, a_line_without_room_has_room_again_once_the_far_side_reads)
     fossil_deinitialise(2);
 }
 
-TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
+TEST_F(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
 {
     const struct {
         const char* prefix;
@@ -512,7 +518,7 @@ TEST(posix_line, a_block_is_taken_as_far_as_there_is_room_and_never_waits)
     }
 }
 
-TEST(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
+TEST_F(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
@@ -527,7 +533,7 @@ TEST(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
     fossil_deinitialise(3);
 }
 
-TEST(posix_line, a_wait_of_no_time_writes_what_waits_at_once)
+TEST_F(posix_line, a_wait_of_no_time_writes_what_waits_at_once)
 {
     // What door_send_now stands on: the prompt is with the caller before the door works on.
     socket_pair pair;
@@ -542,7 +548,7 @@ TEST(posix_line, a_wait_of_no_time_writes_what_waits_at_once)
     fossil_deinitialise(3);
 }
 
-TEST(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
+TEST_F(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
 {
     socket_pair pair;
     set_port(3, "fd:" + std::to_string(pair.door));
@@ -561,7 +567,7 @@ TEST(posix_line, a_child_forked_while_the_lines_are_locked_can_still_end)
     fossil_deinitialise(3);
 }
 
-TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
+TEST_F(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
 {
     const struct {
         const char* name;
@@ -619,7 +625,7 @@ TEST(posix_line, a_telnet_flood_is_looked_at_a_bounded_amount_at_a_time)
     }
 }
 
-TEST(posix_line, a_pty_tells_the_size_it_was_set_to_and_a_telnet_line_what_its_client_said)
+TEST_F(posix_line, a_pty_tells_the_size_it_was_set_to_and_a_telnet_line_what_its_client_said)
 {
     pty_pair pty;
     ASSERT_FALSE(pty.slave.empty());

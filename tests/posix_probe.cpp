@@ -8,7 +8,8 @@
 //                                  runs the shell, Alt-H ends with 2; with DOOR_COM1 set the
 //                                  session is remote on port 0: "settled" on the line once the
 //                                  console is drawn or not, the caller's bytes echoed, and a
-//                                  lost carrier ends with 1
+//                                  lost carrier ends with 1; a hang-up signal ends any
+//                                  session with 1, as the kit's poll does
 //   posix_probe late-line          a local session's console, then at the first local key
 //                                  the line on port 0 opens; a text drawn and one for the
 //                                  sysop after it, another after the first wait; the end with
@@ -98,7 +99,8 @@ int run_console(const char* key_file)
     console_sysop_text("sysop: hello\nnext\n");
     for (;;) {
         wait_for_input(18 * 60);
-        if (remote && !fossil_status(0).carrier)
+        // A hang-up is input to every wait from then on: a loop that took no notice would spin.
+        if (dos_end_requested() || (remote && !fossil_status(0).carrier))
             dos_exit(1);
         while (remote && fossil_status(0).data_waiting) {
             const uint8_t byte = fossil_receive(0);
@@ -126,8 +128,11 @@ int run_console(const char* key_file)
 int run_late_line()
 {
     console_put_text("READY before the line\r\n");
-    while (console_take_key() == 0)
+    while (console_take_key() == 0) {
+        if (dos_end_requested())
+            dos_exit(1);
         wait_for_input(18);
+    }
     if (!fossil_initialise(0))
         dos_exit(3);
     console_put_text("drawn after the line\r\n");

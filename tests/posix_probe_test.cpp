@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,16 +202,17 @@ protected:
         char name[] = "/tmp/posix_tmux_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
-        use_server(0);
-    }
-    void use_server(int number)
-    {
-        tmux_ =
-            "tmux -S " + shell_quoted(dir_ + "/socket" + std::to_string(number)) + " -f /dev/null ";
+        tmux_.emplace(dir_ + "/socket0");
     }
     void TearDown() override
     {
-        std::system((tmux_ + "kill-server 2>/dev/null").c_str());
+        tmux_.reset();
+        // A probe whose test failed before it ended is not left behind, whichever server ran it.
+        for (int number = 0; number <= servers_; ++number) {
+            const std::string pid = slurp(pid_file(number));
+            if (!pid.empty())
+                kill_if_running(std::stoi(pid), POSIX_PROBE);
+        }
         // The pane's last words (its status file) may still be on their way.
         std::error_code error;
         for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
@@ -224,35 +226,19 @@ protected:
     // it (shell words).
     void start(const std::string& settings, const std::string& mode = "console")
     {
-        const std::string command =
-            "env LANG=C.UTF-8 " + settings + " " + shell_quoted(POSIX_PROBE) + " " + mode + " " +
-            shell_quoted(keys_file()) + "; echo $? > " + shell_quoted(status_file());
-        ASSERT_EQ(
-            std::system((tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command)).c_str()),
-            0);
+        // The inner shell becomes the probe, so the pid it writes is the probe's.
+        const std::string probe = "echo $$ > " + shell_quoted(pid_file(servers_)) +
+                                  " && exec env LANG=C.UTF-8 " + settings + " " +
+                                  shell_quoted(POSIX_PROBE) + " " + mode + " " +
+                                  shell_quoted(keys_file());
+        ASSERT_TRUE(tmux_->start("sh -c " + shell_quoted(probe) + "; echo $? > " +
+                                 shell_quoted(status_file())));
     }
-    std::string screen(bool colours = false)
-    {
-        return run_output(tmux_ + "capture-pane -p " + (colours ? "-e " : "") + "2>/dev/null");
-    }
-    std::string row(int number)
-    {
-        std::istringstream lines(screen());
-        std::string line;
-        for (int i = 0; i < number && std::getline(lines, line); ++i) {
-        }
-        return line;
-    }
-    void send(const std::string& keys) { std::system((tmux_ + "send-keys " + keys).c_str()); }
-    bool wait_for_screen(const std::string& text)
-    {
-        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            poll(nullptr, 0, 20);
-        }
-        return false;
-    }
+    std::string screen(bool colours = false) { return tmux_->screen(colours); }
+    std::string row(int number) { return tmux_->row(number); }
+    void send(const std::string& keys) { tmux_->send(keys); }
+    bool wait_for_screen(const std::string& text) { return tmux_->wait_for_screen(text); }
+    void kill_server() { tmux_->kill_server(); }
     // The key words the probe has taken, one a line, once there are `count` of them.
     std::vector<std::string> wait_for_keys(size_t count)
     {
@@ -281,15 +267,24 @@ protected:
     // Each server's files are its own: a pane on its way out may still write.
     std::string keys_file() const { return dir_ + "/keys" + std::to_string(servers_); }
     std::string status_file() const { return dir_ + "/status" + std::to_string(servers_); }
+    std::string pid_file(int server) const { return dir_ + "/pid" + std::to_string(server); }
+    // The probe the pane runs, once it has started; 0 when it did not in time.
+    pid_t probe_pid()
+    {
+        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+            const std::string pid = slurp(pid_file(servers_));
+            if (!pid.empty() && runs_program(std::stoi(pid), POSIX_PROBE))
+                return std::stoi(pid);
+            poll(nullptr, 0, 20);
+        }
+        return 0;
+    }
     // A fresh server for the next case of a test: on a socket of its own, since the old
     // server may still be on its way out.
-    void restart()
-    {
-        std::system((tmux_ + "kill-server 2>/dev/null").c_str());
-        use_server(++servers_);
-    }
+    void restart() { tmux_.emplace(dir_ + "/socket" + std::to_string(++servers_)); }
 
-    std::string dir_, tmux_;
+    std::string dir_;
+    std::optional<tmux_server> tmux_;
     int servers_ = 0;
 };
 
@@ -420,4 +415,47 @@ TEST_F(tmux_console, a_console_drawn_for_a_local_session_goes_when_a_line_opens)
     close(line.master);
     line.master = -1;
     EXPECT_EQ(exit_status(), "0\n");
+}
+
+TEST_F(tmux_console, a_local_session_ends_when_its_terminal_hangs_up)
+{
+    start("DOOR_CONSOLE= DOOR_COM1=");
+    ASSERT_TRUE(wait_for_screen("READY row one"));
+    const pid_t pid = probe_pid();
+    ASSERT_NE(pid, 0);
+    kill_server(); // the pane's terminal hangs up, as when the sysop closes the window
+    // Every wait ends at once after a hang-up: a program that went on waiting would spin.
+    bool ended = false;
+    for (int waited = 0; !ended && waited < settle_timeout_ms; waited += 20) {
+        ended = !runs_program(pid, POSIX_PROBE);
+        poll(nullptr, 0, 20);
+    }
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(tmux_console, a_remote_session_outlives_the_console_terminal_and_does_not_spin)
+{
+    // The console on another window's terminal: when that window goes, the caller stays.
+    ASSERT_TRUE(tmux_->start("sleep 600"));
+    const std::string console = tmux_->pane_tty();
+    ASSERT_FALSE(console.empty());
+    pty_pair line;
+    const pid_t pid = spawn_probe(
+        {{"console", keys_file()},
+         {"LANG=C.UTF-8", "DOOR_COM1=" + line.slave, "DOOR_CONSOLE=" + console, "DOOR_SHELL"}});
+    ASSERT_EQ(read_some(line.master, 17), "remote\r\nsettled\r\n");
+    ASSERT_TRUE(wait_for_screen("READY row one"));
+    kill_server();
+    // The hang-up wakes the probe's wait: the second measured comes after it either way.
+    ASSERT_TRUE(put(line.master, "x"));
+    EXPECT_EQ(read_some(line.master, 1), "x");
+    const int64_t before = cpu_ms(pid);
+    poll(nullptr, 0, 1000);
+    const int64_t used = cpu_ms(pid) - before;
+    EXPECT_GE(before, 0);
+    EXPECT_LT(used, 200) << "ms of processor time in a second without a terminal";
+    ASSERT_TRUE(put(line.master, "y"));
+    EXPECT_EQ(read_some(line.master, 1), "y");
+    line.close_master();
+    EXPECT_EQ(wait_exit(pid), 1);
 }

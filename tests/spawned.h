@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -92,6 +94,42 @@ inline int wait_exit(pid_t pid, int timeout_ms = settle_timeout_ms)
 }
 
 inline bool still_running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// Whether `pid`, a child of ours or not, is still a live run of `program` (a pid the system
+// has since given to another program is not).
+inline bool runs_program(pid_t pid, const std::string& program)
+{
+    std::error_code error;
+    const std::filesystem::path running =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return !error && pid > 0 && running == std::filesystem::canonical(program, error);
+}
+
+// A program a test started through a shell (in a tmux pane), killed if it outlived its test.
+inline void kill_if_running(pid_t pid, const std::string& program)
+{
+    if (runs_program(pid, program))
+        kill(pid, SIGKILL);
+}
+
+// The processor time `pid` has used so far, in milliseconds, or -1.
+inline int64_t cpu_ms(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // pid (name) state ... utime stime: fields 14 and 15, the name may hold blanks.
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string field;
+    for (int number = 3; number < 14 && fields >> field; ++number) {
+    }
+    int64_t user = 0, system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
 
 inline std::string read_some(int fd, size_t count)
 {
@@ -249,11 +287,50 @@ inline std::string run_output(const std::string& command)
     return out;
 }
 
+// Runs a shell command line when this one goes, or when the test process ends however it
+// ends (a crash, ctest's timeout): a tmux server, and what runs in it, never outlives its test.
+class cleanup_on_exit {
+public:
+    explicit cleanup_on_exit(const std::string& command)
+    {
+        const std::string script = "cat > /dev/null; " + command;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[0], 0); // the end of file comes when every copy of the other end is closed
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1); // nor does it hold the test's output open for ctest
+            dup2(null, 2);
+            setsid(); // a signal to the test's process group leaves it to clean up
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[0]);
+        writer_ = fds[1];
+    }
+    ~cleanup_on_exit()
+    {
+        if (writer_ >= 0)
+            close(writer_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+    cleanup_on_exit(const cleanup_on_exit&) = delete;
+    cleanup_on_exit& operator=(const cleanup_on_exit&) = delete;
+
+private:
+    pid_t pid_ = -1;
+    int writer_ = -1; // close-on-exec: no program the test starts holds it
+};
+
 // A tmux server on a socket of its own, with one pane, 80 x 25 unless told otherwise.
 class tmux_server {
 public:
     explicit tmux_server(const std::string& socket_path)
-        : tmux_("tmux -S " + shell_quoted(socket_path) + " -f /dev/null ")
+        : tmux_("tmux -S " + shell_quoted(socket_path) + " -f /dev/null "),
+          cleanup_(tmux_ + "kill-server 2>/dev/null")
     {
     }
     ~tmux_server() { kill_server(); }
@@ -275,6 +352,14 @@ public:
                                .c_str()) == 0;
     }
     void kill_server() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+    // The pane's terminal device, for a program started outside it that draws there.
+    std::string pane_tty() const
+    {
+        std::string tty = run_output(tmux_ + "display-message -p '#{pane_tty}'");
+        while (!tty.empty() && tty.back() == '\n')
+            tty.pop_back();
+        return tty;
+    }
     // The pane's text, one line a row; with `colours`, the SGR sequences of its cells too.
     std::string screen(bool colours = false) const
     {
@@ -315,6 +400,7 @@ public:
 
 private:
     std::string tmux_;
+    cleanup_on_exit cleanup_;
 };
 
 } // namespace spawned

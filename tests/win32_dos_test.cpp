@@ -14,64 +14,14 @@
 
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "tests/dos_directory.h"
 #include "tests/dos_text_cases.h"
 
 using namespace doorkit;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A fresh directory, current while the test runs.
-class win32_dir : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        root_ = fs::temp_directory_path() /
-                ("win32_dos_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        old_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(root_);
-    }
-
-    static void put(const std::string& name, const std::string& data)
-    {
-        const fs::path parent = fs::path(name).parent_path();
-        if (!parent.empty())
-            fs::create_directories(parent);
-        std::ofstream(name, std::ios::binary) << data;
-    }
-    static std::string get(const std::string& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // The entries of the directory, sorted: shows a stray temporary or a second file.
-    static std::string listing()
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator("."))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        std::string all;
-        for (const auto& name : names)
-            all += name + " ";
-        return all;
-    }
-
-    fs::path root_, old_;
-};
-
-} // namespace
+using win32_dir = dos_directory;
 
 TEST_F(win32_dir, text_mode_reads_every_shared_case_as_the_simulated_platform_does)
 {

@@ -113,8 +113,7 @@ const char* dos_getenv(const char* name) { return std::getenv(name); }
 
 const char* dos_shell_program()
 {
-    const char* allowed = std::getenv("DOOR_SHELL");
-    if (allowed == nullptr || std::strcmp(allowed, "1") != 0)
+    if (!shell_allowed())
         return nullptr;
     terminal_settle();
     if (!terminal_drawn())
