@@ -165,16 +165,33 @@ void log_reader_use(scan_path chosen) { path = chosen; }
 
 long log_next_line(char* line, size_t size) { return take_line(line, size); }
 
-long log_next_candidate(char* line, size_t size)
+namespace {
+
+// Whether the line at block_start is handed out from the window alone: it ends in it (or the
+// log does), and it holds no Ctrl-Z, whether that ends the text being a look past the window.
+bool line_in_view()
+{
+    const char* from = block + block_start;
+    const size_t waiting = block_end - block_start;
+    const void* lf = std::memchr(from, '\n', waiting);
+    if (lf == nullptr && !block_eof)
+        return false;
+    const size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - from) : waiting;
+    return std::memchr(from, ctrl_z, n) == nullptr;
+}
+
+long next_candidate(char* line, size_t size, bool in_view)
 {
     if (!planned) {
+        if (in_view)
+            return log_beyond_view;
         if (block_end == 0)
             refill();
         plan_needle(plan, needle_text, block, block_end < sample_size ? block_end : sample_size);
         planned = true;
     }
     if (plan.length == 0)
-        return log_next_line(line, size);
+        return in_view ? log_beyond_view : log_next_line(line, size);
     for (;;) {
         if (text_over)
             return -1;
@@ -189,12 +206,16 @@ long log_next_candidate(char* line, size_t size)
         if (hit < region) {
             const char* before = last_line_feed(from, hit);
             block_start = before ? static_cast<size_t>(before - block) + 1 : block_start;
+            if (in_view && !line_in_view())
+                return log_beyond_view;
             const long n = take_line(line, size);
             if (n < 0 || holds_needle(line, static_cast<size_t>(n)))
                 return n;
             continue;
         }
         block_start += region;
+        if (in_view && !block_eof)
+            return log_beyond_view;
         if (refill())
             continue;
         if (block_start == block_end)
@@ -206,6 +227,15 @@ long log_next_candidate(char* line, size_t size)
                 return n;
         }
     }
+}
+
+} // namespace
+
+long log_next_candidate(char* line, size_t size) { return next_candidate(line, size, false); }
+
+long log_next_candidate_in_view(char* line, size_t size)
+{
+    return next_candidate(line, size, true);
 }
 
 } // namespace vok

@@ -21,6 +21,20 @@ constexpr size_t file_name_width = 13;
 constexpr size_t name_to_user = 21;
 
 char log_line[log_line_size];
+char ahead_line[log_line_size]; // the lines looked at while the caller reads a page prompt
+
+// A row of the listing, made ready to go: its date, file name and user parts, each shown in
+// a colour of its own.
+struct listing_row {
+    row_buffer bytes;
+    size_t name_at, user_at; // where the file name's part and the user's part begin
+};
+
+// Rows found while the caller read a page prompt, in the order found. They go out only after
+// the answer, exactly as if found then; a caller who quits never sees them, and they are
+// never counted.
+listing_row ahead[page_rows];
+size_t ahead_count, ahead_taken;
 
 const char* user_heading(int choice)
 {
@@ -82,7 +96,44 @@ bool same_name(const char* a, const char* b)
     return *a == *b;
 }
 
-void page_prompt(int choice)
+// Colours send nothing and change nothing on either screen: a row's parts may go as one text.
+bool colours_plain() { return !door_session.ansi && !door_session.avatar; }
+
+void send_row(const listing_row& row)
+{
+    const char* bytes = row.bytes.bytes;
+    // Each part goes out before the next colour: the local screen takes its attribute then.
+    door_set_colour(door_colour::light_green);
+    door_send(bytes, row.name_at, true);
+    door_set_colour(door_colour::light_cyan);
+    door_send(bytes + row.name_at, row.user_at - row.name_at, true);
+    door_set_colour(door_colour::light_red);
+    door_send(bytes + row.user_at, row.bytes.length - row.user_at, true);
+}
+
+bool row_of(const char* line, size_t length, const char* text, listing_row& row);
+
+// While the caller reads the prompt, the rows of the next page are found in what the reader
+// holds already: nothing more of the log is read and nothing is sent before the answer.
+void prepare_ahead(const char* text)
+{
+    const size_t kept = ahead_count - ahead_taken;
+    for (size_t i = 0; i < kept; ++i)
+        ahead[i] = ahead[ahead_taken + i];
+    ahead_count = kept;
+    ahead_taken = 0;
+    while (ahead_count < page_rows) {
+        const long length = log_next_candidate_in_view(ahead_line, sizeof ahead_line);
+        if (length < 0)
+            return;
+        const auto n = static_cast<size_t>(length);
+        upper_case(ahead_line, n);
+        if (contains(ahead_line, n, text) && row_of(ahead_line, n, text, ahead[ahead_count]))
+            ++ahead_count;
+    }
+}
+
+void page_prompt(int choice, const char* text)
 {
     door_set_colour(door_colour::light_magenta);
     door_send_string("\n\r\n\r Press ");
@@ -90,6 +141,8 @@ void page_prompt(int choice)
     door_send_string("\"Q\"");
     door_set_colour(door_colour::light_magenta);
     door_send_string(" to Quit, any other key to continue...");
+    door_send_now();
+    prepare_ahead(text);
     // One key turns one page: an arrow is one key, not its Esc and the rest.
     const uint8_t key = door_key::character(door_read_key());
     if (key == 'Q' || key == 'q')
@@ -100,6 +153,34 @@ void page_prompt(int choice)
     door_send_string("\n\r Date:            File Name:           ");
     door_send_string(choice == log_download ? "Downloaded By: \n\r" : "Uploaded By:\n\r");
     page_lines = 0;
+}
+
+void show_row(const listing_row& row, int choice, const char* text)
+{
+    if (page_lines >= page_rows)
+        page_prompt(choice, text);
+    if (!colours_plain()) {
+        ++page_lines;
+        // Counted once it goes out: a caller who quits at the prompt, or hangs up, saw no more.
+        ++total_matches;
+        send_row(row);
+        return;
+    }
+    // Where colours part nothing, the rows found ahead that belong on this page go with it,
+    // as one text.
+    char bytes[page_rows * row_capacity];
+    size_t length = 0;
+    int16_t rows = 0;
+    for (const listing_row* next = &row;; next = &ahead[ahead_taken++]) {
+        std::memcpy(bytes + length, next->bytes.bytes, next->bytes.length);
+        length += next->bytes.length;
+        ++rows;
+        if (page_lines + rows >= page_rows || ahead_taken == ahead_count)
+            break;
+    }
+    page_lines = static_cast<int16_t>(page_lines + rows);
+    total_matches += rows;
+    door_send(bytes, length, true);
 }
 
 } // namespace
@@ -130,7 +211,10 @@ void show_earliest_entry(const char* line, size_t length, int choice)
     row_send(row);
 }
 
-void show_match(const char* line, size_t length, const char* text, int choice)
+namespace {
+
+// The row a line that holds the text makes, when it is one to show.
+bool row_of(const char* line, size_t length, const char* text, listing_row& row)
 {
     char date[date_size] = {};
     char file_name[file_name_size] = {};
@@ -184,36 +268,36 @@ void show_match(const char* line, size_t length, const char* text, int choice)
     }
 
     if (!contains(user, user_length, text) && !contains(file_name, name_length, text))
-        return;
+        return false;
     bool hidden = false;
     for (int i = 0; i < ignore_count && !hidden; ++i)
         hidden = contains(line, length, ignore_list[i]);
     if (hidden && !same_name(user, door_session.user_name))
-        return;
+        return false;
 
-    if (page_lines >= page_rows)
-        page_prompt(choice);
-    ++page_lines;
-    // Counted once it goes out: a caller who quits at the prompt, or hangs up, saw no more.
-    ++total_matches;
     make_visible(date, date_cut);
     make_visible(file_name, name_length);
     make_visible(user, user_length);
-    // Each part goes out before the next colour: the local screen takes its attribute then.
-    row_buffer row;
-    door_set_colour(door_colour::light_green);
-    row_add(row, "\n\r");
-    row_add_right(row, date, date_width);
-    row_send(row);
-    door_set_colour(door_colour::light_cyan);
-    row_add(row, "       ");
-    row_add_left(row, file_name, file_name_width);
-    row_send(row);
-    door_set_colour(door_colour::light_red);
-    row_add_spaces(row,
+    row.bytes.length = 0;
+    row_add(row.bytes, "\n\r");
+    row_add_right(row.bytes, date, date_width);
+    row.name_at = row.bytes.length;
+    row_add(row.bytes, "       ");
+    row_add_left(row.bytes, file_name, file_name_width);
+    row.user_at = row.bytes.length;
+    row_add_spaces(row.bytes,
                    name_to_user - (name_length > file_name_width ? name_length : file_name_width));
-    row_add(row, user);
-    row_send(row);
+    row_add(row.bytes, user);
+    return true;
+}
+
+} // namespace
+
+void show_match(const char* line, size_t length, const char* text, int choice)
+{
+    listing_row row;
+    if (row_of(line, length, text, row))
+        show_row(row, choice, text);
 }
 
 void search_log(int log, char* text, int choice)
@@ -222,6 +306,7 @@ void search_log(int log, char* text, int choice)
     // The log is read as it lies; only the lines handed out are read as DOS text. A long
     // scan polls between its blocks, so the caller gets what was sent and the line is watched.
     log_reader_start(log, text, door_kernel);
+    ahead_count = ahead_taken = 0;
     long length = log_next_line(log_line, sizeof log_line);
     // An empty log still shows its (empty) earliest entry and the headings.
     if (length < 0)
@@ -232,8 +317,16 @@ void search_log(int log, char* text, int choice)
     door_set_colour(door_colour::light_cyan);
     if (length >= 0 && contains(log_line, static_cast<size_t>(length), text))
         show_match(log_line, static_cast<size_t>(length), text, choice);
-    // Only lines that hold the text somewhere come back; what the line keeps decides.
-    while ((length = log_next_candidate(log_line, sizeof log_line)) >= 0) {
+    // Only lines that hold the text somewhere come back; what the line keeps decides. Rows
+    // found ahead at a prompt come first.
+    for (;;) {
+        if (ahead_taken < ahead_count) {
+            const listing_row row = ahead[ahead_taken++]; // the prompt it may bring refills them
+            show_row(row, choice, text);
+            continue;
+        }
+        if ((length = log_next_candidate(log_line, sizeof log_line)) < 0)
+            break;
         const auto n = static_cast<size_t>(length);
         upper_case(log_line, n);
         if (contains(log_line, n, text))

@@ -5,8 +5,11 @@
 
 Each row prints the door's figure, the anchor's, their ratio and the target. Medians of
 several runs, the door's and the anchor's taken in turn. --quick uses smaller logs and fewer
-runs, to try the script itself; BENCH_ONLY=scan runs the scan's rows and the log's fuzz rate
-alone.
+runs, to try the script itself. BENCH_ONLY picks groups of rows, by name, separated by commas:
+scan (the scan against its anchors, and the log's fuzz rate), listing (the 1% and 10% listings
+against their replays), line (the line's thread and the system calls per page), long (the
+20,000 rows over a pty, with the console drawn and for a UTF-8 caller); the rest run only when
+it is unset. BENCH_RUNS sets the rounds of each row.
 """
 import os
 import pty
@@ -28,7 +31,7 @@ ROUND_TRIPS = os.path.join(BUILD, "bench", "bench_round_trips")
 BUSY_DOOR = os.path.join(BUILD, "bench", "bench_busy_door")
 SCAN_FLOOR = os.path.join(BUILD, "bench", "bench_scan_floor")
 WORK = os.path.join(os.path.dirname(BUILD), "build-bench")
-RUNS = 3 if QUICK else 5
+RUNS = int(os.environ.get("BENCH_RUNS", 3 if QUICK else 5))  # rounds of each row
 LOG_BYTES = (64 if QUICK else 1024) * 1024 * 1024
 # The scan's sizes; BENCH_SCAN_MIB="1024 4096" picks others.
 SCAN_BYTES = [int(m) << 20 for m in os.environ.get(
@@ -701,16 +704,30 @@ def main():
     if not os.path.exists(DOOR):
         sys.exit("no %s: build first" % DOOR)
     os.makedirs(WORK, exist_ok=True)
+    only = set(filter(None, os.environ.get("BENCH_ONLY", "").split(",")))
+    unknown = only - {"scan", "listing", "line", "long"}
+    if unknown:
+        sys.exit("BENCH_ONLY: no rows named %s" % ", ".join(sorted(unknown)))
     peak = 0
-    for size in SCAN_BYTES:
-        peak = max(peak, bench_log_scan(size))
-    if os.environ.get("BENCH_ONLY") == "scan":
-        bench_fuzz_log()
+    if not only or "scan" in only:
+        for size in SCAN_BYTES:
+            peak = max(peak, bench_log_scan(size))
+    if not only or "listing" in only:
+        peak = max(peak, bench_share(100, "at most 1.0 x grep"))
+        peak = max(peak, bench_share(10, "at most 2 x grep"))
+    if not only or "line" in only:
+        bench_line_thread()
+    if only and "long" in only:
+        peak = max(peak, bench_long_listing())
+        bench_utf8_listing()
+    if only:
+        if "scan" in only:
+            bench_fuzz_log()
+        if peak:
+            print("%-34s %.2f MiB peak resident   target: under 4 MiB" % (
+                "memory (these sessions)", peak / 1024))
         return
     log = make_big_log(LOG_BYTES)
-    peak = max(peak, bench_share(100, "at most 1.0 x grep"))
-    peak = max(peak, bench_share(10, "at most 2 x grep"))
-    bench_line_thread()
     bench_first_byte(log)
     peak = max(peak, bench_long_listing())
     bench_utf8_listing()

@@ -2,9 +2,11 @@
 // exit code, the rows and pages a search shows, and what an ignore list hides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -712,6 +714,204 @@ TEST(log_search, rows_are_the_bytes_door_printf_made_on_the_line_and_the_local_s
         screen_row_text(screen, 2, 1, screen_columns, text);
         EXPECT_EQ(std::string(text).substr(0, 30 + c.date.size()),
                   " Earliest entry in log file:  " + c.date);
+    }
+}
+
+namespace {
+
+// A download log of `rows` rows for the text GAME, with lines between them that make none (the
+// text in the path alone, an ignored area, no text at all), the caller's own entries in an
+// ignored area among the rows, and a Ctrl-Z inside one row's user.
+struct listing_log {
+    std::vector<std::string> lines;
+    std::vector<std::string> names, users; // of each row, as the row shows them
+    std::vector<size_t> row_at;            // where each row's line begins in the file
+};
+
+listing_log listing_of(int rows)
+{
+    listing_log log;
+    size_t at = 0;
+    const auto add = [&](const std::string& line) {
+        log.lines.push_back(line);
+        at += line.size() + 2; // CR LF
+    };
+    for (int i = 1; i <= rows; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 4 == 0)
+            add("07/01/1992 D:\\GAME\\TEXTS\\README" + n + ".TXT - NOBODY");
+        if (i % 5 == 0)
+            add("07/02/1992 D:\\FILES\\SYSOP\\GAME" + n + ".ZIP - SOMEONE");
+        if (i % 7 == 0)
+            add("07/03/1992 D:\\FILES\\UTILS\\PKZIP" + n + ".EXE - ANYONE");
+        const bool own = i % 9 == 0;
+        const std::string user = own ? "JOHN SMITH" : i == 20 ? "CALLER\x1a" + n : "CALLER " + n;
+        log.row_at.push_back(at);
+        add("07/04/1992 D:\\FILES\\" + std::string(own ? "SYSOP" : "GAMES") + "\\GAME" + n +
+            ".ZIP - " + user);
+        log.names.push_back("GAME" + n + ".ZIP ");
+        log.users.push_back(i == 20 ? "CALLER." + n : user);
+    }
+    return log;
+}
+
+// The bytes of the listing a plain caller gets, from the earliest entry to the last question.
+std::string plain_listing(const listing_log& log)
+{
+    const std::string heading = "\n\r Date:            File Name:           Downloaded By: \n\r";
+    std::string bytes = "\x0c\n\r Earliest entry in log file:  07/04/1992\n\r\n\r" + heading;
+    for (size_t i = 0; i < log.users.size(); ++i) {
+        if (i > 0 && i % 15 == 0)
+            bytes += "\n\r\n\r Press \"Q\" to Quit, any other key to continue...\x0c" + heading;
+        bytes += printf_made("\n\r%11s       %-13s", "07/04/1992", log.names[i].c_str()) +
+                 std::string(21 - std::max<size_t>(13, log.names[i].size()), ' ') + log.users[i];
+    }
+    return bytes + "\n\r\n\r Total matches found: " + std::to_string(log.users.size()) +
+           "\n\r\n\r Press any key to continue...";
+}
+
+std::string screen_text(const screen_model& screen)
+{
+    std::string text;
+    for (int row = 1; row <= 25; ++row) {
+        char line[screen_columns + 1];
+        screen_row_text(screen, row, 1, screen_columns, line);
+        text += std::string(line) + "\n";
+    }
+    return text;
+}
+
+// Every cell, its letter and its colour, and the cursor.
+std::string screen_cells(const screen_model& screen)
+{
+    std::string cells;
+    for (const auto& row : screen.cells)
+        for (const screen_cell& cell : row) {
+            cells += static_cast<char>(cell.character);
+            cells += static_cast<char>(cell.attribute);
+        }
+    return cells + static_cast<char>(screen.column) + static_cast<char>(screen.row);
+}
+
+std::map<std::string, std::string> listing_board(const listing_log& log, bool ansi)
+{
+    board_files board;
+    board.download = log.lines;
+    board.ignore = {"D:\\FILES\\SYSOP\\"};
+    if (!ansi)
+        board.dorinfo = plain_dorinfo(45);
+    return board.files();
+}
+
+} // namespace
+
+TEST(log_search, the_pages_a_listing_makes_ready_are_the_pages_it_would_have_found)
+{
+    // Windows smaller than a line leave nothing to make ready at a prompt: the listing as it
+    // is found at each answer, against which the others are held.
+    const size_t views[] = {16, 97, 256, dos_view_size};
+    for (const int rows : {15, 30, 31, 46}) {
+        const listing_log log = listing_of(rows);
+        for (const bool ansi : {false, true}) {
+            std::string first_output, first_screen;
+            for (const size_t view : views) {
+                SCOPED_TRACE(testing::Message() << rows << " rows, " << (ansi ? "ANSI" : "plain")
+                                                << ", windows of " << view << " bytes");
+                scenario scene = door_session_on(listing_board(log, ansi));
+                scene.before = [before = scene.before, view] {
+                    before();
+                    sim().faults.view_size = view;
+                };
+                uint32_t tick = 18;
+                scene.events = {caller_sends(tick, "D"), caller_sends(tick += 18, "game\r")};
+                for (int page = 1; page < (rows + 14) / 15; ++page)
+                    scene.events.push_back(caller_sends(tick += 18, " "));
+                scene.events.push_back(screen_snapshot(tick += 18));
+                scene.events.push_back(caller_sends(tick += 18, " "));
+                const scenario_result r = run_scenario(scene);
+                EXPECT_EQ(r.exit_code, 0);
+                const std::string listing =
+                    r.line_output.substr(r.line_output.find("\n\r Earliest") - (ansi ? 9 : 1));
+                if (!ansi) {
+                    EXPECT_EQ(listing, plain_listing(log));
+                }
+                ASSERT_EQ(sim().snapshots.size(), 1u);
+                if (view == views[0]) {
+                    first_output = listing;
+                    first_screen = screen_cells(sim().snapshots[0]);
+                    continue;
+                }
+                EXPECT_EQ(listing, first_output);
+                EXPECT_EQ(screen_cells(sim().snapshots[0]), first_screen);
+            }
+        }
+    }
+}
+
+TEST(log_search, a_page_made_ready_reaches_neither_screen_nor_the_sysop_log_before_the_answer)
+{
+    const listing_log log = listing_of(40);
+    struct ending {
+        const char* name;
+        std::vector<door_sim::event> events; // at the first page prompt
+        int exit_code;
+        std::string after_prompt; // what the caller gets then
+        int minutes = 45;
+    };
+    const ending endings[] = {
+        {"Q", {caller_sends(72, "Q")}, door_exit::carrier_lost, ""},
+        {"the carrier drops", {carrier_drops(72)}, door_exit::carrier_lost, ""},
+        {"a hang-up signal", {end_signalled(72)}, door_exit::carrier_lost, ""},
+        {"Alt-H", {sysop_presses(72, door_key::alt_h)}, door_exit::hang_up, ""},
+        {"Alt-D", {sysop_presses(72, door_key::alt_d)}, door_exit::drop_to_bbs, ""},
+        {"the time runs out",
+         {},
+         door_exit::time_up,
+         "Warning, only 0 minute(s) remaining today...\n\r\n\r"
+         "Sorry, you have used up your time for today...\n\r\n\r",
+         1},
+    };
+    const std::string page_one = plain_listing(log).substr(
+        0, plain_listing(log).find("continue...") + std::strlen("continue..."));
+    for (const size_t view : {size_t{256}, dos_view_size}) {
+        for (const ending& e : endings) {
+            SCOPED_TRACE(testing::Message() << e.name << ", windows of " << view << " bytes");
+            board_files board;
+            board.download = log.lines;
+            board.ignore = {"D:\\FILES\\SYSOP\\"};
+            board.dorinfo = plain_dorinfo(e.minutes);
+            scenario scene = door_session_on(board.files());
+            scene.before = [before = scene.before, view] {
+                before();
+                pages_shown = 0;
+                sim().faults.view_size = view;
+                sim().environment["DOOR_LOG"] = "NODES.LOG";
+            };
+            scene.events = {caller_sends(18, "D"), caller_sends(36, "game\r"), screen_snapshot(54)};
+            scene.events.insert(scene.events.end(), e.events.begin(), e.events.end());
+            const scenario_result r = run_scenario(scene);
+            EXPECT_EQ(r.exit_code, e.exit_code);
+
+            const size_t listed = r.line_output.find("\x0c\n\r Earliest");
+            ASSERT_NE(listed, std::string::npos);
+            EXPECT_EQ(r.line_output.substr(listed), page_one + e.after_prompt);
+
+            // The sysop saw page one and its prompt, and no row of the next.
+            ASSERT_EQ(sim().snapshots.size(), 1u);
+            const std::string shown = screen_text(sim().snapshots[0]);
+            EXPECT_NE(shown.find(log.users[14]), std::string::npos) << shown;
+            EXPECT_NE(shown.find("to Quit, any other key to continue..."), std::string::npos);
+            for (size_t i = 15; i < log.users.size(); ++i)
+                EXPECT_EQ(shown.find(log.names[i]), std::string::npos) << log.names[i];
+            EXPECT_EQ(screen_text(r.screen).find(log.names[15]), std::string::npos);
+
+            const std::string& sysop_log = r.files.at("NODES.LOG").data;
+            EXPECT_NE(sysop_log.find("text \"GAME\", matches shown 15, pages 1\n"),
+                      std::string::npos)
+                << sysop_log;
+            // Nothing of the log past the window the sixteenth row was found in was read.
+            EXPECT_LE(sim().bytes_read["DOWNLOAD.LOG"], log.row_at[15] + view);
+        }
     }
 }
 

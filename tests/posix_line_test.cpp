@@ -533,6 +533,21 @@ TEST_F(posix_line, bytes_go_out_while_the_door_does_not_call_the_driver)
     fossil_deinitialise(3);
 }
 
+TEST_F(posix_line, a_wait_of_no_time_writes_what_waits_at_once)
+{
+    // What door_send_now stands on: the prompt is with the caller before the door works on.
+    socket_pair pair;
+    set_port(3, "fd:" + std::to_string(pair.door));
+    ASSERT_TRUE(fossil_initialise(3));
+    const std::string prompt = " to Quit, any other key to continue...";
+    transmit(3, prompt);
+    wait_for_input(0);
+    char bytes[256];
+    const ssize_t n = recv(pair.far, bytes, sizeof bytes, MSG_DONTWAIT);
+    EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0), prompt);
+    fossil_deinitialise(3);
+}
+
 namespace {
 bool in_forked_child = false;
 } // namespace

@@ -180,6 +180,10 @@ inline void door_send(std::string_view bytes, bool local_echo = true)
 {
     door_send(bytes.data(), bytes.size(), local_echo);
 }
+// What was sent so far goes out to the caller now, without waiting for the caller to take it;
+// otherwise it goes at the next wait for a key, or within 5 ms. For a door that works on after
+// a prompt before it reads the answer (the next page made ready while the caller reads).
+void door_send_now();
 // Sends a NUL-terminated text to the caller and the local screen.
 void door_send_string(const char* text);
 // The same for the bytes of a string view, NULs among them.

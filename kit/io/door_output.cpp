@@ -109,6 +109,15 @@ void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
 
 void door_send_string(const char* text) { door_send(text, std::strlen(text), true); }
 
+void door_send_now()
+{
+    if (!kit.door_started)
+        door_start();
+    // A wait that lasts no time: the platform writes out what the lines hold and draws the
+    // sysop's screen, as at every wait.
+    wait_for_input(0);
+}
+
 void door_printf(const char* format, ...)
 {
     va_list arguments;
