@@ -23,28 +23,7 @@ namespace doorkit {
 
 namespace {
 
-constexpr int lowest_port = -1; // COM0
-constexpr int port_count = 10;  // COM0 to COM9
-
-line lines[port_count];
 bool any_opened = false;
-char described[port_count][160]; // what fossil_describe_line tells of each port; "" nothing
-
-// What a caller information file passed for each port (DOOR32.SYS passes the descriptor of
-// the caller's connection): used when the sysop set no DOOR_COM variable for the port.
-struct offer {
-    bool made;
-    line_value value;
-};
-offer offered[port_count];
-
-line* port_line(int16_t port)
-{
-    const int index = port - lowest_port;
-    if (index < 0 || index >= port_count)
-        return nullptr;
-    return &lines[index];
-}
 
 bool same_file(int fd, const struct stat& file)
 {
@@ -96,8 +75,8 @@ bool open_described(line& l,
                     const char* setting,
                     const char* chosen_by)
 {
-    char* description = described[port - lowest_port];
-    const size_t size = sizeof described[0];
+    char* description = port_description(port);
+    const size_t size = port_description_size;
     errno = 0;
     if (line_open(l, value, setting)) {
         std::snprintf(description, size, "COM%d is %s (%s)", port + 1, shown, chosen_by);
@@ -121,22 +100,21 @@ bool open_port(line& l, int16_t port)
     const char* setting = std::getenv(name);
     if (setting != nullptr && *setting != '\0')
         return open_described(l, port, parse_line_value(setting), setting, setting, name);
-    const offer& o = offered[port - lowest_port];
-    if (o.made) {
-        if (!names_descriptor(o.value)) {
+    if (const line_value* offered = port_offer(port)) {
+        if (!names_descriptor(*offered)) {
             // ENiGMA writes handle -1: the caller is on no serial port of this machine.
-            std::snprintf(described[port - lowest_port],
-                          sizeof described[0],
+            std::snprintf(port_description(port),
+                          port_description_size,
                           "COM%d has no line: the drop file names no socket (handle %d)",
                           port + 1,
-                          o.value.descriptor);
-            tell_no_socket(o.value, name);
+                          offered->descriptor);
+            tell_no_socket(*offered, name);
             return false;
         }
         char shown[32];
         std::snprintf(
-            shown, sizeof shown, "%sfd:%d", o.value.telnet ? "telnet:" : "", o.value.descriptor);
-        return open_described(l, port, o.value, shown, name, "the drop file");
+            shown, sizeof shown, "%sfd:%d", offered->telnet ? "telnet:" : "", offered->descriptor);
+        return open_described(l, port, *offered, shown, name, "the drop file");
     }
     char device[32];
     std::snprintf(device, sizeof device, "/dev/ttyS%d", port);
@@ -153,25 +131,6 @@ bool line_same_file(const struct stat& a, const struct stat& b)
         return a.st_rdev == b.st_rdev;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-bool fossil_describe_line(int8_t port, char* text, size_t size)
-{
-    if (port_line(port) == nullptr || size == 0 || described[port - lowest_port][0] == '\0')
-        return false;
-    std::snprintf(text, size, "%s", described[port - lowest_port]);
-    return true;
-}
-
-namespace {
-
-// The port's line while it is open, or null. With the lock held.
-line* open_line(int8_t port)
-{
-    line* l = port_line(port);
-    return l != nullptr && l->open ? l : nullptr;
-}
-
-} // namespace
 
 bool fossil_initialise(int8_t port)
 {
@@ -206,43 +165,6 @@ void fossil_set_speed(int8_t port, uint32_t bits_per_second)
     line_set_speed(*l, bits_per_second);
 }
 
-size_t fossil_transmit(int8_t port, const uint8_t* bytes, size_t count)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    return l != nullptr ? line_transmit(*l, bytes, count) : 0;
-}
-
-fossil_line_status fossil_status(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    return l != nullptr ? line_status(*l) : fossil_line_status{};
-}
-
-uint8_t fossil_receive(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    return l != nullptr ? line_receive(*l) : 0;
-}
-
-void fossil_purge_input(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    if (line* l = open_line(port))
-        line_purge(*l);
-}
-
-void fossil_lower_dtr(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    if (line* l = open_line(port)) {
-        line_drain(*l);
-        line_hang_up(*l);
-    }
-}
-
 void fossil_deinitialise(int8_t port)
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
@@ -250,19 +172,13 @@ void fossil_deinitialise(int8_t port)
         line_release(*l);
 }
 
-void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
-{
-    // A serial line that names no descriptor may well be the port's own device.
-    if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
-        return;
-    offered[port - lowest_port] =
-        offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
-}
+// The lock is kept: a drain waits through line_wait, which lets it go.
+void line_drain_held(std::unique_lock<std::mutex>&, line& l) { line_drain(l); }
 
 void lines_flush()
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    for (line& l : lines)
+    for (line& l : lines_all())
         if (l.open)
             line_flush(l);
 }
@@ -272,10 +188,7 @@ bool lines_ready()
     const std::lock_guard<std::mutex> lock(lines_mutex);
     if (hangup_signalled())
         return true; // a local session ends on it too
-    for (line& l : lines)
-        if (l.open && (l.input_count > 0 || !line_carrier(l) || (l.held && line_has_room(l))))
-            return true;
-    return false;
+    return lines_any_ready();
 }
 
 size_t lines_poll_fds(pollfd* fds, size_t room)
@@ -284,7 +197,7 @@ size_t lines_poll_fds(pollfd* fds, size_t room)
     size_t n = 0;
     if (hangup_poll_fd() >= 0 && n < room)
         fds[n++] = pollfd{hangup_poll_fd(), POLLIN, 0};
-    for (line& l : lines) {
+    for (line& l : lines_all()) {
         if (!l.open || l.broken || l.hung_up)
             continue;
         // Bytes that wait to go out are written as the far side makes room.
@@ -313,7 +226,7 @@ void lines_after_poll(const pollfd* fds, size_t count)
             hangup_poll_drain();
             continue;
         }
-        for (line& l : lines)
+        for (line& l : lines_all())
             if (l.open && (l.in_fd == fds[i].fd || l.out_fd == fds[i].fd)) {
                 line_flush(l);
                 line_fill(l, l.in_fd == fds[i].fd && (fds[i].revents & POLLIN) != 0);
@@ -329,14 +242,16 @@ bool lines_end_signalled() { return hangup_signalled(); }
 bool lines_use_file(const struct stat& file)
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    for (line& l : lines)
+    for (line& l : lines_all())
         if (l.open && (same_file(l.in_fd, file) || same_file(l.out_fd, file)))
             return true;
     if (any_opened)
         return false;
-    for (const offer& o : offered)
-        if (o.made && value_names(o.value, file))
+    for (int port = lowest_port; port < lowest_port + port_count; ++port) {
+        const line_value* offered = port_offer(static_cast<int16_t>(port));
+        if (offered != nullptr && value_names(*offered, file))
             return true;
+    }
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const char* text = *entry;
         if (std::strncmp(text, "DOOR_COM", 8) != 0)
@@ -352,7 +267,7 @@ size_t lines_write_due(int64_t now_us, pollfd* fds, size_t room, int64_t& due_us
 {
     due_us = -1;
     size_t n = 0;
-    for (line& l : lines) {
+    for (line& l : lines_all()) {
         if (!l.open)
             continue;
         bool blocked = false;
@@ -369,7 +284,7 @@ void lines_room_came(const pollfd* fds, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         if (fds[i].revents != 0)
-            for (line& l : lines)
+            for (line& l : lines_all())
                 if (l.open && l.out_fd == fds[i].fd && l.output_blocked)
                     line_flush(l); // what waited was due long ago
 }
@@ -378,7 +293,7 @@ void lines_close_all()
 {
     line_sender_stop();
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    for (line& l : lines)
+    for (line& l : lines_all())
         if (l.open) {
             line_drain(l);
             if (l.restore_tty)

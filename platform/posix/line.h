@@ -1,8 +1,8 @@
 // One caller's line inside the POSIX platform: its record, the transports that open and
 // carry it (a device, standard input and output, a passed descriptor or a TCP connection,
-// telnet on top of any), and the hang-up signals they all give way to. The FOSSIL driver
-// (fossil_driver.cpp) holds one record per port. Nothing outside platform/posix includes it
-// but the line tests.
+// telnet on top of any), and the hang-up signals they all give way to. The FOSSIL driver's
+// table (platform/fossil_ports.cpp) holds one record per port. Nothing outside platform/posix
+// includes it but that table and the line tests.
 #pragma once
 #include <poll.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/fossil.h"
+#include "platform/line_calls.h"
 #include "platform/line_limits.h"
 #include "platform/line_value.h"
 #include "platform/telnet_filter.h"
@@ -52,10 +53,8 @@ constexpr int64_t sender_due_us = output_delay_us - 2000;
 
 // --- the lines' lock and the sender (line_sender.cpp) ---
 
-// The lines' one lock: every entry into the lines holds it (fossil_driver.cpp), and so does
-// the sender while it writes. No wait that can block is made with it held: such waits go
-// through line_wait.
-extern std::mutex lines_mutex;
+// The lines' lock (platform/line_calls.h) is held by the sender while it writes. No wait
+// that can block is made with it held: such waits go through line_wait.
 // With the lock held: lets it go while it waits up to `timeout_ms` (-1: no limit) for
 // `events` on `fd` or a hang-up signal, then takes it again; what poll reported for `fd`.
 // With `fd` -1 it sleeps `timeout_ms`, whatever comes.
@@ -104,22 +103,13 @@ const char* line_open_failure();
 // takes.
 void line_set_speed(line& l, uint32_t speed);
 
-// --- the bytes, the carrier and the end (line_io.cpp) ---
+// --- the bytes, the carrier and the end (line_io.cpp), beside platform/line_calls.h's ---
 
-bool line_carrier(line& l);
-bool line_has_room(const line& l);
 bool line_takes_input(const line& l); // the line is worth reading now
 void line_flush(line& l);             // writes what the line takes now; the rest waits
 bool line_drain(line& l);             // writes all, unless the caller takes nothing for long
 // Reads what the line holds now, without waiting; `readable` when a poll just said so.
 void line_fill(line& l, bool readable = false);
-fossil_line_status line_status(line& l);
-uint8_t line_receive(line& l);
-// The bytes there is room for, without waiting; how many.
-size_t line_transmit(line& l, const uint8_t* bytes, size_t count);
-void line_purge(line& l);
-void line_hang_up(line& l); // DTR lowered, a connection shut down
-void line_release(line& l);
 void line_set_back(line& l); // a tty of the BBS's as it was
 
 } // namespace doorkit

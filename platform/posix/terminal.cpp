@@ -79,8 +79,7 @@ struct terminal {
     uint8_t pending[pending_size];
     size_t pending_count = 0;
     int64_t pending_at_ms = 0; // when the last byte of `pending` arrived
-    uint16_t keys[console_key_queue_size];
-    size_t key_start = 0, key_count = 0;
+    console_key_queue keys;
     char note[note_size] = {}; // for the sysop log, given once; "" none
     struct sigaction old_winch {};
 };
@@ -214,7 +213,7 @@ void stop_drawing()
     term.file = nullptr;
     term.fd = -1;
     term.pending_count = 0;
-    term.key_count = 0;
+    term.keys.clear();
     term.state = console_state::headless;
 }
 
@@ -326,22 +325,16 @@ bool start_drawing(const char* path)
     return true;
 }
 
-void push_key(uint16_t key)
-{
-    term.keys[(term.key_start + term.key_count) % console_key_queue_size] = key;
-    ++term.key_count;
-}
-
 void decode(bool settled)
 {
-    while (term.pending_count > 0 && term.key_count < console_key_queue_size) {
+    while (term.pending_count > 0 && !term.keys.full()) {
         uint16_t key = 0;
         size_t used = 0;
         const int result = key_decode(term.pending, term.pending_count, settled, key, used);
         if (result == 1)
             return;
         if (result == 0)
-            push_key(key);
+            term.keys.push(key);
         std::memmove(term.pending, term.pending + used, term.pending_count - used);
         term.pending_count -= used;
     }
@@ -400,10 +393,7 @@ namespace {
 // Milliseconds from `now_ms` until a changed model is due to be drawn, or -1.
 int draw_due_ms(int64_t now_ms)
 {
-    if (!drawing() || !model_changed())
-        return -1;
-    const int64_t left = term.last_draw_ms + console_draw_interval_ms - now_ms;
-    return left > 0 ? static_cast<int>(left) : 0;
+    return console_draw_due_ms(drawing() && model_changed(), term.last_draw_ms, now_ms);
 }
 
 void draw_if_due(int64_t now_ms)
@@ -418,11 +408,11 @@ int terminal_draw_ms() { return draw_due_ms(monotonic_ms()); }
 
 void terminal_draw() { draw_if_due(monotonic_ms()); }
 
-int terminal_poll_fd() { return drawing() && term.key_count < console_key_queue_size ? term.fd : -1; }
+int terminal_poll_fd() { return drawing() && !term.keys.full() ? term.fd : -1; }
 
 void terminal_after_poll() { read_keys(); }
 
-bool terminal_key_ready() { return drawing() && term.key_count > 0; }
+bool terminal_key_ready() { return drawing() && term.keys.count > 0; }
 
 int terminal_settle_ms()
 {
@@ -487,19 +477,14 @@ uint16_t console_key_waiting()
             read_keys();
         }
     }
-    return term.key_count > 0 ? term.keys[term.key_start] : 0;
+    return term.keys.front();
 }
 
 uint16_t console_take_key()
 {
     terminal_settle();
     read_keys();
-    if (term.key_count == 0)
-        return 0;
-    const uint16_t key = term.keys[term.key_start];
-    term.key_start = (term.key_start + 1) % console_key_queue_size;
-    --term.key_count;
-    return key;
+    return term.keys.take();
 }
 
 void console_sysop_text(const char* text)

@@ -15,34 +15,12 @@ namespace doorkit {
 
 namespace {
 
-constexpr int lowest_port = -1; // COM0
-constexpr int port_count = 10;  // COM0 to COM9
-
-line lines[port_count];
-char described[port_count][160]; // what fossil_describe_line tells of each port; "" nothing
-
-// What a caller information file passed for each port (DOOR32.SYS passes the handle of the
-// caller's socket or COM port): used when the sysop set no DOOR_COM variable for the port.
-struct offer {
-    bool made;
-    line_value value;
-};
-offer offered[port_count];
-
-line* port_line(int16_t port)
-{
-    const int index = port - lowest_port;
-    if (index < 0 || index >= port_count)
-        return nullptr;
-    return &lines[index];
-}
-
 // Opens `value` and keeps, for the sysop, what the line is and what chose it.
 bool open_described(line& l, int16_t port, const line_value& value, const char* shown,
                     const char* chosen_by)
 {
-    char* description = described[port - lowest_port];
-    const size_t size = sizeof described[0];
+    char* description = port_description(port);
+    const size_t size = port_description_size;
     char why[96];
     if (line_open(l, value, why, sizeof why)) {
         std::snprintf(description, size, "COM%d is %s (%s)", port + 1, shown, chosen_by);
@@ -61,12 +39,11 @@ bool open_port(line& l, int16_t port)
     const char* setting = std::getenv(name);
     if (setting != nullptr && *setting != '\0')
         return open_described(l, port, parse_line_value(setting), setting, name);
-    const offer& o = offered[port - lowest_port];
-    if (o.made) {
+    if (const line_value* offered = port_offer(port)) {
         char shown[40];
-        std::snprintf(shown, sizeof shown, "%shandle:%d", o.value.telnet ? "telnet:" : "",
-                      o.value.descriptor);
-        return open_described(l, port, o.value, shown, "the drop file");
+        std::snprintf(shown, sizeof shown, "%shandle:%d", offered->telnet ? "telnet:" : "",
+                      offered->descriptor);
+        return open_described(l, port, *offered, shown, "the drop file");
     }
     char device[16];
     std::snprintf(device, sizeof device, "COM%d", port + 1);
@@ -75,23 +52,7 @@ bool open_port(line& l, int16_t port)
     return open_described(l, port, parse_line_value(device), device, no_setting);
 }
 
-line* open_line(int8_t port)
-{
-    line* l = port_line(port);
-    return l != nullptr && l->open ? l : nullptr;
-}
-
 } // namespace
-
-std::span<line> lines_all() { return lines; }
-
-bool fossil_describe_line(int8_t port, char* text, size_t size)
-{
-    if (port_line(port) == nullptr || size == 0 || described[port - lowest_port][0] == '\0')
-        return false;
-    std::snprintf(text, size, "%s", described[port - lowest_port]);
-    return true;
-}
 
 bool fossil_initialise(int8_t port)
 {
@@ -124,43 +85,6 @@ void fossil_set_speed(int8_t port, uint32_t bits_per_second)
     }
 }
 
-size_t fossil_transmit(int8_t port, const uint8_t* bytes, size_t count)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    return l != nullptr ? line_transmit(*l, bytes, count) : 0;
-}
-
-fossil_line_status fossil_status(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    return l != nullptr ? line_status(*l) : fossil_line_status{};
-}
-
-uint8_t fossil_receive(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    line* l = open_line(port);
-    return l != nullptr ? line_receive(*l) : 0;
-}
-
-void fossil_purge_input(int8_t port)
-{
-    const std::lock_guard<std::mutex> lock(lines_mutex);
-    if (line* l = open_line(port))
-        line_purge(*l);
-}
-
-void fossil_lower_dtr(int8_t port)
-{
-    std::unique_lock<std::mutex> lock(lines_mutex);
-    if (line* l = open_line(port)) {
-        line_sender_drain(lock, *l);
-        line_hang_up(*l);
-    }
-}
-
 void fossil_deinitialise(int8_t port)
 {
     std::unique_lock<std::mutex> lock(lines_mutex);
@@ -170,18 +94,13 @@ void fossil_deinitialise(int8_t port)
     }
 }
 
-void fossil_offer_line(int8_t port, fossil_line_kind kind, int handle)
-{
-    // A serial line that names no handle may well be the port's own COM port.
-    if (port_line(port) == nullptr || (handle < 0 && kind == fossil_line_serial))
-        return;
-    offered[port - lowest_port] = offer{true, passed_line_value(handle, kind == fossil_line_telnet)};
-}
+// The sender writes what waits; the drain lets the lock go while it waits for it.
+void line_drain_held(std::unique_lock<std::mutex>& lock, line& l) { line_sender_drain(lock, l); }
 
 void lines_flush()
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    for (line& l : lines)
+    for (line& l : lines_all())
         if (l.open && !l.output.empty()) {
             l.write_now = true;
             line_sender_wake();
@@ -197,10 +116,7 @@ void lines_waiting(bool waiting)
 bool lines_ready()
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    for (line& l : lines)
-        if (l.open && (l.input_count > 0 || !line_carrier(l) || (l.held && line_has_room(l))))
-            return true;
-    return false;
+    return lines_any_ready();
 }
 
 size_t lines_wait_handles(HANDLE* handles, size_t room, bool& look_soon)
@@ -209,7 +125,7 @@ size_t lines_wait_handles(HANDLE* handles, size_t room, bool& look_soon)
     size_t n = 0;
     look_soon = false;
     bool any_held = false;
-    for (line& l : lines) {
+    for (line& l : lines_all()) {
         if (!l.open || l.broken || l.hung_up)
             continue;
         any_held = any_held || l.held;
@@ -229,7 +145,7 @@ size_t lines_wait_handles(HANDLE* handles, size_t room, bool& look_soon)
 void lines_after_wait()
 {
     const std::lock_guard<std::mutex> lock(lines_mutex);
-    for (line& l : lines)
+    for (line& l : lines_all())
         if (l.open)
             line_fill(l);
 }
@@ -238,7 +154,7 @@ void lines_close_all()
 {
     {
         std::unique_lock<std::mutex> lock(lines_mutex);
-        for (line& l : lines)
+        for (line& l : lines_all())
             if (l.open)
                 line_sender_drain(lock, l);
     }

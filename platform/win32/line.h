@@ -1,7 +1,8 @@
 // One caller's line inside the Windows platform: its record, the transports that carry it
 // (a socket handle the BBS passed, a COM port, a TCP connection the door makes, telnet on top
-// of any) and the sender thread that writes what the door transmits. The FOSSIL driver
-// (fossil_driver.cpp) holds one record per port. Nothing outside platform/win32 includes it.
+// of any) and the sender thread that writes what the door transmits. The FOSSIL driver's
+// table (platform/fossil_ports.cpp) holds one record per port. Nothing outside platform/win32
+// includes it but that table.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -11,10 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 
 #include "platform/fossil.h"
+#include "platform/line_calls.h"
 #include "platform/line_limits.h"
 #include "platform/line_value.h"
 #include "platform/telnet_filter.h"
@@ -49,14 +50,10 @@ struct line {
     bool held = false;        // the driver said it had no room, and has not said otherwise since
 };
 
-// Every port's line (fossil_driver.cpp), for the sender's and the waits' looks.
-std::span<line> lines_all();
-
 // --- the lines' lock and the sender (line_sender.cpp) ---
 
-// The lines' one lock: every entry into the lines holds it, and so does the sender while it
-// takes bytes; no write or wait that can block is made with it held.
-extern std::mutex lines_mutex;
+// The lines' lock (platform/line_calls.h) is held by the sender while it takes bytes; no
+// write or wait that can block is made with it held.
 int64_t line_clock_us(); // the sender's clock: steady, to the microsecond
 // With the lock held: bytes were transmitted, or are to go now. Starts the sender at the
 // first call.
@@ -72,17 +69,9 @@ HANDLE line_room_event(); // signalled when the sender wrote bytes of a line tha
 // Opens `value` into `l`; why it failed, for the sysop, into `why` when it did.
 bool line_open(line& l, const line_value& value, char* why, size_t size);
 
-// --- the bytes, the carrier and the end (line_io.cpp) ---
+// --- the bytes, the carrier and the end (line_io.cpp), beside platform/line_calls.h's ---
 
-bool line_carrier(line& l);
-bool line_has_room(const line& l);
 void line_fill(line& l); // reads what the line holds now, without waiting
-fossil_line_status line_status(line& l);
-uint8_t line_receive(line& l);
-size_t line_transmit(line& l, const uint8_t* bytes, size_t count);
-void line_purge(line& l);
-void line_hang_up(line& l);
-void line_release(line& l);
 void line_set_speed(line& l, uint32_t bits_per_second);
 // The sender's write of `bytes`, without the lock, until all are written or `abandon` is
 // set (a drain gave up on a caller who takes nothing); false when the line broke.

@@ -39,8 +39,7 @@ struct terminal {
     bool refit = true;                       // the window's size is to be read again
     int64_t last_draw_ms = 0;
     int64_t keys_looked_ms = 0; // when the busy door's polls last looked for keys
-    uint16_t keys[console_key_queue_size];
-    size_t key_start = 0, key_count = 0;
+    console_key_queue keys;
 };
 
 terminal term;
@@ -140,7 +139,7 @@ void stop_drawing()
         CloseHandle(term.input);
     }
     term.own = term.before = term.input = INVALID_HANDLE_VALUE;
-    term.key_count = 0;
+    term.keys.clear();
     term.state = console_state::headless;
 }
 
@@ -173,19 +172,13 @@ bool start_drawing()
     return true;
 }
 
-void push_key(uint16_t key)
-{
-    term.keys[(term.key_start + term.key_count) % console_key_queue_size] = key;
-    ++term.key_count;
-}
-
 // Takes every event the console holds now, without waiting: keys are queued, a change of
 // the window's size redraws, the rest is dropped so that the input's handle is quiet again.
 void read_keys()
 {
     if (term.state != console_state::drawn)
         return;
-    while (term.key_count < console_key_queue_size) {
+    while (!term.keys.full()) {
         DWORD waiting = 0;
         if (!GetNumberOfConsoleInputEvents(term.input, &waiting) || waiting == 0)
             return;
@@ -200,19 +193,17 @@ void read_keys()
                 continue;
             const uint16_t key = key_of_event(events[i].Event.KeyEvent);
             for (WORD r = 0; key != 0 && r < events[i].Event.KeyEvent.wRepeatCount &&
-                             term.key_count < console_key_queue_size;
+                             !term.keys.full();
                  ++r)
-                push_key(key);
+                term.keys.push(key);
         }
     }
 }
 
 int draw_due_ms(int64_t now_ms)
 {
-    if (term.state != console_state::drawn || !model_changed())
-        return -1;
-    const int64_t left = term.last_draw_ms + console_draw_interval_ms - now_ms;
-    return left > 0 ? static_cast<int>(left) : 0;
+    return console_draw_due_ms(term.state == console_state::drawn && model_changed(),
+                               term.last_draw_ms, now_ms);
 }
 
 void draw_if_due(int64_t now_ms)
@@ -241,14 +232,14 @@ void terminal_draw() { draw_if_due(monotonic_ms()); }
 
 HANDLE terminal_wait_handle()
 {
-    return term.state == console_state::drawn && term.key_count < console_key_queue_size
+    return term.state == console_state::drawn && !term.keys.full()
                ? term.input
                : nullptr;
 }
 
 void terminal_after_wait() { read_keys(); }
 
-bool terminal_key_ready() { return term.state == console_state::drawn && term.key_count > 0; }
+bool terminal_key_ready() { return term.state == console_state::drawn && term.keys.count > 0; }
 
 void terminal_suspend()
 {
@@ -268,7 +259,7 @@ void terminal_resume()
     // The sysop may have resized the window in the shell; its size events are gone.
     fit_to(term.before);
     SetConsoleActiveScreenBuffer(term.own);
-    term.key_count = 0;
+    term.keys.clear();
     term.stale = true;
     draw_now();
 }
@@ -299,19 +290,14 @@ uint16_t console_key_waiting()
             read_keys();
         }
     }
-    return term.key_count > 0 ? term.keys[term.key_start] : 0;
+    return term.keys.front();
 }
 
 uint16_t console_take_key()
 {
     terminal_settle();
     read_keys();
-    if (term.key_count == 0)
-        return 0;
-    const uint16_t key = term.keys[term.key_start];
-    term.key_start = (term.key_start + 1) % console_key_queue_size;
-    --term.key_count;
-    return key;
+    return term.keys.take();
 }
 
 void console_sysop_text(const char* text)
