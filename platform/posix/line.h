@@ -55,6 +55,7 @@ constexpr int64_t sender_due_us = output_delay_us - 2000;
 
 // The lines' lock (platform/line_calls.h) is held by the sender while it writes. No wait
 // that can block is made with it held: such waits go through line_wait.
+
 // With the lock held: lets it go while it waits up to `timeout_ms` (-1: no limit) for
 // `events` on `fd` or a hang-up signal, then takes it again; what poll reported for `fd`.
 // With `fd` -1 it sleeps `timeout_ms`, whatever comes.

@@ -54,6 +54,7 @@ struct line {
 
 // The lines' lock (platform/line_calls.h) is held by the sender while it takes bytes; no
 // write or wait that can block is made with it held.
+
 int64_t line_clock_us(); // the sender's clock: steady, to the microsecond
 // With the lock held: bytes were transmitted, or are to go now. Starts the sender at the
 // first call.
