@@ -1,3 +1,5 @@
+// Coloured parts sent as one burst: the codes and bytes door_set_colour and door_send would
+// send, gathered for the line, with one poll before them and one after.
 #include "kit/io/door_coloured.h"
 
 #include <cstring>
