@@ -6,6 +6,7 @@
 #include "app/log_reader.h"
 #include "app/row_buffer.h"
 #include "app/vok_door.h"
+#include "kit/io/door_coloured.h"
 
 namespace vok {
 
@@ -102,13 +103,14 @@ bool colours_plain() { return !door_session.ansi && !door_session.avatar; }
 void send_row(const listing_row& row)
 {
     const char* bytes = row.bytes.bytes;
-    // Each part goes out before the next colour: the local screen takes its attribute then.
-    door_set_colour(door_colour::light_green);
-    door_send(bytes, row.name_at, true);
-    door_set_colour(door_colour::light_cyan);
-    door_send(bytes + row.name_at, row.user_at - row.name_at, true);
-    door_set_colour(door_colour::light_red);
-    door_send(bytes + row.user_at, row.bytes.length - row.user_at, true);
+    // One send for the three parts: a carrier loss or a sysop's key is acted on after the row,
+    // which is counted already.
+    const doorkit::coloured_part parts[] = {
+        {door_colour::light_green, bytes, row.name_at},
+        {door_colour::light_cyan, bytes + row.name_at, row.user_at - row.name_at},
+        {door_colour::light_red, bytes + row.user_at, row.bytes.length - row.user_at},
+    };
+    doorkit::send_coloured(parts, sizeof parts / sizeof parts[0]);
 }
 
 bool row_of(const char* line, size_t length, const char* text, listing_row& row);

@@ -286,15 +286,16 @@ def bench_fuzz_log():
     sys.stdout.flush()
 
 
-def bench_share(every, target):
+def bench_share(every, target, ansi="0"):
     """A listing of every matching line to a caller on a stdio line who answers each page
     prompt at once, against grep printing the same lines to a pipe; and against the floor
-    any door meets there, the same bytes with the same round trips on pipes."""
+    any door meets there, the same bytes with the same round trips on pipes. `ansi` is the
+    drop file's graphics field: "1" gives a caller whose rows come in colour."""
     log = make_share_log(every)
     warm(log)
-    directory = node(log, ansi="0", ignore="D:\\NOWHERE\\")  # grep hides nothing either
+    directory = node(log, ansi=ansi, ignore="D:\\NOWHERE\\")  # grep hides nothing either
     door_times, grep_times, floor_times, cpu_per_row, peak = [], [], [], [], 0
-    captured = os.path.join(WORK, "share-%d.bytes" % every)
+    captured = os.path.join(WORK, "share-%d-%s.bytes" % (every, ansi))
     for run in range(RUNS):
         r_in, w_in = os.pipe()
         start = time.monotonic()
@@ -317,7 +318,7 @@ def bench_share(every, target):
             lines += chunk.count(b"\n")
         grep.wait()
         grep_times.append(time.monotonic() - start)
-        shown = int(re.search(rb"Total matches found: (\d+)", out[-300:]).group(1))
+        shown = int(re.search(rb"Total matches found: (?:\x1b\[[0-9;]*m)?(\d+)", out[-300:]).group(1))
         assert shown == lines and answered == (lines - 1) // 15, (shown, lines, answered)
         cpu_per_row.append((usage.ru_utime + usage.ru_stime) / shown * 1e6)
         if run == 0:
@@ -333,7 +334,8 @@ def bench_share(every, target):
         anchor.wait()
         os.close(w_in)
         assert answered_floor == answered, answered_floor
-    name = "scan, %d%% of lines match (%d MiB)" % (100 // every, SHARE_BYTES >> 20)
+    name = ("scan, %d%% of lines match (%d MiB)" if ansi == "0" else
+            "ANSI caller, %d%% of lines (%d MiB)") % (100 // every, SHARE_BYTES >> 20)
     row(name, statistics.median(door_times), statistics.median(grep_times), "s", target, "grep")
     row("  the same bytes and round trips", statistics.median(door_times),
         statistics.median(floor_times), "s", "at most 1.08 x", "cat+rt")
@@ -715,6 +717,7 @@ def main():
     if not only or "listing" in only:
         peak = max(peak, bench_share(100, "at most 1.0 x grep"))
         peak = max(peak, bench_share(10, "at most 2 x grep"))
+        peak = max(peak, bench_share(10, "at most 2 x grep", ansi="1"))
     if not only or "line" in only:
         bench_line_thread()
     if only and "long" in only:

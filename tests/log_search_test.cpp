@@ -848,6 +848,184 @@ TEST(log_search, the_pages_a_listing_makes_ready_are_the_pages_it_would_have_fou
     }
 }
 
+namespace {
+
+enum class colours { ansi, avatar };
+
+// An ANSI caller from DORINFO1.DEF, or an AVATAR one from DOOR32.SYS (comm type 1, COM1),
+// John Smith with 45 minutes, searching the listing's log.
+std::map<std::string, std::string> coloured_board(const listing_log& log, colours kind)
+{
+    board_files board;
+    board.download = log.lines;
+    board.ignore = {"D:\\FILES\\SYSOP\\"};
+    std::map<std::string, std::string> files = board.files();
+    if (kind == colours::avatar) {
+        files.erase("DORINFO1.DEF");
+        files["DOOR32.SYS"] = crlf({"1", "3", "38400", "SOME BBS", "1", "JOHN SMITH", "JOHN",
+                                    "100", "45", "2", "1"});
+    }
+    return files;
+}
+
+// The codes of a change to `colour` (the door's colours are all bright on black: only the
+// foreground ever changes).
+std::string colour_code(colours kind, uint8_t colour)
+{
+    if (kind == colours::avatar)
+        return std::string("\x16\x01") + static_cast<char>(colour);
+    constexpr int foreground[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+    return "\x1b[" + std::to_string(foreground[colour & 7]) + "m";
+}
+
+// The bytes of the listing a caller in colour gets, from the earliest entry to the last
+// question: each row's date, file name and user in their colours.
+std::string coloured_listing(const listing_log& log, colours kind)
+{
+    const auto code = [kind](uint8_t colour) { return colour_code(kind, colour); };
+    const std::string heading = " Date:            File Name:           Downloaded By: \n\r";
+    std::string bytes = "\n\r Earliest entry in log file: " + code(door_colour::light_magenta) +
+                        " 07/04/1992\n\r" + code(door_colour::light_blue) + "\n\r\n\r" + heading +
+                        code(door_colour::light_cyan);
+    for (size_t i = 0; i < log.users.size(); ++i) {
+        if (i > 0 && i % 15 == 0) {
+            bytes += code(door_colour::light_magenta) + "\n\r\n\r Press " +
+                     code(door_colour::white) + "\"Q\"" + code(door_colour::light_magenta) +
+                     " to Quit, any other key to continue...";
+            // An AVATAR terminal's form feed resets its colour: the kit sends it again.
+            bytes += kind == colours::ansi ? ansi_clear
+                                           : "\x0c" + code(door_colour::light_magenta);
+            bytes += code(door_colour::light_blue) + "\n\r" + heading;
+        }
+        bytes += code(door_colour::light_green) + printf_made("\n\r%11s", "07/04/1992") +
+                 code(door_colour::light_cyan) +
+                 printf_made("       %-13s", log.names[i].c_str()) +
+                 code(door_colour::light_red) +
+                 std::string(21 - std::max<size_t>(13, log.names[i].size()), ' ') + log.users[i];
+    }
+    return bytes + code(door_colour::light_blue) + "\n\r\n\r Total matches found: " +
+           code(door_colour::yellow) + std::to_string(log.users.size()) +
+           code(door_colour::light_magenta) + "\n\r\n\r Press any key to continue...";
+}
+
+// Answers every page prompt of a listing of `rows` rows, with a screen snapshot at the last.
+void answer_pages(scenario& scene, int rows)
+{
+    uint32_t tick = 18;
+    scene.events = {caller_sends(tick, "D"), caller_sends(tick += 18, "game\r")};
+    for (int page = 1; page < (rows + 14) / 15; ++page)
+        scene.events.push_back(caller_sends(tick += 18, " "));
+    scene.events.push_back(screen_snapshot(tick += 18));
+    scene.events.push_back(caller_sends(tick += 18, " "));
+}
+
+} // namespace
+
+TEST(log_search, coloured_rows_are_each_parts_codes_then_its_bytes_on_the_line_and_the_screen)
+{
+    for (const colours kind : {colours::ansi, colours::avatar}) {
+        for (const int rows : {1, 15, 16, 31, 46}) {
+            SCOPED_TRACE(testing::Message()
+                         << rows << " rows, " << (kind == colours::ansi ? "ANSI" : "AVATAR"));
+            const listing_log log = listing_of(rows);
+            scenario scene = door_session_on(coloured_board(log, kind));
+            answer_pages(scene, rows);
+            const scenario_result r = run_scenario(scene);
+            EXPECT_EQ(r.exit_code, 0);
+            const size_t listed = r.line_output.find("\n\r Earliest");
+            ASSERT_NE(listed, std::string::npos);
+            EXPECT_EQ(r.line_output.substr(listed), coloured_listing(log, kind));
+
+            // The sysop's last page (its rows as far as the window keeps them): each row's
+            // parts in their colours, the total in its own.
+            ASSERT_EQ(sim().snapshots.size(), 1u);
+            const screen_model& screen = sim().snapshots[0];
+            const auto screen_row_of = [&screen](const std::string& shown) {
+                for (int at = 1; at <= 25; ++at) {
+                    char text[screen_columns + 1];
+                    screen_row_text(screen, at, 1, static_cast<int>(shown.size()), text);
+                    if (std::string(text) == shown)
+                        return at;
+                }
+                return 0;
+            };
+            int rows_seen = 0;
+            const size_t first = static_cast<size_t>((rows - 1) / 15 * 15);
+            for (size_t i = first; i < log.users.size(); ++i) {
+                const std::string name = printf_made("       %-13s", log.names[i].c_str());
+                const std::string shown =
+                    printf_made("%11s", "07/04/1992") + name +
+                    std::string(21 - std::max<size_t>(13, log.names[i].size()), ' ') +
+                    log.users[i];
+                const int at = screen_row_of(shown);
+                if (at == 0)
+                    continue; // scrolled away
+                ++rows_seen;
+                for (size_t column = 0; column < shown.size(); ++column) {
+                    const int attribute = column < 11 ? 10 : column < 11 + name.size() ? 11 : 12;
+                    EXPECT_EQ(screen.cells[static_cast<size_t>(at - 1)][column].attribute,
+                              attribute)
+                        << "screen row " << at << ", column " << column + 1;
+                }
+            }
+            EXPECT_GE(rows_seen, std::min(rows - static_cast<int>(first), 10));
+            const int total_row = screen_row_of(" Total matches found: ");
+            ASSERT_NE(total_row, 0);
+            EXPECT_EQ(screen.cells[static_cast<size_t>(total_row - 1)][1].attribute,
+                      door_colour::light_blue);
+            EXPECT_EQ(screen.cells[static_cast<size_t>(total_row - 1)][22].attribute,
+                      door_colour::yellow);
+        }
+    }
+}
+
+TEST(log_search, a_carrier_lost_within_a_coloured_row_ends_the_door_after_that_row)
+{
+    // The carrier drops within the fourth row of the first page, whose rows are found as they
+    // are sent, and within the second row of the second page, whose rows were found at the
+    // prompt: the row goes out whole, is counted, and is the last.
+    const listing_log log = listing_of(40);
+    for (const colours kind : {colours::ansi, colours::avatar}) {
+        const std::string listing = coloured_listing(log, kind);
+        const auto row_at = [&](size_t i) {
+            size_t at = 0;
+            for (size_t n = 0; n <= i; ++n)
+                at = listing.find(log.names[n], at + 1);
+            return at;
+        };
+        for (const size_t in_row : {size_t{3}, size_t{16}}) {
+            SCOPED_TRACE(testing::Message() << "drops in row " << in_row + 1 << ", "
+                                            << (kind == colours::ansi ? "ANSI" : "AVATAR"));
+            scenario scene = door_session_on(coloured_board(log, kind));
+            scene.before = [before = scene.before] {
+                before();
+                pages_shown = 0;
+                sim().environment["DOOR_LOG"] = "NODES.LOG";
+            };
+            // Where the listing begins on the line is known only once it ran: a first run
+            // finds it.
+            answer_pages(scene, 40);
+            const scenario_result whole = run_scenario(scene);
+            const size_t listed = whole.line_output.find("\n\r Earliest");
+            ASSERT_NE(listed, std::string::npos);
+            scene.before = [before = scene.before, drop = listed + row_at(in_row) + 4] {
+                before();
+                sim().carrier_after_transmits = static_cast<long>(drop);
+            };
+            const scenario_result r = run_scenario(scene);
+            EXPECT_EQ(r.exit_code, door_exit::carrier_lost);
+            const std::string sent = r.line_output.substr(listed);
+            const size_t end = listing.rfind("\n\r", row_at(in_row + 1)) -
+                               colour_code(kind, door_colour::light_green).size();
+            EXPECT_EQ(sent, listing.substr(0, end));
+            const std::string& sysop_log = r.files.at("NODES.LOG").data;
+            EXPECT_NE(sysop_log.find("matches shown " + std::to_string(in_row + 1) + ","),
+                      std::string::npos)
+                << sysop_log;
+        }
+    }
+}
+
 TEST(log_search, a_page_made_ready_reaches_neither_screen_nor_the_sysop_log_before_the_answer)
 {
     const listing_log log = listing_of(40);

@@ -22,8 +22,6 @@ namespace doorkit {
 namespace {
 
 
-constexpr uint8_t avatar_colour[] = {0x16, 0x01}; // then the attribute as a raw byte
-
 // PC colour number to its ANSI foreground number; background is ten more.
 constexpr int ansi_foreground[8] = {30, 34, 32, 36, 31, 35, 33, 37};
 
@@ -45,8 +43,12 @@ bool room_on_line()
             }
             wait_ticks(1);
         } else {
+            // What a hotkey runs from this poll (chat, a shell) sends with polls of its own.
+            const uint8_t held = kit.polls_held;
+            kit.polls_held = 0;
             door_kernel();
             door_kernel_wait();
+            kit.polls_held = held;
         }
     }
     kit.line_full = 0;
@@ -56,9 +58,8 @@ bool room_on_line()
 
 void send_avatar_colour(uint8_t attribute)
 {
-    const char code[] = {static_cast<char>(avatar_colour[0]),
-                         static_cast<char>(avatar_colour[1]),
-                         static_cast<char>(attribute)};
+    char code[avatar_colour_size];
+    avatar_colour_code(attribute, code);
     door_send(code, sizeof code, false);
 }
 
@@ -80,7 +81,8 @@ void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
 {
     if (!kit.door_started)
         door_start();
-    door_kernel();
+    if (!kit.polls_held)
+        door_kernel();
     // The local screen goes in step with the line: it shows what the line took, and the byte
     // that waits for room. A byte the line had no room for is lost; the screen still shows it.
     size_t sent = 0, shown = 0;
@@ -104,7 +106,8 @@ void doorkit::door_send_as_is(const char* bytes, size_t count, bool local_echo)
         kit.line_full = taken < left;
     }
     show_to(count);
-    door_kernel();
+    if (!kit.polls_held)
+        door_kernel();
 }
 
 void door_send_string(const char* text) { door_send(text, std::strlen(text), true); }
@@ -207,18 +210,16 @@ void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number)
 
 } // namespace doorkit
 
-void door_set_colour(uint8_t attribute)
+void doorkit::avatar_colour_code(uint8_t attribute, char (&code)[avatar_colour_size])
 {
-    if (door_session.avatar && attribute != kit.current_colour) {
-        kit.current_colour = attribute;
-        console_set_attribute(attribute);
-        send_avatar_colour(attribute);
-    }
-    if (!door_session.ansi)
-        return;
+    code[0] = 0x16;
+    code[1] = 0x01;
+    code[2] = static_cast<char>(attribute);
+}
 
+size_t doorkit::ansi_colour_codes(uint8_t attribute, char (&sequence)[colour_sequence_size])
+{
     kit.ansi_started = 0;
-    char sequence[colour_sequence_size];
     sequence[0] = '\0';
     uint8_t current = kit.current_colour;
     const auto changed = [&](uint8_t mask) {
@@ -245,10 +246,25 @@ void door_set_colour(uint8_t attribute)
     if (changed(door_colour::background_bits))
         door_add_ansi_code(sequence, ansi_foreground[door_colour::background_of(attribute)] + 10);
 
-    if (kit.ansi_started) {
-        append_to_sequence(sequence, "m", 1);
-        door_send(sequence, std::strlen(sequence), false);
+    if (!kit.ansi_started)
+        return 0;
+    append_to_sequence(sequence, "m", 1);
+    return std::strlen(sequence);
+}
+
+void door_set_colour(uint8_t attribute)
+{
+    if (door_session.avatar && attribute != kit.current_colour) {
+        kit.current_colour = attribute;
+        console_set_attribute(attribute);
+        send_avatar_colour(attribute);
     }
+    if (!door_session.ansi)
+        return;
+    char sequence[colour_sequence_size];
+    const size_t length = ansi_colour_codes(attribute, sequence);
+    if (length != 0)
+        door_send(sequence, length, false);
     kit.current_colour = attribute;
     console_set_attribute(attribute);
 }

@@ -22,4 +22,12 @@ int caller_rows();
 // Appends one number to an ANSI sequence: the first as ESC [ n, every later one as ; n.
 void door_add_ansi_code(char (&sequence)[colour_sequence_size], int number);
 
+// The ANSI sequence that takes the caller from the kit's current colour to `attribute`, and
+// its length; 0 when nothing changes. The current colour is left as it is.
+size_t ansi_colour_codes(uint8_t attribute, char (&sequence)[colour_sequence_size]);
+
+// AVATAR's colour code: Ctrl-V Ctrl-A, then the attribute as a raw byte.
+constexpr size_t avatar_colour_size = 3;
+void avatar_colour_code(uint8_t attribute, char (&code)[avatar_colour_size]);
+
 } // namespace doorkit

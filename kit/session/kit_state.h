@@ -67,6 +67,7 @@ struct kit_state {
     uint8_t ansi_started = 0;           // the sequence has its first number
     uint8_t line_full = 0;              // the driver's last answer: no room for another byte
     uint8_t line_given_up = 0;          // a send from inside a poll gave up on the full line
+    uint8_t polls_held = 0;             // a burst of coloured parts polls at its ends only
 
     // Door input.
     uint8_t input_ring[input_ring_size]{};
