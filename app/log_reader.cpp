@@ -25,6 +25,9 @@ bool text_over; // a Ctrl-Z that ends the text was met: no line comes after it
 int block_handle;
 size_t since_poll; // bytes looked at since between_blocks last ran
 void (*poll_hook)();
+bool at_hand;    // the log is on disk: a read never waits for more of it to be written
+bool ahead_read; // this look ahead may still read one window more
+bool polls_held; // a look ahead is reading: no poll
 
 char needle_text[needle_max];
 needle_plan plan;
@@ -52,7 +55,7 @@ bool refill()
 {
     if (block_eof || (block_start == 0 && block_end > 0))
         return false;
-    if (poll_hook != nullptr && since_poll >= poll_bytes && block != nullptr) {
+    if (poll_hook != nullptr && since_poll >= poll_bytes && block != nullptr && !polls_held) {
         since_poll = 0;
         poll_hook();
     }
@@ -157,6 +160,8 @@ void log_reader_start(int handle, const char* needle, void (*between_blocks)())
     // (the headings), so the caller reads them while the rest of the log is searched.
     since_poll = poll_bytes;
     poll_hook = between_blocks;
+    at_hand = doorkit::dos_reads_at_hand(handle);
+    ahead_read = polls_held = false;
     std::strncpy(needle_text, needle, sizeof needle_text - 1);
     needle_text[sizeof needle_text - 1] = '\0';
 }
@@ -167,17 +172,34 @@ long log_next_line(char* line, size_t size) { return take_line(line, size); }
 
 namespace {
 
-// Whether the line at block_start is handed out from the window alone: it ends in it (or the
-// log does), and it holds no Ctrl-Z, whether that ends the text being a look past the window.
-bool line_in_view()
+// Whether the line at block_start ends in the window (or the log does).
+bool line_ends_in_view()
+{
+    return block_eof || std::memchr(block + block_start, '\n', block_end - block_start) != nullptr;
+}
+
+// Whether the line at block_start, which ends in the window, holds a Ctrl-Z: whether that
+// ends the text is a look past the window.
+bool line_holds_ctrl_z()
 {
     const char* from = block + block_start;
     const size_t waiting = block_end - block_start;
     const void* lf = std::memchr(from, '\n', waiting);
-    if (lf == nullptr && !block_eof)
-        return false;
     const size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - from) : waiting;
-    return std::memchr(from, ctrl_z, n) == nullptr;
+    return std::memchr(from, ctrl_z, n) != nullptr;
+}
+
+// For a look ahead: the window moved on once, without a poll, where the log is on disk. False
+// when it may not, or when it could not (one line fills the window) and the log goes on.
+bool read_ahead()
+{
+    if (!ahead_read)
+        return false;
+    ahead_read = false;
+    polls_held = true;
+    const bool more = refill();
+    polls_held = false;
+    return more || block_eof;
 }
 
 long next_candidate(char* line, size_t size, bool in_view)
@@ -206,7 +228,12 @@ long next_candidate(char* line, size_t size, bool in_view)
         if (hit < region) {
             const char* before = last_line_feed(from, hit);
             block_start = before ? static_cast<size_t>(before - block) + 1 : block_start;
-            if (in_view && !line_in_view())
+            if (in_view && !line_ends_in_view()) {
+                if (!read_ahead())
+                    return log_beyond_view;
+                continue;
+            }
+            if (in_view && line_holds_ctrl_z())
                 return log_beyond_view;
             const long n = take_line(line, size);
             if (n < 0 || holds_needle(line, static_cast<size_t>(n)))
@@ -214,8 +241,11 @@ long next_candidate(char* line, size_t size, bool in_view)
             continue;
         }
         block_start += region;
-        if (in_view && !block_eof)
-            return log_beyond_view;
+        if (in_view && !block_eof) {
+            if (!read_ahead())
+                return log_beyond_view;
+            continue;
+        }
         if (refill())
             continue;
         if (block_start == block_end)
@@ -232,6 +262,8 @@ long next_candidate(char* line, size_t size, bool in_view)
 } // namespace
 
 long log_next_candidate(char* line, size_t size) { return next_candidate(line, size, false); }
+
+void log_look_ahead() { ahead_read = at_hand; }
 
 long log_next_candidate_in_view(char* line, size_t size)
 {

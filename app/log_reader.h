@@ -19,10 +19,12 @@ void log_reader_use(scan_path path);
 long log_next_line(char* line, size_t size);
 // The same for the next line that holds the needle, blind to case, within what it keeps.
 long log_next_candidate(char* line, size_t size);
-// log_next_candidate from the window in view alone: it reads nothing more of the log and
-// runs no poll. log_beyond_view where the next line would need more of the log than the
-// window holds; the next log_next_candidate goes on from there.
+// log_next_candidate while the caller reads a prompt: it runs no poll and makes no read that
+// could wait. It looks in the window in view, and in one window more where the log is on disk:
+// one for each log_look_ahead. log_beyond_view where the next line would need more of the log
+// than that; the next log_next_candidate goes on from there.
 constexpr long log_beyond_view = -2;
+void log_look_ahead();
 long log_next_candidate_in_view(char* line, size_t size);
 
 } // namespace vok

@@ -116,9 +116,11 @@ void send_row(const listing_row& row)
 bool row_of(const char* line, size_t length, const char* text, listing_row& row);
 
 // While the caller reads the prompt, the rows of the next page are found in what the reader
-// holds already: nothing more of the log is read and nothing is sent before the answer.
+// holds, and in one window more of a log on disk: nothing is sent before the answer, and no
+// read waits for a pipe.
 void prepare_ahead(const char* text)
 {
+    log_look_ahead();
     const size_t kept = ahead_count - ahead_taken;
     for (size_t i = 0; i < kept; ++i)
         ahead[i] = ahead[ahead_taken + i];

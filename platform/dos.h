@@ -42,27 +42,35 @@ size_t dos_write(int handle, const void* data, size_t count);
 // (see read_text), for a reader that keeps the raw bytes and reads only some lines as text.
 bool dos_text_ends_at(int handle, uint64_t offset);
 // A window onto a file's bytes for a reader that goes through a large file once, from its
-// start on (the log scan), so that its bytes need not be copied where the system can map
-// them. Every platform keeps this contract:
+// start on (the log scan), so that it looks at each byte where it already is: in the
+// platform's own buffer, or the simulated platform's file in memory. Every platform keeps
+// this contract:
 // - `handle` is open read_binary. The window holds the file's bytes as they are on disk from
 //   `offset` on: at most `size` of them, never more than dos_view_size, fewer where the
 //   platform's windows are smaller.
 // - It ends further into the file than the last window of the handle ended, unless nothing
 //   more is there: then it ends where the last one did (length 0 when `offset` is there), and
-//   that is the end of the file. A file that grows is seen to grow by the next call.
+//   that is the end of the file. A file that grows is seen to grow by the next call; one cut
+//   short ends where its reads end.
 // - The bytes stay valid and unchanged until the next dos_view_at of any handle or the
 //   handle's dos_close; each call ends the last window. One file is viewed at a time.
-// - `offset` never goes back before the last window's offset, nor on past its end: a file
-//   that cannot be mapped (a pipe, a device, a filesystem that refuses) is read on into the
-//   platform's own buffer, which keeps the last window's bytes from `offset` on.
+// - `offset` never goes back before the last window's offset, nor on past its end: the
+//   platform keeps the last window's bytes from `offset` on and reads on behind them, so a
+//   pipe or a device is viewed as a file is.
 // - A read that fails ends the file there, and the handle's dos_close answers false.
-// POSIX maps windows with mmap and reads with read where that fails; Windows reads them.
+// The real platforms read windows rather than map them: a mapped window costs a page fault
+// for every few pages and a small page each, and maps of large pages would not fit the bound.
 struct dos_view {
     const uint8_t* bytes;
     size_t length;
 };
-constexpr size_t dos_view_size = 1024 * 1024; // resident while in use, so bounded
+// Resident while in use, so bounded; small enough that a core's cache still holds a window
+// read into it while the scan looks at it.
+constexpr size_t dos_view_size = 256 * 1024;
 dos_view dos_view_at(int handle, uint64_t offset, size_t size);
+// Whether reads of `handle` come from a file on disk, and so never wait for another program
+// to write more (a pipe, a FIFO or a device may).
+bool dos_reads_at_hand(int handle);
 // False when a read went wrong, or when anything written could not be kept: a replaced file
 // then stays as it was.
 bool dos_close(int handle);

@@ -24,21 +24,19 @@ struct dos_file {
     dos_reader reader;                // reading
     uint8_t buffer[file_buffer_size]; // replacing: gathered
     size_t length;                    // replacing: the bytes of buffer gathered
-    bool unmappable;                  // dos_view_at reads on into view_buffer instead
+    bool viewed;                      // dos_view_at has moved the file to its first window
 };
 
 dos_file files[max_files];
 
-// The window dos_view_at handed out last: mapped, or bytes read into view_buffer.
+// The window dos_view_at handed out last, read into view_buffer.
 struct file_view {
     int handle = dos_no_handle; // whose window it is
-    bool mapped = false;
-    const uint8_t* bytes = nullptr;
-    uint64_t offset = 0; // where the window's first byte is in the file
-    size_t length = 0;   // the window's bytes
+    uint64_t offset = 0;        // where the window's first byte is in the file
+    size_t length = 0;          // the window's bytes
 };
 file_view view;
-uint8_t view_buffer[dos_view_size]; // the window of a file that cannot be mapped
+uint8_t view_buffer[dos_view_size];
 dos_error open_failure = dos_error::none;
 const char* failure_text = "no failure"; // what dos_failure_text answers
 
@@ -78,72 +76,26 @@ int64_t read_at(void* file, uint64_t offset, uint8_t* bytes, size_t size)
 
 dos_source source_of(dos_file& f) { return dos_source{read_next, read_at, &f}; }
 
-void end_view()
-{
-    if (view.mapped)
-        native_unmap();
-    view = file_view{};
-}
-
 // The window of a file read on: the bytes kept from `offset` and one read more behind them.
 dos_view read_view(dos_file& f, int handle, uint64_t offset, size_t size)
 {
-    if (view.handle != handle || view.mapped || offset < view.offset ||
-        offset > view.offset + view.length) {
-        end_view();
-        view.handle = handle;
-        view.offset = offset;
-    }
+    if (view.handle != handle || offset < view.offset || offset > view.offset + view.length)
+        view = file_view{handle, offset, 0};
     const auto skip = static_cast<size_t>(offset - view.offset);
     std::memmove(view_buffer, view_buffer + skip, view.length - skip);
     view.offset = offset;
     view.length -= skip;
     if (view.length < size && !f.reader.at_end) {
+        // Nothing read is the end for now: a file that grows has more at the next call.
         const int64_t n = read_next(&f, view_buffer + view.length, size - view.length);
-        if (n <= 0) {
-            f.reader.failed = f.reader.failed || n < 0;
+        if (n < 0) {
+            f.reader.failed = true;
             f.reader.at_end = true;
         } else {
             view.length += static_cast<size_t>(n);
         }
     }
-    view.bytes = view_buffer;
     return dos_view{view_buffer, view.length};
-}
-
-// The window mapped, or false where the system will not map the file.
-bool map_view(dos_file& f, int handle, uint64_t offset, size_t size, dos_view& window)
-{
-    if (view.mapped && view.handle == handle && native_map_lost()) {
-        // Cut short under the last window: the file ends there, and the bytes stay.
-        f.reader.failed = true;
-        const uint64_t end = view.offset + view.length;
-        const uint64_t from = std::min(std::max(offset, view.offset), end);
-        window = dos_view{view.bytes + (from - view.offset), static_cast<size_t>(end - from)};
-        return true;
-    }
-    uint64_t file_size = 0;
-    if (!native_map_size(f.file, file_size))
-        return false;
-    const size_t length =
-        offset >= file_size ? 0 : static_cast<size_t>(std::min<uint64_t>(size, file_size - offset));
-    // Where the size says the file ends, a file that holds more than its size says (the
-    // system's own, like /proc's) is read on instead.
-    uint8_t probe = 0;
-    if (length < size && read_at(&f, offset + length, &probe, 1) > 0) {
-        end_view();
-        return false;
-    }
-    const uint8_t* bytes = nullptr;
-    if (length > 0 && (bytes = native_map(f.file, offset, length)) == nullptr) {
-        end_view();
-        return false;
-    }
-    if (length == 0 && view.mapped)
-        native_unmap();
-    view = file_view{handle, length > 0, bytes, offset, length};
-    window = dos_view{bytes, length};
-    return true;
 }
 
 int free_handle()
@@ -219,20 +171,22 @@ dos_view dos_view_at(int handle, uint64_t offset, size_t size)
     if (f == nullptr || !reading(*f))
         return dos_view{nullptr, 0};
     size = std::min(size, dos_view_size);
-    dos_view window{};
-    if (!f->unmappable && map_view(*f, handle, offset, size, window))
-        return window;
-    if (!f->unmappable) {
-        // Read on from here: what was mapped was never read, so the file is at `offset` when
-        // it can seek; a pipe or a device has handed out nothing yet.
-        f->unmappable = true;
+    if (!f->viewed) {
+        // Windows are read from `offset` on, past what the handle's text reader read ahead;
+        // a pipe or a device has handed out nothing yet.
+        f->viewed = true;
         if (!native_seek(f->file, offset) && offset > 0) {
             f->reader.failed = true;
             f->reader.at_end = true;
         }
-        end_view();
     }
     return read_view(*f, handle, offset, size);
+}
+
+bool dos_reads_at_hand(int handle)
+{
+    const dos_file* f = file_of(handle);
+    return f != nullptr && reading(*f) && native_on_disk(f->file);
 }
 
 size_t dos_write(int handle, const void* data, size_t count)
@@ -272,7 +226,7 @@ bool dos_close(int handle)
     if (f == nullptr)
         return false;
     if (view.handle == handle)
-        end_view();
+        view = file_view{};
     if (f->reader.failed)
         dos_files_failed("a read went wrong");
     bool kept = !f->failed && !f->reader.failed;

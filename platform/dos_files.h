@@ -25,13 +25,8 @@ int64_t native_read(native_file file, uint8_t* bytes, size_t size);
 int64_t native_read_at(native_file file, uint64_t offset, uint8_t* bytes, size_t size);
 bool native_write(native_file file, const uint8_t* bytes, size_t count);
 bool native_close(native_file file);
-// For dos_view_at: the size of a file the system can map (a regular file), false for one it
-// cannot; a window of it mapped in place of the last (nullptr where the system will not);
-// the window let go; whether the file was cut short under the window since it was mapped.
-bool native_map_size(native_file file, uint64_t& size);
-const uint8_t* native_map(native_file file, uint64_t offset, size_t length);
-void native_unmap();
-bool native_map_lost();
+// Whether the file is one on disk, whose reads never wait for another program.
+bool native_on_disk(native_file file);
 // Moves the file's position for native_read to `offset`; false where it cannot seek.
 bool native_seek(native_file file, uint64_t offset);
 // Puts the temporary, written whole, on disk and in the target's place in one step, keeping

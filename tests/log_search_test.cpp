@@ -1053,42 +1053,55 @@ TEST(log_search, a_page_made_ready_reaches_neither_screen_nor_the_sysop_log_befo
         0, plain_listing(log).find("continue...") + std::strlen("continue..."));
     for (const size_t view : {size_t{256}, dos_view_size}) {
         for (const ending& e : endings) {
-            SCOPED_TRACE(testing::Message() << e.name << ", windows of " << view << " bytes");
-            board_files board;
-            board.download = log.lines;
-            board.ignore = {"D:\\FILES\\SYSOP\\"};
-            board.dorinfo = plain_dorinfo(e.minutes);
-            scenario scene = door_session_on(board.files());
-            scene.before = [before = scene.before, view] {
-                before();
-                pages_shown = 0;
-                sim().faults.view_size = view;
-                sim().environment["DOOR_LOG"] = "NODES.LOG";
-            };
-            scene.events = {caller_sends(18, "D"), caller_sends(36, "game\r"), screen_snapshot(54)};
-            scene.events.insert(scene.events.end(), e.events.begin(), e.events.end());
-            const scenario_result r = run_scenario(scene);
-            EXPECT_EQ(r.exit_code, e.exit_code);
+            uint64_t read_on_disk = 0;
+            for (const bool waits : {false, true}) {
+                SCOPED_TRACE(testing::Message() << e.name << ", windows of " << view << " bytes"
+                                                << (waits ? ", a log whose reads may wait" : ""));
+                board_files board;
+                board.download = log.lines;
+                board.ignore = {"D:\\FILES\\SYSOP\\"};
+                board.dorinfo = plain_dorinfo(e.minutes);
+                scenario scene = door_session_on(board.files());
+                scene.before = [before = scene.before, view, waits] {
+                    before();
+                    pages_shown = 0;
+                    sim().faults.view_size = view;
+                    sim().faults.reads_wait = waits;
+                    sim().environment["DOOR_LOG"] = "NODES.LOG";
+                };
+                scene.events = {
+                    caller_sends(18, "D"), caller_sends(36, "game\r"), screen_snapshot(54)};
+                scene.events.insert(scene.events.end(), e.events.begin(), e.events.end());
+                const scenario_result r = run_scenario(scene);
+                EXPECT_EQ(r.exit_code, e.exit_code);
 
-            const size_t listed = r.line_output.find("\x0c\n\r Earliest");
-            ASSERT_NE(listed, std::string::npos);
-            EXPECT_EQ(r.line_output.substr(listed), page_one + e.after_prompt);
+                const size_t listed = r.line_output.find("\x0c\n\r Earliest");
+                ASSERT_NE(listed, std::string::npos);
+                EXPECT_EQ(r.line_output.substr(listed), page_one + e.after_prompt);
 
-            // The sysop saw page one and its prompt, and no row of the next.
-            ASSERT_EQ(sim().snapshots.size(), 1u);
-            const std::string shown = screen_text(sim().snapshots[0]);
-            EXPECT_NE(shown.find(log.users[14]), std::string::npos) << shown;
-            EXPECT_NE(shown.find("to Quit, any other key to continue..."), std::string::npos);
-            for (size_t i = 15; i < log.users.size(); ++i)
-                EXPECT_EQ(shown.find(log.names[i]), std::string::npos) << log.names[i];
-            EXPECT_EQ(screen_text(r.screen).find(log.names[15]), std::string::npos);
+                // The sysop saw page one and its prompt, and no row of the next.
+                ASSERT_EQ(sim().snapshots.size(), 1u);
+                const std::string shown = screen_text(sim().snapshots[0]);
+                EXPECT_NE(shown.find(log.users[14]), std::string::npos) << shown;
+                EXPECT_NE(shown.find("to Quit, any other key to continue..."), std::string::npos);
+                for (size_t i = 15; i < log.users.size(); ++i)
+                    EXPECT_EQ(shown.find(log.names[i]), std::string::npos) << log.names[i];
+                EXPECT_EQ(screen_text(r.screen).find(log.names[15]), std::string::npos);
 
-            const std::string& sysop_log = r.files.at("NODES.LOG").data;
-            EXPECT_NE(sysop_log.find("text \"GAME\", matches shown 15, pages 1\n"),
-                      std::string::npos)
-                << sysop_log;
-            // Nothing of the log past the window the sixteenth row was found in was read.
-            EXPECT_LE(sim().bytes_read["DOWNLOAD.LOG"], log.row_at[15] + view);
+                const std::string& sysop_log = r.files.at("NODES.LOG").data;
+                EXPECT_NE(sysop_log.find("text \"GAME\", matches shown 15, pages 1\n"),
+                          std::string::npos)
+                    << sysop_log;
+                // At the prompt the door read at most one window past the one the sixteenth row
+                // was found in, and none where a read could wait.
+                const uint64_t read = sim().bytes_read["DOWNLOAD.LOG"];
+                EXPECT_LE(read, log.row_at[15] + (waits ? 1 : 2) * view);
+                if (!waits) {
+                    read_on_disk = read;
+                } else if (view < log.row_at.back()) {
+                    EXPECT_GT(read_on_disk, read); // it did read ahead on disk
+                }
+            }
         }
     }
 }

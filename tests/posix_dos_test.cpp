@@ -381,9 +381,26 @@ TEST_F(dos_dir, a_file_is_viewed_window_by_window_as_its_bytes_are)
         }
 }
 
+TEST_F(dos_dir, only_a_file_on_disk_has_its_reads_at_hand)
+{
+    // A fifo is refused at open; a device is what is left that a read may wait on.
+    put("disk.log", "x\n");
+    const struct {
+        const char* name;
+        bool at_hand;
+    } cases[] = {{"DISK.LOG", true}, {"/proc/self/cmdline", true}, {"/dev/null", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int handle = dos_open(c.name, dos_open_mode::read_binary);
+        ASSERT_NE(handle, dos_no_handle);
+        EXPECT_EQ(dos_reads_at_hand(handle), c.at_hand);
+        dos_close(handle);
+    }
+}
+
 TEST_F(dos_dir, a_file_that_says_it_is_empty_but_holds_bytes_is_read_on)
 {
-    // The system's own files cannot be mapped and have no size.
+    // The system's own files have no size.
     ASSERT_EQ(fs::file_size("/proc/self/cmdline"), 0u);
     const std::string data = get("/proc/self/cmdline");
     ASSERT_FALSE(data.empty());
@@ -393,7 +410,7 @@ TEST_F(dos_dir, a_file_that_says_it_is_empty_but_holds_bytes_is_read_on)
     EXPECT_TRUE(dos_close(handle));
 }
 
-TEST_F(dos_dir, a_file_that_grows_is_seen_to_grow_and_one_cut_short_ends_without_a_signal)
+TEST_F(dos_dir, a_file_that_grows_is_seen_to_grow_and_one_cut_short_ends_where_it_was_cut)
 {
     put("grows.log", "first\n");
     int handle = dos_open("GROWS.LOG", dos_open_mode::read_binary);
@@ -401,20 +418,25 @@ TEST_F(dos_dir, a_file_that_grows_is_seen_to_grow_and_one_cut_short_ends_without
     std::ofstream("grows.log", std::ios::binary | std::ios::app) << "second\n";
     const dos_view grown = dos_view_at(handle, 6, dos_view_size);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(grown.bytes), grown.length), "second\n");
+    EXPECT_EQ(dos_view_at(handle, 13, dos_view_size).length, 0u);
+    std::ofstream("grows.log", std::ios::binary | std::ios::app) << "third\n";
+    const dos_view again = dos_view_at(handle, 13, dos_view_size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.bytes), again.length), "third\n");
     EXPECT_TRUE(dos_close(handle));
 
-    // A log rotated in place while it is searched: the pages past its new end would raise
-    // SIGBUS, which ends a program.
+    // A log rotated in place while it is searched: the window keeps the bytes it was given,
+    // and the file ends where the next read finds its end.
     put("cut.log", std::string(3 * dos_view_size, 'x'));
     handle = dos_open("CUT.LOG", dos_open_mode::read_binary);
     const dos_view window = dos_view_at(handle, 0, dos_view_size);
     ASSERT_EQ(window.length, dos_view_size);
     fs::resize_file("cut.log", 10000);
-    EXPECT_EQ(window.bytes[9999], 'x');
-    EXPECT_EQ(window.bytes[dos_view_size - 1], '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.bytes), window.length),
+              std::string(dos_view_size, 'x'));
     const dos_view after = dos_view_at(handle, 100, dos_view_size);
     EXPECT_EQ(100 + after.length, dos_view_size); // ends where the last one did: the end
-    EXPECT_FALSE(dos_close(handle));              // and the read is known to have gone wrong
+    EXPECT_EQ(dos_view_at(handle, dos_view_size, dos_view_size).length, 0u);
+    EXPECT_TRUE(dos_close(handle)); // a shorter file is no failed read
 }
 
 // Writers in processes of their own each add to one counter many times while a reader looks

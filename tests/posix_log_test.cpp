@@ -1,4 +1,4 @@
-// The log reader on the real platform: a log that can be mapped, and logs that cannot, give
+// The log reader on the real platform: a log in a file and the same log on a device give
 // the same lines.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ std::vector<std::string> searched(const char* name, const std::string& needle, b
     return lines;
 }
 
-// A log on a terminal device, which no system maps: its bytes come in reads of what the
+// A log on a terminal device, which cannot seek: its bytes come in reads of what the
 // other side has written so far. The writer ends it once every byte is read.
 std::vector<std::string> searched_on_a_device(const std::string& log, const std::string& needle,
                                               bool all)
@@ -71,7 +71,7 @@ std::vector<std::string> searched_on_a_device(const std::string& log, const std:
 
 } // namespace
 
-TEST(posix_log, a_log_that_cannot_be_mapped_is_searched_as_one_that_can)
+TEST(posix_log, a_log_on_a_device_is_searched_as_one_in_a_file)
 {
     char directory[] = "/tmp/posix_log_XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);

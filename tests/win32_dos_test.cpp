@@ -101,6 +101,17 @@ TEST_F(win32_dir, a_directory_or_a_device_is_no_file)
     EXPECT_EQ(listing(), "DOOR.SYS ");
 }
 
+// A device is refused at open, so what is open is a file on disk, whose reads never wait.
+TEST_F(win32_dir, an_open_file_has_its_reads_at_hand)
+{
+    std::ofstream("LOG.TXT", std::ios::binary) << "x\r\n";
+    const int handle = dos_open("log.txt", dos_open_mode::read_binary);
+    ASSERT_NE(handle, dos_no_handle);
+    EXPECT_TRUE(dos_reads_at_hand(handle));
+    EXPECT_TRUE(dos_close(handle));
+    EXPECT_FALSE(dos_reads_at_hand(handle));
+}
+
 TEST_F(win32_dir, a_pattern_finds_files_of_any_case_in_byte_order)
 {
     put("dorinfo3.def", "x");

@@ -171,23 +171,11 @@ bool native_write(native_file file, const uint8_t* bytes, size_t count)
 
 bool native_close(native_file file) { return close(fd_of(file)) == 0 || failed_with(errno); }
 
-bool native_map_size(native_file file, uint64_t& size)
+bool native_on_disk(native_file file)
 {
     struct stat st {};
-    if (fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    size = static_cast<uint64_t>(st.st_size);
-    return true;
+    return fstat(fd_of(file), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-const uint8_t* native_map(native_file file, uint64_t offset, size_t length)
-{
-    return file_map(fd_of(file), offset, length);
-}
-
-void native_unmap() { file_unmap(); }
-
-bool native_map_lost() { return file_map_lost(); }
 
 bool native_seek(native_file file, uint64_t offset)
 {

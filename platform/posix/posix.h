@@ -49,15 +49,6 @@ void terminal_close();
 // what it allocated for a type it then refuses.
 bool terminfo_known(const char* type, int fd);
 
-// --- a file's window mapped (file_map.cpp) ---
-
-// Maps `length` bytes of `fd` from `offset` on, in place of the last window: their address,
-// or nullptr where the system will not map the file. A mapping the file was cut short under
-// reads as zeros past the cut instead of ending the program.
-const uint8_t* file_map(int fd, uint64_t offset, size_t length);
-void file_unmap();      // the window's pages are let go
-bool file_map_lost();   // the file was cut short under the window since it was mapped
-
 // --- the clock (clock.cpp) ---
 
 int64_t monotonic_ms();

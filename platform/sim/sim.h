@@ -66,6 +66,7 @@ struct sim_faults {
     // The largest window dos_view_at hands out: small ones walk a reader over the edges of
     // its windows with little data.
     size_t view_size = dos_view_size;
+    bool reads_wait = false; // every file reads as a pipe would: more may come later
 };
 
 struct sim_platform {

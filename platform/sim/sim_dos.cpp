@@ -223,6 +223,12 @@ bool dos_text_ends_at(int handle, uint64_t offset)
     return dos_reader_ends_at(file->reader, source_of(*file), offset);
 }
 
+bool dos_reads_at_hand(int handle)
+{
+    const open_file* file = handle_file(handle);
+    return file != nullptr && reading(*file) && !sim().faults.reads_wait;
+}
+
 dos_view dos_view_at(int handle, uint64_t offset, size_t size)
 {
     open_file* file = handle_file(handle);

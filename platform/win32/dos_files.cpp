@@ -138,15 +138,7 @@ int64_t native_read_at(native_file file, uint64_t offset, uint8_t* bytes, size_t
     return n;
 }
 
-// Windows's windows are read into the shared buffer rather than mapped: a log is looked at
-// once, front to back, so a mapping would save only the copy.
-bool native_map_size(native_file, uint64_t&) { return false; }
-
-const uint8_t* native_map(native_file, uint64_t, size_t) { return nullptr; }
-
-void native_unmap() {}
-
-bool native_map_lost() { return false; }
+bool native_on_disk(native_file file) { return GetFileType(handle_of(file)) == FILE_TYPE_DISK; }
 
 bool native_seek(native_file file, uint64_t offset)
 {
