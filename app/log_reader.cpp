@@ -27,7 +27,6 @@ size_t since_poll; // bytes looked at since between_blocks last ran
 void (*poll_hook)();
 bool at_hand;    // the log is on disk: a read never waits for more of it to be written
 bool ahead_read; // this look ahead may still read one window more
-bool polls_held; // a look ahead is reading: no poll
 
 char needle_text[needle_max];
 needle_plan plan;
@@ -50,12 +49,13 @@ const char* last_line_feed(const char* text, size_t length)
 }
 
 // Moves the window on to start at block_start, with more of the log behind what is left;
-// false when nothing more came, or when one line fills the window.
-bool refill()
+// false when nothing more came, or when one line fills the window. A look ahead reads without
+// the poll.
+bool refill(bool may_poll = true)
 {
     if (block_eof || (block_start == 0 && block_end > 0))
         return false;
-    if (poll_hook != nullptr && since_poll >= poll_bytes && block != nullptr && !polls_held) {
+    if (may_poll && poll_hook != nullptr && since_poll >= poll_bytes && block != nullptr) {
         since_poll = 0;
         poll_hook();
     }
@@ -161,7 +161,7 @@ void log_reader_start(int handle, const char* needle, void (*between_blocks)())
     since_poll = poll_bytes;
     poll_hook = between_blocks;
     at_hand = doorkit::dos_reads_at_hand(handle);
-    ahead_read = polls_held = false;
+    ahead_read = false;
     std::strncpy(needle_text, needle, sizeof needle_text - 1);
     needle_text[sizeof needle_text - 1] = '\0';
 }
@@ -172,21 +172,13 @@ long log_next_line(char* line, size_t size) { return take_line(line, size); }
 
 namespace {
 
-// Whether the line at block_start ends in the window (or the log does).
-bool line_ends_in_view()
-{
-    return block_eof || std::memchr(block + block_start, '\n', block_end - block_start) != nullptr;
-}
-
-// Whether the line at block_start, which ends in the window, holds a Ctrl-Z: whether that
-// ends the text is a look past the window.
-bool line_holds_ctrl_z()
+// Where the line at block_start ends in the window: its line feed, or the window's end where
+// the log ends there; nullptr where the line goes on past the window.
+const char* line_end_in_view()
 {
     const char* from = block + block_start;
-    const size_t waiting = block_end - block_start;
-    const void* lf = std::memchr(from, '\n', waiting);
-    const size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - from) : waiting;
-    return std::memchr(from, ctrl_z, n) != nullptr;
+    const void* lf = std::memchr(from, '\n', block_end - block_start);
+    return lf ? static_cast<const char*>(lf) : block_eof ? block + block_end : nullptr;
 }
 
 // For a look ahead: the window moved on once, without a poll, where the log is on disk. False
@@ -196,10 +188,7 @@ bool read_ahead()
     if (!ahead_read)
         return false;
     ahead_read = false;
-    polls_held = true;
-    const bool more = refill();
-    polls_held = false;
-    return more || block_eof;
+    return refill(false) || block_eof;
 }
 
 long next_candidate(char* line, size_t size, bool in_view)
@@ -228,13 +217,18 @@ long next_candidate(char* line, size_t size, bool in_view)
         if (hit < region) {
             const char* before = last_line_feed(from, hit);
             block_start = before ? static_cast<size_t>(before - block) + 1 : block_start;
-            if (in_view && !line_ends_in_view()) {
-                if (!read_ahead())
+            if (in_view) {
+                const char* end = line_end_in_view();
+                if (end == nullptr) {
+                    if (!read_ahead())
+                        return log_beyond_view;
+                    continue;
+                }
+                // Whether a Ctrl-Z in it ends the text is a look past the window.
+                const char* line_start = block + block_start;
+                if (std::memchr(line_start, ctrl_z, static_cast<size_t>(end - line_start)))
                     return log_beyond_view;
-                continue;
             }
-            if (in_view && line_holds_ctrl_z())
-                return log_beyond_view;
             const long n = take_line(line, size);
             if (n < 0 || holds_needle(line, static_cast<size_t>(n)))
                 return n;

@@ -247,16 +247,7 @@ struct pane_door {
                           rows);
     }
     // The exit status as the shell printed it ("2\n"); "" when none came in time.
-    std::string exit_status() const
-    {
-        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            const std::string status = slurp(status_file());
-            if (!status.empty())
-                return status;
-            poll(nullptr, 0, 20);
-        }
-        return "";
-    }
+    std::string exit_status() const { return wait_for_text(status_file()); }
     // A door whose test failed before it ended is not left behind.
     void kill_if_running() const
     {

@@ -4,9 +4,6 @@
 // Windows build is not there (make test builds it first).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -184,19 +181,12 @@ public:
     {
         put_board(node_, downloads);
         node_.put("DORINFO1.DEF", dorinfo("COM1", "38400 BAUD,N,8,1"));
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 1);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        int port = 0;
+        listener_ = loopback_listener(port);
         // POSIX draws a remote session's console only where the sysop names it; Windows
         // draws on its console unless told not to.
         const std::string settings =
-            "LANG=C.UTF-8 DOOR_COM1=telnet:tcp:127.0.0.1:" +
-            std::to_string(ntohs(address.sin_port)) +
+            "LANG=C.UTF-8 DOOR_COM1=telnet:tcp:127.0.0.1:" + std::to_string(port) +
             (windows ? " WINEPREFIX=" + shell_quoted(wine_prefix) + " " +
                            shell_quoted(std::string(SOURCE_DIR) + "/scripts/wine-run") + " " +
                            (resizable ? shell_quoted(resizer) + " '..\\console.size' " +

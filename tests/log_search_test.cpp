@@ -803,6 +803,17 @@ std::map<std::string, std::string> listing_board(const listing_log& log, bool an
     return board.files();
 }
 
+// Answers every page prompt of a listing of `rows` rows, with a screen snapshot at the last.
+void answer_pages(scenario& scene, int rows)
+{
+    uint32_t tick = 18;
+    scene.events = {caller_sends(tick, "D"), caller_sends(tick += 18, "game\r")};
+    for (int page = 1; page < (rows + 14) / 15; ++page)
+        scene.events.push_back(caller_sends(tick += 18, " "));
+    scene.events.push_back(screen_snapshot(tick += 18));
+    scene.events.push_back(caller_sends(tick += 18, " "));
+}
+
 } // namespace
 
 TEST(log_search, the_pages_a_listing_makes_ready_are_the_pages_it_would_have_found)
@@ -822,12 +833,7 @@ TEST(log_search, the_pages_a_listing_makes_ready_are_the_pages_it_would_have_fou
                     before();
                     sim().faults.view_size = view;
                 };
-                uint32_t tick = 18;
-                scene.events = {caller_sends(tick, "D"), caller_sends(tick += 18, "game\r")};
-                for (int page = 1; page < (rows + 14) / 15; ++page)
-                    scene.events.push_back(caller_sends(tick += 18, " "));
-                scene.events.push_back(screen_snapshot(tick += 18));
-                scene.events.push_back(caller_sends(tick += 18, " "));
+                answer_pages(scene, rows);
                 const scenario_result r = run_scenario(scene);
                 EXPECT_EQ(r.exit_code, 0);
                 const std::string listing =
@@ -906,17 +912,6 @@ std::string coloured_listing(const listing_log& log, colours kind)
     return bytes + code(door_colour::light_blue) + "\n\r\n\r Total matches found: " +
            code(door_colour::yellow) + std::to_string(log.users.size()) +
            code(door_colour::light_magenta) + "\n\r\n\r Press any key to continue...";
-}
-
-// Answers every page prompt of a listing of `rows` rows, with a screen snapshot at the last.
-void answer_pages(scenario& scene, int rows)
-{
-    uint32_t tick = 18;
-    scene.events = {caller_sends(tick, "D"), caller_sends(tick += 18, "game\r")};
-    for (int page = 1; page < (rows + 14) / 15; ++page)
-        scene.events.push_back(caller_sends(tick += 18, " "));
-    scene.events.push_back(screen_snapshot(tick += 18));
-    scene.events.push_back(caller_sends(tick += 18, " "));
 }
 
 } // namespace

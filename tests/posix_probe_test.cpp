@@ -254,16 +254,7 @@ protected:
         }
         return keys;
     }
-    std::string exit_status()
-    {
-        for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
-            const std::string status = slurp(status_file());
-            if (!status.empty())
-                return status;
-            poll(nullptr, 0, 20);
-        }
-        return "";
-    }
+    std::string exit_status() { return wait_for_text(status_file()); }
     // Each server's files are its own: a pane on its way out may still write.
     std::string keys_file() const { return dir_ + "/keys" + std::to_string(servers_); }
     std::string status_file() const { return dir_ + "/status" + std::to_string(servers_); }

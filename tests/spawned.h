@@ -291,6 +291,18 @@ inline std::string slurp(const std::string& path)
     return text.str();
 }
 
+// What the file at `path` holds once it holds anything; "" when nothing came in time.
+inline std::string wait_for_text(const std::string& path)
+{
+    for (int waited = 0; waited < settle_timeout_ms; waited += 20) {
+        const std::string text = slurp(path);
+        if (!text.empty())
+            return text;
+        poll(nullptr, 0, 20);
+    }
+    return "";
+}
+
 inline std::string run_output(const std::string& command)
 {
     std::string out;
